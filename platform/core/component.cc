@@ -1,0 +1,34 @@
+#include "platform/core/component.h"
+
+#include "platform/core/entity.h"
+#include "platform/core/runtime.h"
+
+namespace engine {
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return entity_->GetTransform(); }
+Runtime& Component::GetRuntime() const { return entity_->GetRuntime(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (entity_ == nullptr || !created_ || !entity_->IsActiveInHierarchy()) return;
+  if (enabled)
+    GetRuntime().EnableComponent(*this);
+  else
+    GetRuntime().DisableComponent(*this);
+}
+
+std::string Component::GetTypeName() const {
+  return entity_ ? GetRuntime().Types().NameOf(*this) : std::string();
+}
+
+TaskHandle Component::StartTask(Routine routine) {
+  return GetRuntime().StartTask(*this, std::move(routine));
+}
+void Component::StopTask(TaskHandle handle) { GetRuntime().StopTask(*this, handle); }
+void Component::StopAllTasks() { GetRuntime().StopAllTasks(*this); }
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "platform/core/registry.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "platform/core/log.h"
+
+namespace engine {
+
+void TypeRegistry::Add(ComponentType type) {
+  if (byName_.count(type.name)) {
+    Log::Warning("component type '" + type.name + "' registered twice; the first stays");
+    return;
+  }
+  byType_.emplace(type.type, type.name);
+  std::string name = type.name;
+  byName_.emplace(std::move(name), std::move(type));
+}
+
+const ComponentType* TypeRegistry::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &it->second;
+}
+
+const ComponentType* TypeRegistry::Find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : Find(it->second);
+}
+
+std::shared_ptr<Component> TypeRegistry::Make(std::string_view name) const {
+  const ComponentType* t = Find(name);
+  if (!t) return nullptr;
+  auto c = t->make();
+  c->phases_ = t->phases;
+  return c;
+}
+
+std::string TypeRegistry::NameOf(const Component& component) const {
+  auto it = byType_.find(std::type_index(typeid(component)));
+  if (it != byType_.end()) return it->second;
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(component).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(component).name();
+  std::free(demangled);
+  size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+void MethodRegistry::Add(MethodInfo info) {
+  std::string name = info.name;
+  methods_.insert_or_assign(std::move(name), std::move(info));
+}
+
+const MethodInfo* MethodRegistry::Find(std::string_view name) const {
+  auto it = methods_.find(name);
+  return it == methods_.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,210 @@
+// Runtime: one world — time, scenes, resources, stored settings, registries,
+// the frame loop and the stepped-task scheduler. Step() runs one frame.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/entity.h"
+#include "platform/core/layers.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/core/time.h"
+#include "platform/storage/settings_store.h"
+
+namespace engine {
+
+class SceneManager;
+class Resources;
+
+// A piece of the engine that takes part in the frame (input, physics, UI
+// events, web, animation, the backend). Each hook runs at its place in Step().
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void ReadInput(Runtime&) {}
+  // Before physics queries and steps: push transforms into the physics world.
+  virtual void SyncPhysics(Runtime&) {}
+  virtual void StepPhysics(Runtime&, float /*dt*/) {}
+  virtual void ProcessUiEvents(Runtime&) {}
+  virtual void PollAsync(Runtime&) {}
+  virtual void Animate(Runtime&) {}
+  virtual void Render(Runtime&) {}
+  virtual void EndFrame(Runtime&) {}
+};
+
+struct RuntimeOptions {
+  std::filesystem::path contentDir = LONGSHOT_CONTENT_DIR;
+  std::shared_ptr<Clock> clock;  // default: the steady clock
+  // Stored settings; default: an in-memory store.
+  std::unique_ptr<SettingsStore> settings;
+  bool readBuildList = true;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime that entities made without one join; the most recent live one.
+  static Runtime& Current();
+  static Runtime* CurrentOrNull();
+
+  // One frame; the order of its phases is written out in the function.
+  void Step();
+  // Steps `frames` frames.
+  void Run(int frames);
+
+  Time& GetTime() { return time_; }
+  const Time& GetTime() const { return time_; }
+  Clock& GetClock() { return *clock_; }
+  TypeRegistry& Types() { return types_; }
+  MethodRegistry& Methods() { return methods_; }
+  LayerTable& Layers() { return layers_; }
+  SceneManager& Scenes() { return *scenes_; }
+  Resources& GetResources() { return *resources_; }
+  SettingsStore& Settings() { return *settings_; }
+  void SetSettings(std::unique_ptr<SettingsStore> store);
+  const std::filesystem::path& ContentDir() const { return contentDir_; }
+
+  void AddSubsystem(Subsystem* subsystem);
+  void RemoveSubsystem(Subsystem* subsystem);
+
+  // Destruction is deferred to the end of the frame; until then the object is
+  // still parented and found.
+  void Destroy(Object* object);
+  void Destroy(Entity* entity);
+  void Destroy(Component* component);
+
+  // Copies of templates or live entities: every component and field is copied,
+  // references inside the copy point at the copy, the name gets "(Clone)".
+  // Top level (in the active scene), keeping the original's local placement as world placement:
+  Entity* Instantiate(const Entity& original);
+  // Under `parent`; with `keepWorld` the copy keeps the original's world placement,
+  // otherwise its local placement relative to the new parent.
+  Entity* Instantiate(const Entity& original, Transform* parent, bool keepWorld = false);
+  Entity* Instantiate(const Entity& original, Vec3 position, Quat rotation,
+                      Transform* parent = nullptr);
+  // Copies the component's entity and answers the copy's matching component.
+  template <class T>
+    requires std::is_base_of_v<Component, T>
+  T* Instantiate(const T& component, Transform* parent = nullptr) {
+    Entity* copy = Instantiate(component.GetEntity(), parent, false);
+    return copy ? static_cast<T*>(FindCopy(component, *copy)) : nullptr;
+  }
+
+  // App-level moments sent to components on active entities.
+  void SendAppPause(bool paused);
+  void SendAppFocus(bool focused);
+  void SendAppQuit();
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+  // Scheduler.
+  TaskHandle StartTask(Component& host, Routine routine);
+  void StopTask(Component& host, TaskHandle handle);
+  void StopAllTasks(Component& host);
+  size_t TaskCount() const;
+
+  // Lifecycle plumbing used by entities and components.
+  void ActivateTree(Entity& entity);
+  void DeactivateTree(Entity& entity);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void CreateAndEnable(Component& c);
+  // Runs a lifecycle moment guarded: an exception is logged and the frame goes on.
+  template <class F>
+  void Guard(Component& c, const char* moment, F&& fn);
+  void ReportFailure(const Component* c, const char* moment, const char* what);
+
+  bool InEndOfFramePass() const { return inEndOfFramePass_; }
+
+ private:
+  friend class SceneManager;
+  struct Lists;
+
+  // The phases of a frame, in order.
+  void AdvanceClocks();
+  void ReadInput();
+  void RunPhysicsSteps();
+  void RunStartSteps();
+  void ProcessUiEvents();
+  void RunUpdateSteps();
+  void ResumeWaitingTasks();
+  void CompleteSceneOperations();
+  void PollAsync();
+  void Animate();
+  void RunLateUpdateSteps();
+  void Render();
+  void ResumeEndOfFrameTasks();
+  void DestroyPending();
+
+  void ResumeTask(TaskState& task);
+ public:
+  // Resumes the tasks waiting on `operation` at once (scene loads use this so their
+  // callbacks run before the scene's first OnStart).
+  void ResumeTasksAwaiting(const AsyncOperation* operation);
+
+ private:
+  void EndTask(TaskState& task);
+  void EraseFinishedTasks();
+  void DestroyNow(Entity& entity);
+  void DestroyNow(Component& component);
+  void RunDestroyMoments(Entity& entity);
+  void CompactLists();
+  Component* FindCopy(const Component& original, Entity& copy);
+  Entity* CopyTree(const Entity& original, Transform* parent);
+
+  Time time_;
+  std::shared_ptr<Clock> clock_;
+  double lastClock_ = 0;
+  double startClock_ = 0;
+  double physicsAccumulator_ = 0;
+  std::filesystem::path contentDir_;
+  TypeRegistry types_;
+  MethodRegistry methods_;
+  LayerTable layers_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<Subsystem*> subsystems_;
+
+  // Components that have been created, in creation order: all, and per phase they take part in.
+  std::vector<Component*> allList_;
+  std::vector<Component*> updateList_;
+  std::vector<Component*> lateList_;
+  std::vector<Component*> physicsList_;
+  std::vector<Component*> startQueue_;
+  std::vector<Component*> startBatch_;
+  uint32_t phaseStamp_ = 1;
+  bool listsDirty_ = false;
+
+  std::vector<std::unique_ptr<TaskState>> tasks_;
+  uint64_t nextTaskId_ = 1;
+  bool tasksDirty_ = false;
+  bool inEndOfFramePass_ = false;
+
+  std::vector<Ref<Object>> pendingDestroy_;
+  std::vector<Ref<Object>> destroyBatch_;
+  // Destroyed objects are kept here until the lists no longer point at them.
+  std::vector<std::shared_ptr<Object>> graveyard_;
+  bool quitRequested_ = false;
+  Runtime* previousCurrent_ = nullptr;
+};
+
+template <class F>
+void Runtime::Guard(Component& c, const char* moment, F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ReportFailure(&c, moment, e.what());
+  } catch (...) {
+    ReportFailure(&c, moment, "unknown exception");
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,848 @@
+#include "platform/scene/content.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/event.h"
+#include "platform/core/fields.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+namespace {
+
+// What a reader does with reference values and event lists.
+class RefHandler {
+ public:
+  virtual ~RefHandler() = default;
+  // Answers an error text, or empty when the value was taken.
+  virtual std::string OnRef(const json& value, RefSlot& slot, const std::string& field) = 0;
+  virtual std::string OnEvent(const json& value, EventBase& event, const std::string& field) = 0;
+};
+
+bool ReadFloats(const json& v, float* out, size_t n) {
+  if (!v.is_array() || v.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!v[i].is_number()) return false;
+    out[i] = v[i].get<float>();
+  }
+  return true;
+}
+
+std::string FloatsText(size_t n) { return "expected a list of " + std::to_string(n) + " numbers"; }
+
+// Reads fields from a JSON object; absent fields keep their defaults.
+class JsonReader final : public FieldVisitor {
+ public:
+  JsonReader(const json& object, RefHandler& refs, std::vector<std::string>& errors,
+             const LayerTable* layers)
+      : refs_(refs), errors_(errors), layers_(layers) {
+    stack_.push_back({&object, 0, {}, ""});
+  }
+
+  // Keys of the top object that no field took.
+  std::vector<std::string> UnusedKeys(const std::set<std::string>& allowed) const {
+    std::vector<std::string> out;
+    const Frame& f = stack_.front();
+    if (!f.node->is_object()) return out;
+    for (auto& [k, v] : f.node->items())
+      if (!f.used.count(k) && !allowed.count(k)) out.push_back(k);
+    return out;
+  }
+
+  void Visit(std::string_view name, bool& v) override {
+    if (auto j = Take(name)) {
+      if (j->is_boolean())
+        v = j->get<bool>();
+      else
+        Fail(name, "expected true or false");
+    }
+  }
+  void Visit(std::string_view name, int& v) override {
+    if (auto j = Take(name)) {
+      if (j->is_number_integer())
+        v = j->get<int>();
+      else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>()))
+        v = static_cast<int>(j->get<double>());
+      else
+        Fail(name, "expected a whole number");
+    }
+  }
+  void Visit(std::string_view name, float& v) override {
+    if (auto j = Take(name)) {
+      if (j->is_number())
+        v = j->get<float>();
+      else
+        Fail(name, "expected a number");
+    }
+  }
+  void Visit(std::string_view name, double& v) override {
+    if (auto j = Take(name)) {
+      if (j->is_number())
+        v = j->get<double>();
+      else
+        Fail(name, "expected a number");
+    }
+  }
+  void Visit(std::string_view name, std::string& v) override {
+    if (auto j = Take(name)) {
+      if (j->is_string())
+        v = j->get<std::string>();
+      else
+        Fail(name, "expected a string");
+    }
+  }
+  void Visit(std::string_view name, Vec2& v) override { Floats(name, &v.x, 2); }
+  void Visit(std::string_view name, Vec3& v) override { Floats(name, &v.x, 3); }
+  void Visit(std::string_view name, Vec4& v) override { Floats(name, &v.x, 4); }
+  void Visit(std::string_view name, Quat& v) override {
+    if (auto j = Take(name)) {
+      float f[4];
+      if (ReadFloats(*j, f, 4))
+        v = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
+      else if (ReadFloats(*j, f, 3))
+        v = EulerToQuat({f[0], f[1], f[2]});
+      else
+        Fail(name, "expected [x, y, z, w] or Euler angles [x, y, z]");
+    }
+  }
+  void Visit(std::string_view name, Color& v) override {
+    if (auto j = Take(name)) {
+      float f[4] = {0, 0, 0, 1};
+      if (ReadFloats(*j, f, 4) || ReadFloats(*j, f, 3))
+        v = {f[0], f[1], f[2], f[3]};
+      else if (j->is_string() && ParseHex(j->get<std::string>(), v))
+        return;
+      else
+        Fail(name, "expected [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\"");
+    }
+  }
+  void Visit(std::string_view name, LayerMask& v) override {
+    if (auto j = Take(name)) {
+      if (j->is_number_integer()) {
+        v.bits = static_cast<uint32_t>(j->get<int64_t>());
+      } else if (j->is_array()) {
+        LayerMask m;
+        for (auto& e : *j) {
+          int layer = -1;
+          if (e.is_string() && layers_) layer = layers_->NameToLayer(e.get<std::string>());
+          if (e.is_number_integer()) layer = e.get<int>();
+          if (layer < 0 || layer > 31) {
+            Fail(name, "unknown layer " + e.dump());
+            return;
+          }
+          m.bits |= 1u << layer;
+        }
+        v = m;
+      } else {
+        Fail(name, "expected a bit mask or a list of layer names");
+      }
+    }
+  }
+  void Visit(std::string_view name, Curve& v) override {
+    if (auto j = Take(name)) {
+      const json* keys = j;
+      if (j->is_object() && j->contains("keys")) keys = &(*j)["keys"];
+      if (!keys->is_array()) {
+        Fail(name, "expected a list of keys [time, value, inTangent, outTangent]");
+        return;
+      }
+      Curve c;
+      for (auto& k : *keys) {
+        float f[4] = {0, 0, 0, 0};
+        if (ReadFloats(k, f, 4) || ReadFloats(k, f, 2)) {
+          c.AddKey({f[0], f[1], f[2], f[3]});
+        } else if (k.is_object() && k.contains("time") && k.contains("value")) {
+          c.AddKey({k["time"].get<float>(), k["value"].get<float>(), k.value("inTangent", 0.0f),
+                    k.value("outTangent", 0.0f)});
+        } else {
+          Fail(name, "bad key " + k.dump());
+          return;
+        }
+      }
+      v = c;
+    }
+  }
+  void VisitEnum(std::string_view name, int& v, const EnumValueName* names, size_t count) override {
+    if (auto j = Take(name)) {
+      if (j->is_number_integer()) {
+        v = j->get<int>();
+      } else if (j->is_string() && names) {
+        std::string s = j->get<std::string>();
+        for (size_t i = 0; i < count; ++i) {
+          if (s == names[i].name) {
+            v = names[i].value;
+            return;
+          }
+        }
+        Fail(name, "unknown value \"" + s + "\"");
+      } else {
+        Fail(name, names ? "expected a value name or number" : "expected a number");
+      }
+    }
+  }
+  void VisitRef(std::string_view name, RefSlot& slot) override {
+    if (auto j = Take(name)) {
+      std::string err = refs_.OnRef(*j, slot, FieldPath(name));
+      if (!err.empty()) Fail(name, err);
+    }
+  }
+  void VisitEvent(std::string_view name, EventBase& event) override {
+    if (auto j = Take(name)) {
+      std::string err = refs_.OnEvent(*j, event, FieldPath(name));
+      if (!err.empty()) Fail(name, err);
+    }
+  }
+  bool BeginList(std::string_view name, size_t& count) override {
+    const json* j = Take(name);
+    if (!j) return false;
+    if (!j->is_array()) {
+      Fail(name, "expected a list");
+      return false;
+    }
+    count = j->size();
+    stack_.push_back({j, 0, {}, FieldPath(name)});
+    return true;
+  }
+  void EndList() override { stack_.pop_back(); }
+  bool BeginRecord(std::string_view name) override {
+    const json* j = Take(name);
+    if (!j) return false;
+    if (!j->is_object()) {
+      Fail(name, "expected an object");
+      return false;
+    }
+    stack_.push_back({j, 0, {}, FieldPath(name)});
+    return true;
+  }
+  void EndRecord() override {
+    const Frame& f = stack_.back();
+    for (auto& [k, v] : f.node->items())
+      if (!f.used.count(k)) errors_.push_back("field '" + f.path + "." + k + "': unknown field");
+    stack_.pop_back();
+  }
+
+ private:
+  struct Frame {
+    const json* node;
+    size_t index;
+    std::set<std::string> used;
+    std::string path;
+  };
+
+  const json* Take(std::string_view name) {
+    Frame& f = stack_.back();
+    if (f.node->is_array()) {
+      if (f.index >= f.node->size()) return nullptr;
+      return &(*f.node)[f.index++];
+    }
+    auto it = f.node->find(std::string(name));
+    if (it == f.node->end()) return nullptr;
+    f.used.insert(std::string(name));
+    return &*it;
+  }
+  std::string FieldPath(std::string_view name) const {
+    const Frame& f = stack_.back();
+    if (f.node->is_array()) return f.path + "[" + std::to_string(f.index - 1) + "]";
+    return f.path.empty() ? std::string(name) : f.path + "." + std::string(name);
+  }
+  void Fail(std::string_view name, const std::string& what) {
+    errors_.push_back("field '" + FieldPath(name) + "': " + what);
+  }
+  void Floats(std::string_view name, float* out, size_t n) {
+    if (auto j = Take(name)) {
+      if (!ReadFloats(*j, out, n)) Fail(name, FloatsText(n));
+    }
+  }
+  static bool ParseHex(const std::string& s, Color& c) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+      unsigned x = 0;
+      if (std::sscanf(s.c_str() + 1 + i * 2, "%2x", &x) != 1) return false;
+      v[i] = x;
+    }
+    c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    return true;
+  }
+
+  RefHandler& refs_;
+  std::vector<std::string>& errors_;
+  const LayerTable* layers_;
+  std::vector<Frame> stack_;
+};
+
+// Writes fields to JSON for copying; references and events go to side tables.
+class JsonWriter final : public FieldVisitor {
+ public:
+  JsonWriter() { stack_.push_back(&root_); }
+  json& Result() { return root_; }
+  std::vector<Object*> objects;
+  std::vector<const EventBase*> events;
+
+  void Visit(std::string_view n, bool& v) override { Put(n, v); }
+  void Visit(std::string_view n, int& v) override { Put(n, v); }
+  void Visit(std::string_view n, float& v) override { Put(n, v); }
+  void Visit(std::string_view n, double& v) override { Put(n, v); }
+  void Visit(std::string_view n, std::string& v) override { Put(n, v); }
+  void Visit(std::string_view n, Vec2& v) override { Put(n, json::array({v.x, v.y})); }
+  void Visit(std::string_view n, Vec3& v) override { Put(n, json::array({v.x, v.y, v.z})); }
+  void Visit(std::string_view n, Vec4& v) override { Put(n, json::array({v.x, v.y, v.z, v.w})); }
+  void Visit(std::string_view n, Quat& v) override { Put(n, json::array({v.x, v.y, v.z, v.w})); }
+  void Visit(std::string_view n, Color& v) override { Put(n, json::array({v.r, v.g, v.b, v.a})); }
+  void Visit(std::string_view n, LayerMask& v) override { Put(n, static_cast<int64_t>(v.bits)); }
+  void Visit(std::string_view n, Curve& v) override {
+    json keys = json::array();
+    for (auto& k : v.Keys()) keys.push_back({k.time, k.value, k.inTangent, k.outTangent});
+    Put(n, keys);
+  }
+  void VisitEnum(std::string_view n, int& v, const EnumValueName*, size_t) override { Put(n, v); }
+  void VisitRef(std::string_view n, RefSlot& slot) override {
+    Object* o = slot.Get();
+    if (!o) {
+      Put(n, nullptr);
+      return;
+    }
+    objects.push_back(o);
+    Put(n, json{{"$obj", objects.size() - 1}});
+  }
+  void VisitEvent(std::string_view n, EventBase& e) override {
+    events.push_back(&e);
+    Put(n, json{{"$event", events.size() - 1}});
+  }
+  bool BeginList(std::string_view n, size_t&) override {
+    stack_.push_back(&Put(n, json::array()));
+    return true;
+  }
+  void EndList() override { stack_.pop_back(); }
+  bool BeginRecord(std::string_view n) override {
+    stack_.push_back(&Put(n, json::object()));
+    return true;
+  }
+  void EndRecord() override { stack_.pop_back(); }
+
+ private:
+  json& Put(std::string_view name, json value) {
+    json& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(value));
+      return top.back();
+    }
+    json& slot = top[std::string(name)];
+    slot = std::move(value);
+    return slot;
+  }
+  json root_ = json::object();
+  std::vector<json*> stack_;
+};
+
+// Copying: references into the copied tree are re-pointed at the copies.
+class CopyRefs final : public RefHandler {
+ public:
+  CopyRefs(const JsonWriter& w, const std::unordered_map<const Object*, Object*>& map)
+      : writer_(w), map_(map) {}
+  std::string OnRef(const json& v, RefSlot& slot, const std::string&) override {
+    if (v.is_null()) {
+      slot.Clear();
+      return {};
+    }
+    Object* o = Remap(writer_.objects.at(v["$obj"].get<size_t>()));
+    if (!slot.Set(o)) slot.Set(writer_.objects.at(v["$obj"].get<size_t>()));
+    return {};
+  }
+  std::string OnEvent(const json& v, EventBase& event, const std::string&) override {
+    const EventBase* src = writer_.events.at(v["$event"].get<size_t>());
+    event.Bindings() = src->Bindings();
+    for (auto& b : event.Bindings()) b.target.Reset(Remap(b.target.Get()));
+    return {};
+  }
+
+ private:
+  Object* Remap(Object* o) const {
+    auto it = map_.find(o);
+    return it == map_.end() ? o : it->second;
+  }
+  const JsonWriter& writer_;
+  const std::unordered_map<const Object*, Object*>& map_;
+};
+
+}  // namespace
+
+// Builds entity trees from content JSON. A friend of Entity.
+class ContentBuilder final : public RefHandler {
+ public:
+  ContentBuilder(Runtime& runtime, std::string label) : runtime_(runtime), label_(std::move(label)) {}
+
+  bool Build(const json& doc, std::vector<std::shared_ptr<Entity>>& roots) {
+    std::vector<const json*> items;
+    if (doc.is_object() && doc.contains("entities")) {
+      if (!doc["entities"].is_array()) {
+        Error("", "'entities' must be a list");
+      } else {
+        for (auto& e : doc["entities"]) items.push_back(&e);
+      }
+      for (auto& [k, v] : doc.items())
+        if (k != "entities") Error("", "unknown key '" + k + "'");
+    } else if (doc.is_object()) {
+      items.push_back(&doc);
+    } else {
+      Error("", "expected an entity object or {\"entities\": [...]}");
+    }
+    std::vector<std::shared_ptr<Entity>> built;
+    for (auto* item : items) {
+      if (auto e = BuildEntity(*item, nullptr, "")) built.push_back(e);
+    }
+    roots_ = &built;
+    ResolvePending();
+    if (!errors_.empty()) {
+      for (auto& e : errors_) Log::Error("content: " + label_ + ": " + e);
+      return false;
+    }
+    roots = std::move(built);
+    return true;
+  }
+
+  std::string OnRef(const json& v, RefSlot& slot, const std::string& field) override {
+    if (v.is_null()) {
+      slot.Clear();
+      return {};
+    }
+    if (v.is_object() && v.size() == 1 && v.contains("ref") && v["ref"].is_string()) {
+      pending_.push_back({slot.Clone(), nullptr, v["ref"].get<std::string>(), Where(field)});
+      return {};
+    }
+    if (v.is_object() && v.size() == 1 && v.contains("resource") && v["resource"].is_string()) {
+      std::string path = v["resource"].get<std::string>();
+      auto asset = runtime_.GetResources().LoadMatching(
+          path, [&slot](Object* o) { return slot.Accepts(o); });
+      if (!asset) return "no resource \"" + path + "\" of the field's type";
+      keep_.push_back(asset);
+      slot.Set(asset.get());
+      return {};
+    }
+    return "expected {\"ref\": \"path\"}, {\"resource\": \"path\"} or null";
+  }
+
+  std::string OnEvent(const json& v, EventBase& event, const std::string& field) override {
+    if (!v.is_array()) return "expected a list of {\"target\", \"method\"} bindings";
+    auto& bindings = event.Bindings();
+    bindings.clear();
+    bindings.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      const json& b = v[i];
+      auto& out = bindings[i];
+      if (!b.is_object() || !b.contains("method") || !b["method"].is_string() ||
+          !b.contains("target"))
+        return "binding " + std::to_string(i) + " needs \"target\" and \"method\"";
+      for (auto& [k, x] : b.items())
+        if (k != "target" && k != "method" && k != "argument")
+          return "binding " + std::to_string(i) + ": unknown key '" + k + "'";
+      out.method = b["method"].get<std::string>();
+      out.info = runtime_.Methods().Find(out.method);
+      if (!out.info) return "no bindable method \"" + out.method + "\"";
+      if (b.contains("argument")) {
+        const json& a = b["argument"];
+        if (a.is_boolean()) out.argument = Value::Box(a.get<bool>());
+        else if (a.is_number_integer()) out.argument = Value::Box(a.get<int>());
+        else if (a.is_number()) out.argument = Value::Box(a.get<float>());
+        else if (a.is_string()) out.argument = Value::Box(a.get<std::string>());
+        else return "binding " + std::to_string(i) + ": the argument must be a bool, number or string";
+      }
+      const json& t = b["target"];
+      if (!t.is_object() || !t.contains("ref") || !t["ref"].is_string())
+        return "binding " + std::to_string(i) + ": target must be {\"ref\": \"path\"}";
+      pending_.push_back({std::make_unique<RefSlotOf<Object>>(out.target), out.info,
+                          t["ref"].get<std::string>(), Where(field)});
+    }
+    return {};
+  }
+
+  static void AssignScene(std::vector<std::shared_ptr<Entity>>& roots, SceneData* scene) {
+    for (auto& r : roots) r->SetSceneRecursive(scene);
+  }
+
+  // Copies a tree; the copy is not live.
+  static std::shared_ptr<Entity> Copy(Runtime& rt, const Entity& original) {
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    auto root = CopyStructure(rt, original, nullptr, map, pairs);
+    for (auto& [from, to] : pairs) {
+      JsonWriter w;
+      from->Fields(w);
+      std::vector<std::string> errors;
+      CopyRefs refs(w, map);
+      JsonReader r(w.Result(), refs, errors, &rt.Layers());
+      to->Fields(r);
+      for (auto& e : errors)
+        Log::Error("copy of '" + original.GetName() + "': " + rt.Types().NameOf(*from) + ": " + e);
+    }
+    return root;
+  }
+
+ private:
+  struct Pending {
+    std::unique_ptr<RefSlot> slot;
+    const MethodInfo* method;  // set for event bindings
+    std::string path;
+    std::string where;
+  };
+
+  static std::shared_ptr<Entity> CopyStructure(
+      Runtime& rt, const Entity& o, Entity* parent,
+      std::unordered_map<const Object*, Object*>& map,
+      std::vector<std::pair<Component*, Component*>>& pairs) {
+    auto e = Entity::Make(rt, o.GetName(), o.GetRectTransform() != nullptr);
+    e->tag_ = o.tag_;
+    e->layer_ = o.layer_;
+    e->activeSelf_ = o.activeSelf_;
+    e->transform_->CopyFrom(*o.transform_);
+    e->parent_ = parent;
+    map[&o] = e.get();
+    map[o.transform_] = e->transform_;
+    for (auto& c : o.components_) {
+      if (c.get() == o.transform_ || !c->IsAlive()) continue;
+      const ComponentType* type = rt.Types().Find(std::type_index(typeid(*c)));
+      if (!type) {
+        Log::Error("copy of '" + o.GetPath() + "': component " + rt.Types().NameOf(*c) +
+                   " is not a registered type and is left out");
+        continue;
+      }
+      auto copy = rt.Types().Make(type->name);
+      copy->entity_ = e.get();
+      copy->enabled_ = c->enabled_;
+      map[c.get()] = copy.get();
+      pairs.emplace_back(c.get(), copy.get());
+      e->components_.push_back(std::move(copy));
+    }
+    for (auto& child : o.children_) {
+      if (!child->IsAlive()) continue;
+      e->children_.push_back(CopyStructure(rt, *child, e.get(), map, pairs));
+    }
+    return e;
+  }
+
+  std::string Where(const std::string& field) const {
+    std::string s = "entity '" + entityPath_ + "'";
+    if (!component_.empty()) s += ": " + component_;
+    if (!field.empty()) s += ": field '" + field + "'";
+    return s;
+  }
+  void Error(const std::string& entityPath, const std::string& what) {
+    if (entityPath.empty())
+      errors_.push_back(what);
+    else
+      errors_.push_back("entity '" + entityPath + "': " + what);
+  }
+
+  std::shared_ptr<Entity> BuildEntity(const json& j, Entity* parent, const std::string& parentPath) {
+    if (!j.is_object()) {
+      Error(parentPath.empty() ? "(top)" : parentPath, "an entity must be an object");
+      return nullptr;
+    }
+    std::string name = j.value("name", std::string());
+    if (j.contains("name") && !j["name"].is_string()) Error(parentPath, "'name' must be a string");
+    std::shared_ptr<Entity> e;
+    if (j.contains("template")) {
+      if (!j["template"].is_string()) {
+        Error(parentPath, "'template' must be a resource path");
+        return nullptr;
+      }
+      std::string path = j["template"].get<std::string>();
+      auto tmpl = runtime_.GetResources().LoadTemplate(path);
+      std::string where = parentPath.empty() ? (name.empty() ? path : name)
+                                             : parentPath + "/" + (name.empty() ? path : name);
+      if (!tmpl) {
+        Error(where, "no template \"" + path + "\"");
+        return nullptr;
+      }
+      e = Copy(runtime_, *tmpl);
+      if (!name.empty()) e->SetName(name);
+    } else {
+      e = Entity::Make(runtime_, name.empty() ? "Entity" : name, j.contains("rect"));
+    }
+    e->parent_ = parent;
+    std::string path = parentPath.empty() ? e->GetName() : parentPath + "/" + e->GetName();
+    static const std::set<std::string> keys = {"name", "tag", "layer", "active", "transform",
+                                               "rect", "components", "children", "template",
+                                               "overrides"};
+    for (auto& [k, v] : j.items())
+      if (!keys.count(k)) Error(path, "unknown key '" + k + "'");
+    if (!j.contains("template") && j.contains("overrides"))
+      Error(path, "'overrides' needs a 'template'");
+    ApplyEntityKeys(j, *e, path);
+    if (j.contains("components")) {
+      if (!j["components"].is_array())
+        Error(path, "'components' must be a list");
+      else
+        for (auto& c : j["components"]) BuildComponent(c, *e, path);
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) {
+        Error(path, "'children' must be a list");
+      } else {
+        for (auto& c : j["children"])
+          if (auto child = BuildEntity(c, e.get(), path)) e->children_.push_back(child);
+      }
+    }
+    if (j.contains("overrides")) ApplyOverrides(j["overrides"], *e, path);
+    return e;
+  }
+
+  void ApplyEntityKeys(const json& j, Entity& e, const std::string& path) {
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string())
+        Error(path, "'tag' must be a string");
+      else if (!runtime_.Layers().HasTag(j["tag"].get<std::string>()))
+        Error(path, "unknown tag \"" + j["tag"].get<std::string>() + "\"");
+      else
+        e.tag_ = j["tag"].get<std::string>();
+    }
+    if (j.contains("layer")) {
+      const json& l = j["layer"];
+      int layer = -1;
+      if (l.is_string()) layer = runtime_.Layers().NameToLayer(l.get<std::string>());
+      if (l.is_number_integer()) layer = l.get<int>();
+      if (layer < 0 || layer > 31)
+        Error(path, "unknown layer " + l.dump());
+      else
+        e.layer_ = layer;
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean())
+        Error(path, "'active' must be true or false");
+      else
+        e.activeSelf_ = j["active"].get<bool>();
+    }
+    if (j.contains("transform")) ReadTransform(j["transform"], e, path);
+    if (j.contains("rect")) ReadRect(j["rect"], e, path);
+  }
+
+  void ReadTransform(const json& t, Entity& e, const std::string& path) {
+    if (!t.is_object()) return Error(path, "'transform' must be an object");
+    Transform& tr = *e.transform_;
+    float f[3];
+    for (auto& [k, v] : t.items()) {
+      if (k == "position" || k == "euler" || k == "scale") {
+        if (!ReadFloats(v, f, 3)) {
+          Error(path, "transform '" + k + "': " + FloatsText(3));
+          continue;
+        }
+        Vec3 x(f[0], f[1], f[2]);
+        if (k == "position") tr.SetLocalPosition(x);
+        if (k == "euler") tr.SetLocalEulerAngles(x);
+        if (k == "scale") tr.SetLocalScale(x);
+      } else {
+        Error(path, "transform: unknown key '" + k + "'");
+      }
+    }
+  }
+
+  void ReadRect(const json& t, Entity& e, const std::string& path) {
+    if (!t.is_object()) return Error(path, "'rect' must be an object");
+    RectTransform* r = e.GetRectTransform();
+    if (!r) return Error(path, "'rect' on an entity whose template has a plain transform");
+    float f[3];
+    for (auto& [k, v] : t.items()) {
+      bool two = ReadFloats(v, f, 2);
+      if (k == "anchorMin" && two) r->SetAnchorMin({f[0], f[1]});
+      else if (k == "anchorMax" && two) r->SetAnchorMax({f[0], f[1]});
+      else if (k == "pivot" && two) r->SetPivot({f[0], f[1]});
+      else if (k == "size" && two) r->SetSizeDelta({f[0], f[1]});
+      else if (k == "position" && two) r->SetAnchoredPosition({f[0], f[1]});
+      else if (k == "position" && ReadFloats(v, f, 3)) {
+        r->SetAnchoredPosition({f[0], f[1]});
+        Vec3 p = r->GetLocalPosition();
+        r->SetLocalPosition({p.x, p.y, f[2]});
+      } else if ((k == "euler" || k == "scale") && ReadFloats(v, f, 3)) {
+        if (k == "euler") r->SetLocalEulerAngles({f[0], f[1], f[2]});
+        else r->SetLocalScale({f[0], f[1], f[2]});
+      } else if (k == "anchorMin" || k == "anchorMax" || k == "pivot" || k == "size" ||
+                 k == "position" || k == "euler" || k == "scale") {
+        Error(path, "rect '" + k + "': wrong number of values");
+      } else {
+        Error(path, "rect: unknown key '" + k + "'");
+      }
+    }
+  }
+
+  void BuildComponent(const json& c, Entity& e, const std::string& path) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      return Error(path, "a component needs a \"type\"");
+    std::string type = c["type"].get<std::string>();
+    auto comp = runtime_.Types().Make(type);
+    if (!comp) return Error(path, "unknown component type \"" + type + "\"");
+    if (c.contains("enabled")) {
+      if (!c["enabled"].is_boolean())
+        Error(path, type + ": 'enabled' must be true or false");
+      else
+        comp->enabled_ = c["enabled"].get<bool>();
+    }
+    comp->entity_ = &e;
+    ReadFields(c, *comp, path, type, {"type", "enabled"});
+    e.components_.push_back(std::move(comp));
+  }
+
+  void ReadFields(const json& obj, Component& comp, const std::string& path,
+                  const std::string& type, const std::set<std::string>& allowed) {
+    entityPath_ = path;
+    component_ = type;
+    std::vector<std::string> errors;
+    JsonReader r(obj, *this, errors, &runtime_.Layers());
+    comp.Fields(r);
+    for (auto& k : r.UnusedKeys(allowed)) errors.push_back("field '" + k + "': unknown field");
+    for (auto& err : errors) errors_.push_back("entity '" + path + "': " + type + ": " + err);
+    component_.clear();
+  }
+
+  void ApplyOverrides(const json& o, Entity& root, const std::string& rootPath) {
+    if (!o.is_object()) return Error(rootPath, "'overrides' must map entity paths to changes");
+    for (auto& [sub, change] : o.items()) {
+      Entity* target = &root;
+      if (!sub.empty()) {
+        Transform* t = root.GetTransform().Find(sub);
+        if (!t) {
+          Error(rootPath, "overrides: no entity \"" + sub + "\" in the template");
+          continue;
+        }
+        target = &t->GetEntity();
+      }
+      std::string path = sub.empty() ? rootPath : rootPath + "/" + sub;
+      if (!change.is_object()) {
+        Error(path, "an override must be an object");
+        continue;
+      }
+      for (auto& [k, v] : change.items()) {
+        if (k == "components") {
+          if (!v.is_object()) {
+            Error(path, "override 'components' must map type names to fields");
+            continue;
+          }
+          for (auto& [type, fields] : v.items()) {
+            Component* found = nullptr;
+            for (auto& c : target->components_)
+              if (c.get() != target->transform_ && runtime_.Types().NameOf(*c) == type) {
+                found = c.get();
+                break;
+              }
+            if (!found) {
+              Error(path, "override: the template has no " + type + " here");
+              continue;
+            }
+            if (!fields.is_object()) {
+              Error(path, "override of " + type + " must be an object of fields");
+              continue;
+            }
+            if (fields.contains("enabled") && fields["enabled"].is_boolean())
+              found->enabled_ = fields["enabled"].get<bool>();
+            ReadFields(fields, *found, path, type, {"enabled"});
+          }
+        } else if (k == "name") {
+          if (v.is_string()) target->SetName(v.get<std::string>());
+          else Error(path, "'name' must be a string");
+        } else if (k != "tag" && k != "layer" && k != "active" && k != "transform" && k != "rect") {
+          Error(path, "override: unknown key '" + k + "'");
+        }
+      }
+      ApplyEntityKeys(change, *target, path);
+    }
+  }
+
+  Entity* FindPath(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (auto& r : *roots_) {
+      if (r->GetName() != first) continue;
+      if (slash == std::string::npos) return r.get();
+      if (Transform* t = r->GetTransform().Find(path.substr(slash + 1))) return &t->GetEntity();
+    }
+    return nullptr;
+  }
+
+  void ResolvePending() {
+    for (auto& p : pending_) {
+      Entity* e = FindPath(p.path);
+      if (!e) {
+        errors_.push_back(p.where + ": dangling reference \"" + p.path + "\"");
+        continue;
+      }
+      if (p.method) {
+        Object* target = p.method->accepts(e) ? static_cast<Object*>(e) : nullptr;
+        for (size_t i = 0; !target && i < e->components_.size(); ++i)
+          if (p.method->accepts(e->components_[i].get())) target = e->components_[i].get();
+        if (!target) {
+          errors_.push_back(p.where + ": \"" + p.path + "\" has nothing that " + p.method->name +
+                            " can be called on");
+          continue;
+        }
+        p.slot->Set(target);
+        continue;
+      }
+      if (p.slot->Set(e)) continue;
+      bool done = false;
+      for (size_t i = 0; !done && i < e->components_.size(); ++i)
+        done = p.slot->Set(e->components_[i].get());
+      if (!done)
+        errors_.push_back(p.where + ": \"" + p.path + "\" has nothing of the field's type");
+    }
+    pending_.clear();
+  }
+
+  Runtime& runtime_;
+  std::string label_;
+  std::vector<std::string> errors_;
+  std::vector<Pending> pending_;
+  std::vector<std::shared_ptr<Object>> keep_;
+  std::vector<std::shared_ptr<Entity>>* roots_ = nullptr;
+  std::string entityPath_;
+  std::string component_;
+};
+
+bool LoadContentText(Runtime& runtime, std::string_view text, const std::string& label,
+                     SceneData* scene, std::vector<std::shared_ptr<Entity>>& roots) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    // Parse again with exceptions for the position of the fault.
+    std::string where;
+    try {
+      json again = json::parse(text);
+    } catch (const json::parse_error& e) {
+      where = e.what();
+    }
+    Log::Error("content: " + label + ": not valid JSON: " + where);
+    return false;
+  }
+  ContentBuilder builder(runtime, label);
+  std::vector<std::shared_ptr<Entity>> built;
+  if (!builder.Build(doc, built)) return false;
+  ContentBuilder::AssignScene(built, scene);
+  roots = std::move(built);
+  return true;
+}
+
+bool LoadContentFile(Runtime& runtime, const std::filesystem::path& file, SceneData* scene,
+                     std::vector<std::shared_ptr<Entity>>& roots) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("content: cannot read " + file.string());
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadContentText(runtime, ss.str(), file.string(), scene, roots);
+}
+
+std::shared_ptr<Entity> CopyEntityTree(Runtime& runtime, const Entity& original) {
+  return ContentBuilder::Copy(runtime, original);
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "platform/scene/resources.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/entity.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/scene/content.h"
+
+namespace engine {
+namespace {
+
+bool SafeResourcePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  std::filesystem::path p{std::string(path)};
+  for (auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+std::shared_ptr<Object> LoadTemplateFile(Runtime& rt, const std::filesystem::path& file,
+                                         std::string_view path) {
+  std::vector<std::shared_ptr<Entity>> roots;
+  if (!LoadContentFile(rt, file, nullptr, roots)) return nullptr;
+  if (roots.size() != 1) {
+    Log::Error("content: " + file.string() + ": a template holds exactly one top-level entity, not " +
+               std::to_string(roots.size()));
+    return nullptr;
+  }
+  (void)path;
+  return roots.front();
+}
+
+std::shared_ptr<Object> LoadTextFile(Runtime&, const std::filesystem::path& file,
+                                     std::string_view path) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("resources: cannot read " + file.string());
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string name(path);
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return std::make_shared<TextAsset>(std::move(name), std::move(bytes));
+}
+
+}  // namespace
+
+Resources::Resources(Runtime& runtime)
+    : runtime_(runtime), root_(runtime.ContentDir() / "resources") {
+  RegisterLoader("template", {".prefab.json"}, &LoadTemplateFile);
+  RegisterLoader("text", {".txt", ".json", ".xml", ".bytes", ".csv"}, &LoadTextFile);
+}
+
+Resources::~Resources() = default;
+
+void Resources::RegisterLoader(std::string kind, std::vector<std::string> extensions,
+                               Loader loader) {
+  kinds_.push_back({std::move(kind), std::move(extensions), std::move(loader)});
+}
+
+std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Accept& accept) {
+  if (!SafeResourcePath(path)) {
+    Log::Error("resources: refused path \"" + std::string(path) + "\" (it leaves the resource folder)");
+    return nullptr;
+  }
+  std::string key(path);
+  for (size_t k = 0; k < kinds_.size(); ++k) {
+    auto it = cache_.find(std::make_pair(key, k));
+    if (it != cache_.end()) {
+      if (it->second && accept(it->second.get())) return it->second;
+      continue;
+    }
+    for (auto& ext : kinds_[k].extensions) {
+      std::filesystem::path file = root_ / (key + ext);
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(file, ec)) continue;
+      auto asset = kinds_[k].load(runtime_, file, path);
+      cache_[std::make_pair(key, k)] = asset;
+      if (asset && accept(asset.get())) return asset;
+      break;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Entity> Resources::LoadTemplate(std::string_view path) { return Load<Entity>(path); }
+
+}  // namespace engine

@@ -1,0 +1,378 @@
+#include "platform/storage/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <system_error>
+
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+
+namespace engine {
+namespace stdfs = std::filesystem;
+using Type = SettingsStore::Entry::Type;
+
+namespace {
+
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+std::string FloatText(float value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+  return buffer;
+}
+
+bool Exists(const stdfs::path& path) {
+  std::error_code ec;
+  return stdfs::exists(stdfs::symlink_status(path, ec));
+}
+
+stdfs::path WithSuffix(const stdfs::path& path, std::string_view suffix) {
+  return stdfs::path(path.string() + std::string(suffix));
+}
+
+bool AnyPresent(const stdfs::path& file) {
+  if (Exists(file)) return true;
+  for (auto* suffix : kSideSuffixes)
+    if (Exists(WithSuffix(file, suffix))) return true;
+  return false;
+}
+
+// Renames FILE and its side files to FILE.corrupt-<stamp>[-N] (the side files keep their
+// suffixes, so SQLite can still open the moved pair). Never replaces an existing file.
+bool MoveAside(const stdfs::path& file, stdfs::path& moved, std::string& why) {
+  const std::string base = file.string() + ".corrupt-" + UtcStamp();
+  moved = base;
+  for (int n = 2; AnyPresent(moved); ++n) moved = base + "-" + std::to_string(n);
+
+  std::error_code ec;
+  if (Exists(file)) stdfs::rename(file, moved, ec);
+  for (auto* suffix : kSideSuffixes) {
+    if (ec) break;
+    if (Exists(WithSuffix(file, suffix)))
+      stdfs::rename(WithSuffix(file, suffix), WithSuffix(moved, suffix), ec);
+  }
+  if (ec) why = ec.message();
+  return !ec;
+}
+
+// First column (or COLUMN) of every row, as text; false on an SQLite error.
+bool Rows(sqlite3* db, const char* sql, std::vector<std::string>& out, int column = 0) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    out.emplace_back(text ? text : "");
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+enum class Verdict { Sound, Damaged, Busy };
+
+// Checks an existing file on a read-only connection: unlike a read-write one, closing it never
+// checkpoints into the file or deletes its side files, so a bad file is moved aside untouched.
+Verdict Inspect(const stdfs::path& file, std::string& why) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 250);
+  std::vector<std::string> check, objects, columns;
+  Verdict verdict = Verdict::Sound;
+  if (rc != SQLITE_OK || !Rows(db, "PRAGMA quick_check", check) ||
+      !Rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", objects) ||
+      !Rows(db, "PRAGMA table_info(settings)", columns, 1)) {
+    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // A lock held by another program says nothing about the file's health.
+    const int code = (db ? sqlite3_errcode(db) : rc) & 0xff;
+    verdict = code == SQLITE_BUSY || code == SQLITE_LOCKED ? Verdict::Busy : Verdict::Damaged;
+  } else if (check.empty() || check.front() != "ok") {
+    verdict = Verdict::Damaged;
+    why = "integrity check: " + (check.empty() ? std::string("no answer") : check.front());
+  } else if (!objects.empty() && columns != std::vector<std::string>{"key", "type", "value"}) {
+    verdict = Verdict::Damaged;
+    why = "not a settings database: no table settings(key, type, value)";
+  }
+  sqlite3_close(db);
+  return verdict;
+}
+
+}  // namespace
+
+const char* SettingsTypeName(Type type) {
+  switch (type) {
+    case Type::Int:
+      return "int";
+    case Type::Float:
+      return "float";
+    case Type::String:
+      return "string";
+  }
+  return "?";
+}
+
+// ---- SettingsValues
+
+const SettingsValues::Value* SettingsValues::Find(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? nullptr : &it->second;
+}
+
+void SettingsValues::Set(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(std::string(key), std::move(value));
+  else
+    it->second = std::move(value);
+}
+
+void SettingsValues::Erase(std::string_view key) {
+  auto it = values_.find(key);
+  if (it != values_.end()) values_.erase(it);
+}
+
+std::vector<SettingsStore::Entry> SettingsValues::All() const {
+  std::vector<SettingsStore::Entry> out;
+  out.reserve(values_.size());
+  for (auto& [key, value] : values_) {
+    SettingsStore::Entry entry{key, static_cast<Type>(value.index()), {}};
+    if (auto* i = std::get_if<int>(&value)) entry.text = std::to_string(*i);
+    if (auto* f = std::get_if<float>(&value)) entry.text = FloatText(*f);
+    if (auto* s = std::get_if<std::string>(&value)) entry.text = *s;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+int SettingsValues::GetInt(std::string_view key, int def) const {
+  auto* v = Find(key);
+  auto* i = v ? std::get_if<int>(v) : nullptr;
+  return i ? *i : def;
+}
+
+float SettingsValues::GetFloat(std::string_view key, float def) const {
+  auto* v = Find(key);
+  auto* f = v ? std::get_if<float>(v) : nullptr;
+  return f ? *f : def;
+}
+
+std::string SettingsValues::GetString(std::string_view key, std::string_view def) const {
+  auto* v = Find(key);
+  auto* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string(def);
+}
+
+// ---- MemorySettingsStore
+
+bool MemorySettingsStore::SetInt(std::string_view key, int value) {
+  values_.Set(key, value);
+  return true;
+}
+
+bool MemorySettingsStore::SetFloat(std::string_view key, float value) {
+  values_.Set(key, value);
+  return true;
+}
+
+bool MemorySettingsStore::SetString(std::string_view key, std::string_view value) {
+  values_.Set(key, std::string(value));
+  return true;
+}
+
+// ---- SqliteSettingsStore
+
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const stdfs::path& file) {
+  std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file));
+  const std::string name = file.string();
+  std::string why;
+  // Only a damaged file is moved aside; a sound one that cannot be written stays where it is.
+  const Verdict verdict = Exists(file) ? Inspect(file, why) : Verdict::Sound;
+  if (verdict == Verdict::Busy) {
+    Log::Error("settings: " + name + " is in use by another program (" + why +
+               "); settings will not persist this run");
+    return store;
+  }
+  if (verdict == Verdict::Damaged) {
+    stdfs::path moved;
+    std::string moveWhy;
+    if (!MoveAside(file, moved, moveWhy)) {
+      Log::Error("settings: " + name + " is unusable (" + why + ") and could not be moved to " +
+                 moved.string() + " (" + moveWhy + "); settings will not persist this run");
+      return store;
+    }
+    Log::Warning("settings: " + name + " was unusable (" + why + "); moved it to " +
+                 moved.string() + " and starting on defaults");
+  }
+  if (!store->TryOpen(why)) {
+    Log::Error("settings: cannot open " + name + " for writing (" + why +
+               "); settings will not persist this run");
+  }
+  return store;
+}
+
+SqliteSettingsStore::~SqliteSettingsStore() {
+  Close();
+}
+
+void SqliteSettingsStore::Close() {
+  for (auto* stmt : {&upsert_, &delete_, &deleteAll_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool SqliteSettingsStore::TryOpen(std::string& why) {
+  values_.Clear();
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto sqlFail = [&] {
+    why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    Close();
+    return false;
+  };
+  if (rc != SQLITE_OK) return sqlFail();
+  sqlite3_busy_timeout(db_, 250);
+
+  std::vector<std::string> mode, columns;
+  if (!Rows(db_, "PRAGMA journal_mode=WAL", mode)) return sqlFail();
+  if (mode.empty() || mode.front() != "wal")
+    Log::Warning("settings: " + file_.string() + " stays in journal mode " +
+                 (mode.empty() ? std::string("?") : mode.front()));
+  // In WAL mode NORMAL keeps commits safe from a killed program; Flush() covers power loss.
+  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !Rows(db_, "PRAGMA table_info(settings)", columns, 1))
+    return sqlFail();
+  if (columns.empty() && sqlite3_exec(db_,
+                                      "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, "
+                                      "type INTEGER NOT NULL, value)",
+                                      nullptr, nullptr, nullptr) != SQLITE_OK)
+    return sqlFail();
+
+  auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+  };
+  if (!prepare("INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)",
+               &upsert_) ||
+      !prepare("DELETE FROM settings WHERE key = ?1", &delete_) ||
+      !prepare("DELETE FROM settings", &deleteAll_))
+    return sqlFail();
+  if (!Load(why)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool SqliteSettingsStore::Load(std::string& why) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &stmt, nullptr) !=
+      SQLITE_OK) {
+    why = sqlite3_errmsg(db_);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(keyText ? keyText : "", sqlite3_column_bytes(stmt, 0));
+    switch (sqlite3_column_int(stmt, 1)) {
+      case static_cast<int>(Type::Int):
+        values_.Set(key, sqlite3_column_int(stmt, 2));
+        break;
+      case static_cast<int>(Type::Float):
+        // SQLite stores a NaN as NULL.
+        values_.Set(key, sqlite3_column_type(stmt, 2) == SQLITE_NULL
+                             ? std::nanf("")
+                             : static_cast<float>(sqlite3_column_double(stmt, 2)));
+        break;
+      case static_cast<int>(Type::String): {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        values_.Set(key, std::string(text ? text : "", sqlite3_column_bytes(stmt, 2)));
+        break;
+      }
+      default:
+        Log::Warning("settings: ignoring \"" + key + "\" in " + file_.string() + ": unknown type " +
+                     std::to_string(sqlite3_column_int(stmt, 1)));
+    }
+  }
+  if (rc != SQLITE_DONE) why = sqlite3_errmsg(db_);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+bool SqliteSettingsStore::Run(sqlite3_stmt* stmt, std::string_view what) {
+  const int rc = sqlite3_step(stmt);
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) {
+    Log::Error("settings: cannot " + std::string(what) + " in " + file_.string() + ": " +
+               sqlite3_errmsg(db_));
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return ok;
+}
+
+bool SqliteSettingsStore::Write(std::string_view key, SettingsValues::Value value) {
+  if (db_) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+    if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int(upsert_, 3, *i);
+    if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 3, *f);
+    if (auto* s = std::get_if<std::string>(&value))
+      sqlite3_bind_text(upsert_, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    if (!Run(upsert_, "store \"" + std::string(key) + "\"")) return false;
+  }
+  values_.Set(key, std::move(value));
+  return true;
+}
+
+bool SqliteSettingsStore::SetInt(std::string_view key, int value) {
+  return Write(key, value);
+}
+
+bool SqliteSettingsStore::SetFloat(std::string_view key, float value) {
+  return Write(key, value);
+}
+
+bool SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
+  return Write(key, std::string(value));
+}
+
+void SqliteSettingsStore::DeleteKey(std::string_view key) {
+  if (db_) {
+    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (!Run(delete_, "delete \"" + std::string(key) + "\"")) return;
+  }
+  values_.Erase(key);
+}
+
+void SqliteSettingsStore::DeleteAll() {
+  if (db_ && !Run(deleteAll_, "delete every setting")) return;
+  values_.Clear();
+}
+
+void SqliteSettingsStore::Flush() {
+  if (!db_) return;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+      SQLITE_OK)
+    Log::Warning("settings: cannot flush " + file_.string() + ": " + sqlite3_errmsg(db_));
+}
+
+std::unique_ptr<SettingsStore> OpenSettings(const stdfs::path& dataDir) {
+  files::CreateDirectories(dataDir);
+  return SqliteSettingsStore::Open(dataDir / "settings.sqlite3");
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// Stored settings: a persistent, typed key-value store (int, float, string) that writes through
+// on every set, backed by SQLite, with an in-memory variant for tests.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  struct Entry {
+    enum class Type { Int, Float, String };
+    std::string key;
+    Type type;
+    std::string text;  // the value as text; floats in their shortest round-trip form
+  };
+
+  virtual ~SettingsStore() = default;
+
+  // A key that is absent or holds another type answers the default.
+  virtual int GetInt(std::string_view key, int def = 0) = 0;
+  virtual float GetFloat(std::string_view key, float def = 0) = 0;
+  virtual std::string GetString(std::string_view key, std::string_view def = "") = 0;
+
+  // False (after one log line) when the write failed; the old value then stays. Setting a key
+  // with another type replaces its type.
+  virtual bool SetInt(std::string_view key, int value) = 0;
+  virtual bool SetFloat(std::string_view key, float value) = 0;
+  virtual bool SetString(std::string_view key, std::string_view value) = 0;
+
+  virtual bool HasKey(std::string_view key) = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+  // Sorted by key.
+  virtual std::vector<Entry> All() = 0;
+
+  // Makes earlier writes safe against power loss (called on pause and quit); writes already
+  // survive the program being killed.
+  virtual void Flush() {}
+};
+
+const char* SettingsTypeName(SettingsStore::Entry::Type type);  // "int", "float", "string"
+
+// The typed values behind both stores.
+class SettingsValues {
+ public:
+  using Value = std::variant<int, float, std::string>;  // index = Entry::Type
+
+  const Value* Find(std::string_view key) const;
+  void Set(std::string_view key, Value value);
+  void Erase(std::string_view key);
+  void Clear() { values_.clear(); }
+  std::vector<SettingsStore::Entry> All() const;
+
+  int GetInt(std::string_view key, int def) const;
+  float GetFloat(std::string_view key, float def) const;
+  std::string GetString(std::string_view key, std::string_view def) const;
+
+ private:
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+class MemorySettingsStore : public SettingsStore {
+ public:
+  int GetInt(std::string_view key, int def = 0) override { return values_.GetInt(key, def); }
+  float GetFloat(std::string_view key, float def = 0) override {
+    return values_.GetFloat(key, def);
+  }
+  std::string GetString(std::string_view key, std::string_view def = "") override {
+    return values_.GetString(key, def);
+  }
+  bool SetInt(std::string_view key, int value) override;
+  bool SetFloat(std::string_view key, float value) override;
+  bool SetString(std::string_view key, std::string_view value) override;
+  bool HasKey(std::string_view key) override { return values_.Find(key) != nullptr; }
+  void DeleteKey(std::string_view key) override { values_.Erase(key); }
+  void DeleteAll() override { values_.Clear(); }
+  std::vector<Entry> All() override { return values_.All(); }
+
+ private:
+  SettingsValues values_;
+};
+
+// One table in one SQLite file, WAL mode, one small transaction per set. Reads come from a
+// mirror loaded at open and updated only after a write has committed.
+class SqliteSettingsStore : public SettingsStore {
+ public:
+  // Always answers a usable store. A file that cannot be opened or is damaged is moved aside
+  // (FILE.corrupt-<UTC time>) and a fresh one is started; when even that fails, the store keeps
+  // settings in memory for this run only (IsPersistent() is false).
+  static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file);
+
+  ~SqliteSettingsStore() override;
+  SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+  SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+  bool IsPersistent() const { return db_ != nullptr; }
+  const std::filesystem::path& File() const { return file_; }
+
+  int GetInt(std::string_view key, int def = 0) override { return values_.GetInt(key, def); }
+  float GetFloat(std::string_view key, float def = 0) override {
+    return values_.GetFloat(key, def);
+  }
+  std::string GetString(std::string_view key, std::string_view def = "") override {
+    return values_.GetString(key, def);
+  }
+  bool SetInt(std::string_view key, int value) override;
+  bool SetFloat(std::string_view key, float value) override;
+  bool SetString(std::string_view key, std::string_view value) override;
+  bool HasKey(std::string_view key) override { return values_.Find(key) != nullptr; }
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  std::vector<Entry> All() override { return values_.All(); }
+  void Flush() override;
+
+ private:
+  explicit SqliteSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+  // Opens (or creates) the inspected file for writing and loads it; false with the reason.
+  bool TryOpen(std::string& why);
+  bool Load(std::string& why);
+  void Close();
+  bool Write(std::string_view key, SettingsValues::Value value);
+  bool Run(sqlite3_stmt* stmt, std::string_view what);
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* deleteAll_ = nullptr;
+  SettingsValues values_;
+};
+
+// Opens DATADIR/settings.sqlite3, creating DATADIR when it is missing.
+std::unique_ptr<SettingsStore> OpenSettings(const std::filesystem::path& dataDir);
+
+}  // namespace engine

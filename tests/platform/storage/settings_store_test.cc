@@ -1,0 +1,436 @@
+#include "platform/storage/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace stdfs = std::filesystem;
+using Type = SettingsStore::Entry::Type;
+
+stdfs::path MakeTempDir() {
+  auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("longshot-") + test->test_suite_name() + "-" + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  auto dir = stdfs::temp_directory_path() / name;
+  stdfs::remove_all(dir);
+  stdfs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadBytes(const stdfs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const stdfs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Runs SQL on its own connection, as another program touching the file would.
+void Sql(const stdfs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+std::string SqlText(const stdfs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  std::string out = "<no row>";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return out;
+}
+
+std::vector<stdfs::path> CorruptCopies(const stdfs::path& dir) {
+  std::vector<stdfs::path> out;
+  static const std::regex name(R"(settings\.sqlite3\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
+  for (auto& e : stdfs::directory_iterator(dir))
+    if (std::regex_match(e.path().filename().string(), name)) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    file_ = dir_ / "settings.sqlite3";
+  }
+  void TearDown() override { stdfs::remove_all(dir_); }
+
+  stdfs::path dir_, file_;
+};
+
+// ---- Behaviour every store shares
+
+using StoreFactory = std::function<std::unique_ptr<SettingsStore>(const stdfs::path& dir)>;
+
+class SettingsContract : public SettingsTest, public ::testing::WithParamInterface<StoreFactory> {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    store_ = GetParam()(dir_);
+  }
+  void TearDown() override {
+    store_.reset();
+    SettingsTest::TearDown();
+  }
+  std::unique_ptr<SettingsStore> store_;
+};
+
+TEST_P(SettingsContract, ReadsAnswerTheDefaultForAbsentKeysAndOtherTypes) {
+  SettingsStore& s = *store_;
+  EXPECT_EQ(s.GetInt("missing", 7), 7);
+  EXPECT_EQ(s.GetFloat("missing", 1.5f), 1.5f);
+  EXPECT_EQ(s.GetString("missing", "def"), "def");
+
+  ASSERT_TRUE(s.SetInt("a", 1));
+  EXPECT_EQ(s.GetInt("a", 9), 1);
+  EXPECT_EQ(s.GetFloat("a", 2), 2);
+  EXPECT_EQ(s.GetString("a", "x"), "x");
+
+  // A set with another type replaces the type.
+  ASSERT_TRUE(s.SetFloat("a", 0.5f));
+  EXPECT_EQ(s.GetInt("a", 9), 9);
+  EXPECT_EQ(s.GetFloat("a", 2), 0.5f);
+
+  // An empty string is a stored value, not an absent one.
+  ASSERT_TRUE(s.SetString("s", ""));
+  EXPECT_TRUE(s.HasKey("s"));
+  EXPECT_EQ(s.GetString("s", "def"), "");
+}
+
+TEST_P(SettingsContract, DeleteKeyAndDeleteAll) {
+  SettingsStore& s = *store_;
+  s.SetInt("a", 1);
+  s.SetFloat("b", 2);
+  s.SetString("c", "3");
+  s.DeleteKey("b");
+  s.DeleteKey("never-set");
+  EXPECT_TRUE(s.HasKey("a"));
+  EXPECT_FALSE(s.HasKey("b"));
+  EXPECT_EQ(s.GetFloat("b", -1), -1);
+  EXPECT_TRUE(s.HasKey("c"));
+
+  s.DeleteAll();
+  EXPECT_FALSE(s.HasKey("a"));
+  EXPECT_FALSE(s.HasKey("c"));
+  EXPECT_TRUE(s.All().empty());
+  EXPECT_TRUE(s.SetInt("a", 4));
+  EXPECT_EQ(s.GetInt("a"), 4);
+}
+
+TEST_P(SettingsContract, AllListsEntriesSortedByKeyWithTextValues) {
+  SettingsStore& s = *store_;
+  s.SetInt("b", -3);
+  s.SetFloat("a", 0.5f);
+  s.SetString("c", "x,y");
+  s.SetFloat("ab", 0.1f);
+  auto all = s.All();
+  ASSERT_EQ(all.size(), 4u);
+  auto expect = [&](size_t i, const char* key, Type type, const char* text) {
+    EXPECT_EQ(all[i].key, key);
+    EXPECT_EQ(all[i].type, type) << key;
+    EXPECT_EQ(all[i].text, text) << key;
+  };
+  expect(0, "a", Type::Float, "0.5");
+  expect(1, "ab", Type::Float, "0.1");
+  expect(2, "b", Type::Int, "-3");
+  expect(3, "c", Type::String, "x,y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsContract,
+                         ::testing::Values(StoreFactory([](const stdfs::path&) {
+                                             return std::make_unique<MemorySettingsStore>();
+                                           }),
+                                           StoreFactory([](const stdfs::path& dir) {
+                                             return OpenSettings(dir);
+                                           })),
+                         [](const auto& info) { return info.index == 0 ? "Memory" : "Sqlite"; });
+
+// ---- SQLite persistence
+
+TEST_F(SettingsTest, ValuesSurviveCloseAndReopen) {
+  const std::string text = "정수가 아닙니다. : 2026-12-23,Korea, Republic of";
+  const std::string withNul("a\0b", 3);
+  {
+    auto store = SqliteSettingsStore::Open(file_);
+    ASSERT_TRUE(store->IsPersistent());
+    store->SetInt("min", INT_MIN);
+    store->SetInt("max", INT_MAX);
+    store->SetFloat("tenth", 0.1f);
+    store->SetFloat("nan", std::nanf(""));
+    store->SetString("text", text);
+    store->SetString("nul", withNul);
+    store->SetString("키", "value");
+    store->SetInt("retyped", 1);
+    store->SetString("retyped", "now text");
+    store->Flush();
+  }
+  auto store = SqliteSettingsStore::Open(file_);
+  ASSERT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("min"), INT_MIN);
+  EXPECT_EQ(store->GetInt("max"), INT_MAX);
+  EXPECT_EQ(store->GetFloat("tenth"), 0.1f);
+  EXPECT_TRUE(std::isnan(store->GetFloat("nan")));
+  EXPECT_EQ(store->GetString("text"), text);
+  EXPECT_EQ(store->GetString("nul"), withNul);
+  EXPECT_EQ(store->GetString("키"), "value");
+  EXPECT_EQ(store->GetInt("retyped", -1), -1);
+  EXPECT_EQ(store->GetString("retyped"), "now text");
+  EXPECT_EQ(SqlText(file_, "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SettingsTest, DeletesSurviveReopen) {
+  {
+    auto store = SqliteSettingsStore::Open(file_);
+    store->SetInt("a", 1);
+    store->SetInt("b", 2);
+    store->DeleteKey("a");
+  }
+  {
+    auto store = SqliteSettingsStore::Open(file_);
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_EQ(store->GetInt("b"), 2);
+    store->DeleteAll();
+  }
+  EXPECT_TRUE(SqliteSettingsStore::Open(file_)->All().empty());
+}
+
+TEST_F(SettingsTest, EachSetIsCommittedBeforeItReturns) {
+  auto store = SqliteSettingsStore::Open(file_);
+  store->SetInt("level", 12);
+  // Another connection sees it while the store is still open and unflushed.
+  EXPECT_EQ(SqlText(file_, "SELECT value FROM settings WHERE key = 'level'"), "12");
+}
+
+TEST_F(SettingsTest, OpenSettingsCreatesTheDataFolder) {
+  auto dataDir = dir_ / "a" / "b";
+  auto store = OpenSettings(dataDir);
+  ASSERT_TRUE(store->SetInt("x", 1));
+  store.reset();
+  EXPECT_TRUE(stdfs::is_regular_file(dataDir / "settings.sqlite3"));
+  EXPECT_EQ(OpenSettings(dataDir)->GetInt("x"), 1);
+}
+
+// ---- Recovery from unusable files
+
+struct Damage {
+  const char* name;
+  std::function<void(const stdfs::path& file)> make;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name;
+}
+
+class SettingsRecovery : public SettingsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SettingsRecovery, MovesTheFileAsideAndStartsOnDefaults) {
+  GetParam().make(file_);
+  const bool isDir = stdfs::is_directory(file_);
+  const std::string original = isDir ? "" : ReadBytes(file_);
+
+  LogCapture log;
+  auto store = SqliteSettingsStore::Open(file_);
+  ASSERT_TRUE(store->IsPersistent());
+  EXPECT_TRUE(store->All().empty());
+  EXPECT_EQ(store->GetInt("a", 5), 5);
+
+  auto copies = CorruptCopies(dir_);
+  ASSERT_EQ(copies.size(), 1u);
+  if (isDir) {
+    EXPECT_TRUE(stdfs::exists(copies[0] / "inside.txt"));
+  } else {
+    EXPECT_EQ(ReadBytes(copies[0]), original);
+  }
+  ASSERT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.Contains(file_.string(), LogLevel::Warning));
+  EXPECT_TRUE(log.Contains(copies[0].string(), LogLevel::Warning));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+  // The fresh file works and persists.
+  ASSERT_TRUE(store->SetInt("a", 1));
+  store.reset();
+  EXPECT_EQ(SqliteSettingsStore::Open(file_)->GetInt("a"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsRecovery,
+    ::testing::Values(
+        Damage{"GarbageBytes",
+               [](const stdfs::path& f) { WriteBytes(f, std::string(3000, '\x5a') + "junk"); }},
+        Damage{"WrongSchema",
+               [](const stdfs::path& f) { Sql(f, "CREATE TABLE settings (name, data)"); }},
+        Damage{"OtherTablesOnly", [](const stdfs::path& f) { Sql(f, "CREATE TABLE scores (n)"); }},
+        Damage{"DamagedPage",
+               [](const stdfs::path& f) {
+                 Sql(f,
+                     "PRAGMA page_size=4096; CREATE TABLE settings (key TEXT PRIMARY KEY NOT "
+                     "NULL, type INTEGER NOT NULL, value);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "500) INSERT INTO settings SELECT 'k' || i, 0, i FROM n;");
+                 auto bytes = ReadBytes(f);
+                 ASSERT_GT(bytes.size(), 3 * 4096u);
+                 std::fill(bytes.begin() + 4096, bytes.begin() + 3 * 4096, '\xff');
+                 WriteBytes(f, bytes);
+               }},
+        Damage{"DirectoryInItsPlace",
+               [](const stdfs::path& f) {
+                 stdfs::create_directory(f);
+                 WriteBytes(f / "inside.txt", "keep");
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, StaleSideFilesMoveWithTheDatabase) {
+  WriteBytes(file_, "not a database, not at all; long enough to be read as a header....");
+  WriteBytes(stdfs::path(file_.string() + "-wal"), "stale wal");
+  LogCapture log;
+  auto store = SqliteSettingsStore::Open(file_);
+  auto copies = CorruptCopies(dir_);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadBytes(copies[0].string() + "-wal"), "stale wal");
+  EXPECT_TRUE(store->IsPersistent());
+}
+
+TEST_F(SettingsTest, RepeatedRecoveryNeverOverwritesAnEarlierCopy) {
+  LogCapture log;
+  WriteBytes(file_, std::string(200, '1'));
+  SqliteSettingsStore::Open(file_).reset();
+  WriteBytes(file_, std::string(200, '2'));
+  SqliteSettingsStore::Open(file_).reset();
+
+  auto copies = CorruptCopies(dir_);
+  ASSERT_EQ(copies.size(), 2u);
+  std::vector<std::string> contents{ReadBytes(copies[0]), ReadBytes(copies[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents[0], std::string(200, '1'));
+  EXPECT_EQ(contents[1], std::string(200, '2'));
+}
+
+struct NoFile {
+  const char* name;
+  std::function<stdfs::path(const stdfs::path& dir)> make;  // answers the path to open
+};
+
+void PrintTo(const NoFile& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class SettingsInMemory : public SettingsTest, public ::testing::WithParamInterface<NoFile> {};
+
+TEST_P(SettingsInMemory, FallsBackToAUsableStoreThatSaysItWillNotPersist) {
+  LogCapture log;
+  const stdfs::path file = GetParam().make(dir_);
+  const std::string before = stdfs::is_regular_file(file) ? ReadBytes(file) : "";
+
+  auto store = SqliteSettingsStore::Open(file);
+  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_TRUE(log.Contains("will not persist", LogLevel::Error));
+  EXPECT_TRUE(log.Contains(file.string(), LogLevel::Error));
+  EXPECT_TRUE(store->SetInt("a", 3));
+  EXPECT_EQ(store->GetInt("a"), 3);
+  store->DeleteKey("a");
+  EXPECT_FALSE(store->HasKey("a"));
+  // Nothing was touched on disk.
+  if (!before.empty()) {
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+  for (auto& e : stdfs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsInMemory,
+    ::testing::Values(
+        // The ".corrupt-<time>" name would exceed the file-name limit, so the move fails.
+        NoFile{"CorruptFileThatCannotBeMoved",
+               [](const stdfs::path& dir) {
+                 auto file = dir / std::string(240, 's');
+                 WriteBytes(file, std::string(500, '\x01'));
+                 return file;
+               }},
+        NoFile{"FolderIsAFile",
+               [](const stdfs::path& dir) {
+                 WriteBytes(dir / "plain", "x");
+                 return dir / "plain" / "settings.sqlite3";
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ADatabaseLockedByAnotherProgramIsLeftInPlace) {
+  SqliteSettingsStore::Open(file_)->SetInt("a", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+  // Exclusive locking keeps every other connection out, readers included.
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  {
+    LogCapture log;
+    auto store = SqliteSettingsStore::Open(file_);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(log.Contains("will not persist", LogLevel::Error));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+    EXPECT_TRUE(CorruptCopies(dir_).empty());
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(SqliteSettingsStore::Open(file_)->GetInt("a"), 1);
+}
+
+// ---- Failed writes
+
+TEST_F(SettingsTest, FailedWritesAnswerFalseLogAndKeepTheOldValue) {
+  auto store = SqliteSettingsStore::Open(file_);
+  ASSERT_TRUE(store->SetInt("a", 1));
+  Sql(file_,
+      "CREATE TRIGGER no_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'writes "
+      "blocked'); END;"
+      "CREATE TRIGGER no_delete BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'deletes "
+      "blocked'); END;");
+  {
+    LogCapture log;
+    EXPECT_FALSE(store->SetInt("a", 2));
+    EXPECT_FALSE(store->SetFloat("f", 1));
+    EXPECT_FALSE(store->SetString("s", "x"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+    EXPECT_TRUE(log.Contains("\"a\"", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("writes blocked", LogLevel::Error));
+    EXPECT_EQ(store->GetInt("a"), 1);
+    EXPECT_FALSE(store->HasKey("f"));
+
+    store->DeleteKey("a");
+    store->DeleteAll();
+    EXPECT_TRUE(log.Contains("deletes blocked", LogLevel::Error));
+    EXPECT_EQ(store->GetInt("a"), 1);
+  }
+  // Once the cause is gone, writes go through again: no transaction was left hanging.
+  Sql(file_, "DROP TRIGGER no_insert; DROP TRIGGER no_delete;");
+  EXPECT_TRUE(store->SetInt("a", 3));
+  store.reset();
+  EXPECT_EQ(SqliteSettingsStore::Open(file_)->GetInt("a"), 3);
+}
+
+}  // namespace
+}  // namespace engine
