@@ -36,6 +36,15 @@ struct Rect {
   bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
 
+// A half-line: origin plus a unit direction.
+struct Ray {
+  Vec3 origin{0, 0, 0};
+  Vec3 direction{0, 0, 1};
+  Ray() = default;
+  Ray(Vec3 o, Vec3 d) : origin(o), direction(glm::length(d) > 0 ? glm::normalize(d) : d) {}
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // Rotation from Euler angles in degrees: z first, then x, then y.
 Quat EulerToQuat(Vec3 degrees);
 // Euler angles in degrees of a rotation, each in [0, 360); x is equivalent to [-90, 90].

@@ -35,6 +35,10 @@ Runtime::~Runtime() {
   DestroyPending();
   tasks_.clear();
   resources_.reset();
+  subsystems_.clear();
+  // Services go last, newest first, after every component that used them.
+  services_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   if (settings_) settings_->Flush();
   if (current == this) current = previousCurrent_;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/entity.h"
@@ -73,6 +75,26 @@ class Runtime {
 
   void AddSubsystem(Subsystem* subsystem);
   void RemoveSubsystem(Subsystem* subsystem);
+
+  // Engine services owned by this world (the physics world, the audio state, the
+  // input state ...), one per type, made on first use. A service that is also a
+  // Subsystem joins the frame at once. Services outlive every scene.
+  template <class T>
+  T& Service() {
+    auto it = services_.find(std::type_index(typeid(T)));
+    if (it != services_.end()) return *static_cast<T*>(it->second.get());
+    auto made = std::make_shared<T>(*this);
+    T& ref = *made;
+    services_.emplace(std::type_index(typeid(T)), made);
+    serviceOrder_.push_back(made);
+    if constexpr (std::is_base_of_v<Subsystem, T>) AddSubsystem(&ref);
+    return ref;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
 
   // Destruction is deferred to the end of the frame; until then the object is
   // still parented and found.
@@ -172,6 +194,8 @@ class Runtime {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<SceneManager> scenes_;
   std::vector<Subsystem*> subsystems_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::shared_ptr<void>> serviceOrder_;
 
   // Components that have been created, in creation order: all, and per phase they take part in.
   std::vector<Component*> allList_;
