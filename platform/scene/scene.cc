@@ -226,6 +226,9 @@ SceneData* SceneManager::SceneForNewEntities() {
 }
 
 void SceneManager::Shutdown() {
+  // Scenes whose unload is still queued are no longer open but still hold entities.
+  for (auto& op : queue_)
+    if (op->kind == SceneOperation::Kind::Unload) DestroySceneContents(*op->scene.Data());
   queue_.clear();
   auto open = open_;
   for (auto& s : open) {
