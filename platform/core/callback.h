@@ -1,6 +1,9 @@
 // Callback: a comparable delegate of the shape func(wParam, lParam). Two
 // callbacks are equal when they call the same function on the same object.
-// It holds its object weakly and never allocates.
+// It holds its object weakly and never allocates. Calling it on an object that
+// has been destroyed but is still held somewhere (see Lock) runs the function,
+// as any call into a destroyed object does; the object's own accessors then
+// raise MissingObjectError. Once the object is gone from memory the call raises.
 #pragma once
 
 #include <memory>
@@ -54,16 +57,18 @@ class Callback {
   }
   bool IsMember() const { return bound_; }
 
-  // Calls the function. A member callback whose object is gone raises
-  // MissingObjectError, as any call into a destroyed object does.
+  // A strong hold on the bound object, for a caller that must be able to call
+  // back after the object's destruction (a wait that outlives its requester).
+  std::shared_ptr<Object> Lock() const { return target_.lock(); }
+
   void operator()(const Value& wParam = {}, const Value& lParam = {}) const {
     if (thunk_ == nullptr) return;
-    Object* o = nullptr;
+    std::shared_ptr<Object> hold;
     if (bound_) {
-      o = Target();
-      if (o == nullptr) throw MissingObjectError("callback target has been destroyed");
+      hold = target_.lock();
+      if (!hold) throw MissingObjectError("callback target has been destroyed");
     }
-    thunk_(o, wParam, lParam);
+    thunk_(hold.get(), wParam, lParam);
   }
 
  private:

@@ -8,13 +8,17 @@ namespace engine {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return entity_->GetTransform(); }
-Runtime& Component::GetRuntime() const { return entity_->GetRuntime(); }
+void Component::ThrowMissing() const {
+  throw MissingObjectError("a destroyed component was used");
+}
+
+Transform& Component::GetTransform() const { return GetEntity().GetTransform(); }
+Runtime& Component::GetRuntime() const { return GetEntity().GetRuntime(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (entity_ == nullptr || !created_ || !entity_->IsActiveInHierarchy()) return;
+  if (!IsAlive() || entity_ == nullptr || !created_ || !entity_->IsActiveInHierarchy()) return;
   if (enabled)
     GetRuntime().EnableComponent(*this);
   else
@@ -22,7 +26,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 std::string Component::GetTypeName() const {
-  return entity_ ? GetRuntime().Types().NameOf(*this) : std::string();
+  return IsAlive() && entity_ ? GetRuntime().Types().NameOf(*this) : std::string();
 }
 
 TaskHandle Component::StartTask(Routine routine) {

@@ -30,7 +30,11 @@ class Component : public Object {
   Component();
   ~Component() override;
 
-  Entity& GetEntity() const { return *entity_; }
+  // A destroyed component has no entity: both raise MissingObjectError.
+  Entity& GetEntity() const {
+    if (!IsAlive() || entity_ == nullptr) ThrowMissing();
+    return *entity_;
+  }
   Transform& GetTransform() const;
   Runtime& GetRuntime() const;
 
@@ -72,6 +76,8 @@ class Component : public Object {
   uint32_t Phases() const { return phases_; }
 
  private:
+  [[noreturn]] void ThrowMissing() const;
+
   friend class Entity;
   friend class Runtime;
   friend class TypeRegistry;

@@ -273,17 +273,28 @@ void Runtime::DisableComponent(Component& c) {
 }
 
 void Runtime::ActivateTree(Entity& e) {
-  e.activeInHierarchy_ = true;
-  for (size_t i = 0; i < e.components_.size(); ++i) {
-    std::shared_ptr<Component> c = e.components_[i];
-    if (c.get() == e.transform_ || !c->IsAlive()) continue;
-    CreateAndEnable(*c);
-    if (!e.activeInHierarchy_) return;  // it deactivated itself: the rest waits
+  // The whole subtree is active in the hierarchy before the first OnCreate runs,
+  // so a component's creation step finds the components below it.
+  std::vector<Entity*> order;
+  std::vector<Entity*> stack{&e};
+  while (!stack.empty()) {
+    Entity* x = stack.back();
+    stack.pop_back();
+    x->activeInHierarchy_ = true;
+    order.push_back(x);
+    for (size_t i = x->children_.size(); i-- > 0;) {
+      Entity* child = x->children_[i].get();
+      if (child->activeSelf_ && !child->activeInHierarchy_ && child->IsAlive()) stack.push_back(child);
+    }
   }
-  for (size_t i = 0; i < e.children_.size(); ++i) {
-    std::shared_ptr<Entity> child = e.children_[i];
-    if (child->activeSelf_ && !child->activeInHierarchy_ && child->IsAlive()) ActivateTree(*child);
-    if (!e.activeInHierarchy_) return;
+  for (Entity* x : order) {
+    if (!x->activeInHierarchy_) continue;  // something above deactivated it meanwhile
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      std::shared_ptr<Component> c = x->components_[i];
+      if (c.get() == x->transform_ || !c->IsAlive()) continue;
+      CreateAndEnable(*c);
+      if (!x->activeInHierarchy_) break;  // it deactivated itself: the rest waits
+    }
   }
 }
 
