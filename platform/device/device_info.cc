@@ -1,0 +1,203 @@
+#include "platform/device/device_info.h"
+
+#include <cctype>
+#include <exception>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/utsname.h>
+#endif
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+
+namespace engine {
+namespace {
+
+RuntimePlatform BuildPlatform() {
+#if defined(__ANDROID__)
+  return RuntimePlatform::Android;
+#elif defined(__APPLE__)
+#if TARGET_OS_IPHONE
+  return RuntimePlatform::IPhonePlayer;
+#else
+  return RuntimePlatform::OSXPlayer;
+#endif
+#elif defined(_WIN32)
+  return RuntimePlatform::WindowsPlayer;
+#elif defined(__linux__)
+  return RuntimePlatform::LinuxPlayer;
+#else
+  return RuntimePlatform::Other;
+#endif
+}
+
+struct SystemText {
+  std::string model;
+  std::string os;
+};
+
+SystemText ReadSystemText() {
+#if defined(__unix__) || defined(__APPLE__)
+  utsname u{};
+  if (uname(&u) == 0) {
+    std::string release = u.release;
+    // "6.1.0-18-amd64" would read as API level 18 to the kit's Android check.
+    release = release.substr(0, release.find('-'));
+    return {std::string(u.machine) + " PC",
+            std::string(u.sysname) + " " + release + " " + u.machine};
+  }
+#endif
+#if defined(_WIN32)
+  return {"PC", "Windows"};
+#else
+  return {"PC", "Unknown OS"};
+#endif
+}
+
+bool HasScheme(std::string_view url) {
+  size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    unsigned char c = url[i];
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+bool HasControlCharacters(std::string_view url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+}  // namespace
+
+const char* RuntimePlatformName(RuntimePlatform platform) {
+  switch (platform) {
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::WindowsEditor:
+      return "WindowsEditor";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::Other:
+      return "Other";
+  }
+  return "Other";
+}
+
+Device::Device(Runtime& runtime) : runtime_(runtime), platform_(BuildPlatform()) {
+  SystemText text = ReadSystemText();
+  deviceModel_ = std::move(text.model);
+  operatingSystem_ = std::move(text.os);
+}
+
+bool Device::IsDesktop() const {
+  switch (platform_) {
+    case RuntimePlatform::WindowsPlayer:
+    case RuntimePlatform::WindowsEditor:
+    case RuntimePlatform::OSXPlayer:
+    case RuntimePlatform::LinuxPlayer:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Device::IsMobile() const {
+  return platform_ == RuntimePlatform::Android || platform_ == RuntimePlatform::IPhonePlayer;
+}
+
+std::string Device::EscapeForOpener(std::string_view url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char c : url) {
+    if (c == ' ' || c >= 0x7f) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool Device::OpenURL(std::string_view url) {
+  if (!HasScheme(url) || HasControlCharacters(url)) {
+    std::string shown(url.substr(0, 200));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    Log::Warning("device: refused to open \"" + shown + "\" (not a URL with a scheme)");
+    return false;
+  }
+  openedUrls_.emplace_back(url);
+  if (urlOpener_) {
+    try {
+      urlOpener_(EscapeForOpener(url));
+    } catch (const std::exception& e) {
+      Log::Error(std::string("device: the URL opener failed: ") + e.what());
+    } catch (...) {
+      Log::Error("device: the URL opener failed");
+    }
+  }
+  return true;
+}
+
+void Device::Quit() {
+  runtime_.RequestQuit();
+}
+
+bool Device::QuitRequested() const {
+  return runtime_.QuitRequested();
+}
+
+int Device::AddQuitHandler(QuitHandler handler) {
+  int id = nextQuitHandler_++;
+  quitHandlers_.emplace_back(id, std::move(handler));
+  return id;
+}
+
+void Device::RemoveQuitHandler(int id) {
+  std::erase_if(quitHandlers_, [id](const auto& h) { return h.first == id; });
+}
+
+bool Device::RequestQuitFromPlatform() {
+  // A copy: a handler may remove itself.
+  auto handlers = quitHandlers_;
+  for (auto& [id, handler] : handlers) {
+    if (!handler) continue;
+    bool allow = true;
+    try {
+      allow = handler();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("device: a quit handler failed: ") + e.what());
+    } catch (...) {
+      Log::Error("device: a quit handler failed");
+    }
+    if (!allow) return false;
+  }
+  Quit();
+  return true;
+}
+
+int Device::TargetFrameRate() const {
+  return runtime_.GetTime().targetFrameRate;
+}
+
+void Device::SetTargetFrameRate(int fps) {
+  runtime_.GetTime().targetFrameRate = fps > 0 ? fps : -1;
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+// Device facts and app control of one world: the platform kind, device model,
+// operating-system text, product name, internet reachability, opening URLs,
+// quitting, running in the background and the target frame rate. Screen facts
+// live in the Screen service (screen.h).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Runtime;
+
+enum class RuntimePlatform {
+  WindowsPlayer,
+  WindowsEditor,
+  OSXPlayer,
+  LinuxPlayer,
+  Android,
+  IPhonePlayer,
+  Other
+};
+
+enum class NetworkReachability {
+  NotReachable,
+  ReachableViaCarrierDataNetwork,
+  ReachableViaLocalAreaNetwork
+};
+
+const char* RuntimePlatformName(RuntimePlatform platform);
+
+class Device {
+ public:
+  using UrlOpener = std::function<void(const std::string& url)>;
+  // Answers whether the app may quit; any handler answering false keeps it running.
+  using QuitHandler = std::function<bool()>;
+
+  explicit Device(Runtime& runtime);
+
+  // The platform this build runs on (LinuxPlayer for the Linux desktop build).
+  RuntimePlatform Platform() const { return platform_; }
+  // For tests of platform branches (an iOS path, the Android path).
+  void SetPlatform(RuntimePlatform platform) { platform_ = platform; }
+  // Windows, macOS and Linux players and the editor: the mouse acts as the finger.
+  bool IsDesktop() const;
+  bool IsMobile() const;
+  bool IsEditor() const { return platform_ == RuntimePlatform::WindowsEditor; }
+
+  // Free text on a desktop ("x86_64 PC"); on Android the handset's model.
+  const std::string& DeviceModel() const { return deviceModel_; }
+  void SetDeviceModel(std::string model) { deviceModel_ = std::move(model); }
+  // Free text on a desktop ("Linux 6.1.0 x86_64"). The kit reads the two
+  // characters after the first '-' as the Android API level, so the desktop
+  // text carries no '-'.
+  const std::string& OperatingSystem() const { return operatingSystem_; }
+  void SetOperatingSystem(std::string text) { operatingSystem_ = std::move(text); }
+  const std::string& ProductName() const { return productName_; }
+  void SetProductName(std::string name) { productName_ = std::move(name); }
+
+  // A desktop reports the local network; the backend or a test can say otherwise.
+  NetworkReachability InternetReachability() const { return reachability_; }
+  void SetInternetReachability(NetworkReachability r) { reachability_ = r; }
+  bool IsInternetReachable() const { return reachability_ != NetworkReachability::NotReachable; }
+
+  // Records `url` and hands it to the platform's opener (browser, store, mail
+  // app). Only a URL that starts with a scheme ("https:", "mailto:") and holds
+  // no control characters is accepted; anything else is refused with one log
+  // line. The opener gets blanks and non-ASCII bytes percent-escaped (a mail
+  // subject may hold blanks). The URL is never given to a shell.
+  bool OpenURL(std::string_view url);
+  // Every URL accepted so far, as requested, oldest first.
+  const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+  void ClearOpenedUrls() { openedUrls_.clear(); }
+  // The backend's real opener (SDL_OpenURL on a desktop); none headless.
+  void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+  // The form of `url` the opener receives.
+  static std::string EscapeForOpener(std::string_view url);
+
+  // Asks the frame loop to stop at the end of the frame.
+  void Quit();
+  bool QuitRequested() const;
+  // Quit handlers answer platform requests (the window closing, the back key on
+  // the last screen); handlers are asked in the order they were added.
+  int AddQuitHandler(QuitHandler handler);
+  void RemoveQuitHandler(int id);
+  // A quit request from the platform: quits unless a handler refuses. Answers whether it quits.
+  bool RequestQuitFromPlatform();
+
+  // Whether the frame loop keeps running while the app is in the background.
+  bool RunInBackground() const { return runInBackground_; }
+  void SetRunInBackground(bool on) { runInBackground_ = on; }
+
+  // Frames per second the loop aims at; -1 for the platform default (vsync).
+  int TargetFrameRate() const;
+  void SetTargetFrameRate(int fps);
+
+ private:
+  Runtime& runtime_;
+  RuntimePlatform platform_;
+  std::string deviceModel_;
+  std::string operatingSystem_;
+  std::string productName_ = "Longshot";
+  NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
+  std::vector<std::string> openedUrls_;
+  UrlOpener urlOpener_;
+  std::vector<std::pair<int, QuitHandler>> quitHandlers_;
+  int nextQuitHandler_ = 1;
+  bool runInBackground_ = false;
+};
+
+}  // namespace engine
