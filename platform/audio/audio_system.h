@@ -104,6 +104,8 @@ class AudioSystem : public Subsystem {
   double Now() const;
 
   void EndFrame(Runtime&) override;
+  // Sound stops while the app is paused and resumes with it.
+  void AppPause(Runtime&, bool paused) override { SetPaused(paused); }
 
  private:
   AudioVoice* Live(uint32_t id);

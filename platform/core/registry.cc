@@ -9,8 +9,10 @@
 namespace engine {
 
 void TypeRegistry::Add(ComponentType type) {
-  if (byName_.count(type.name)) {
-    Log::Warning("component type '" + type.name + "' registered twice; the first stays");
+  auto existing = byName_.find(type.name);
+  if (existing != byName_.end()) {
+    if (existing->second.type != type.type)
+      Log::Warning("component type '" + type.name + "' registered twice; the first stays");
     return;
   }
   byType_.emplace(type.type, type.name);

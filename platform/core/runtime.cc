@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/log.h"
+#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/storage/settings_store.h"
@@ -24,6 +25,7 @@ Runtime::Runtime(RuntimeOptions options)
   std::error_code ec;
   if (std::filesystem::exists(contentDir_ / "layers.json", ec)) layers_.Load(contentDir_ / "layers.json");
   resources_ = std::make_unique<Resources>(*this);
+  RegisterEngineComponents(*this);
   scenes_ = std::make_unique<SceneManager>(*this);
   if (options.readBuildList && std::filesystem::exists(contentDir_ / "build.json", ec))
     scenes_->ReadBuildList(contentDir_ / "build.json");
@@ -83,7 +85,7 @@ void Runtime::Step() {
   Render();                   // 7. cameras in depth order,
   ResumeEndOfFrameTasks();    //    then end-of-frame waits
   DestroyPending();           // 8. deferred destruction
-  for (auto* s : subsystems_) s->EndFrame(*this);
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->EndFrame(*this);
 }
 
 void Runtime::Run(int frames) {
@@ -105,7 +107,7 @@ void Runtime::AdvanceClocks() {
 }
 
 void Runtime::ReadInput() {
-  for (auto* s : subsystems_) s->ReadInput(*this);
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->ReadInput(*this);
 }
 
 void Runtime::RunPhysicsSteps() {
@@ -125,8 +127,8 @@ void Runtime::RunPhysicsSteps() {
       if (c->running_ && c->started_ && c->enableStamp_ != phaseStamp_)
         Guard(*c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
     }
-    for (auto* s : subsystems_) s->SyncPhysics(*this);
-    for (auto* s : subsystems_) s->StepPhysics(*this, time_.fixedDeltaTime);
+    for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->SyncPhysics(*this);
+    for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->StepPhysics(*this, time_.fixedDeltaTime);
     const size_t tn = tasks_.size();
     for (size_t i = 0; i < tn; ++i) {
       TaskState& t = *tasks_[i];
@@ -154,7 +156,7 @@ void Runtime::RunStartSteps() {
 }
 
 void Runtime::ProcessUiEvents() {
-  for (auto* s : subsystems_) s->ProcessUiEvents(*this);
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->ProcessUiEvents(*this);
 }
 
 void Runtime::RunUpdateSteps() {
@@ -198,11 +200,11 @@ void Runtime::ResumeTasksAwaiting(const AsyncOperation* operation) {
 }
 
 void Runtime::PollAsync() {
-  for (auto* s : subsystems_) s->PollAsync(*this);
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->PollAsync(*this);
 }
 
 void Runtime::Animate() {
-  for (auto* s : subsystems_) s->Animate(*this);
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->Animate(*this);
 }
 
 void Runtime::RunLateUpdateSteps() {
@@ -216,7 +218,7 @@ void Runtime::RunLateUpdateSteps() {
 }
 
 void Runtime::Render() {
-  for (auto* s : subsystems_) s->Render(*this);
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->Render(*this);
 }
 
 void Runtime::ResumeEndOfFrameTasks() {
@@ -313,6 +315,8 @@ void Runtime::DeactivateTree(Entity& e) {
 }
 
 void Runtime::SendAppPause(bool paused) {
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->AppPause(*this, paused);
+  if (paused) settings_->Flush();
   const size_t n = allList_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = allList_[i];
@@ -322,6 +326,8 @@ void Runtime::SendAppPause(bool paused) {
 }
 
 void Runtime::SendAppFocus(bool focused) {
+  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->AppFocus(*this, focused);
+  if (!focused) settings_->Flush();
   const size_t n = allList_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = allList_[i];

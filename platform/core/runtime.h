@@ -35,6 +35,9 @@ class Subsystem {
   virtual void Animate(Runtime&) {}
   virtual void Render(Runtime&) {}
   virtual void EndFrame(Runtime&) {}
+  // The app-level moments, before the components hear them.
+  virtual void AppPause(Runtime&, bool /*paused*/) {}
+  virtual void AppFocus(Runtime&, bool /*focused*/) {}
 };
 
 struct RuntimeOptions {

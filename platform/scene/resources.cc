@@ -58,6 +58,8 @@ Resources::~Resources() = default;
 
 void Resources::RegisterLoader(std::string kind, std::vector<std::string> extensions,
                                Loader loader) {
+  for (auto& k : kinds_)
+    if (k.name == kind) return;  // registering a kind again changes nothing
   kinds_.push_back({std::move(kind), std::move(extensions), std::move(loader)});
 }
 
@@ -67,6 +69,7 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
     return nullptr;
   }
   std::string key(path);
+  if (auto b = builtins_.find(key); b != builtins_.end() && accept(b->second.get())) return b->second;
   for (size_t k = 0; k < kinds_.size(); ++k) {
     auto it = cache_.find(std::make_pair(key, k));
     if (it != cache_.end()) {
@@ -77,6 +80,9 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       std::filesystem::path file = root_ / (key + ext);
       std::error_code ec;
       if (!std::filesystem::is_regular_file(file, ec)) continue;
+      // Marked before loading, so a loader that asks for another kind of the same
+      // path cannot come back into this one.
+      cache_[std::make_pair(key, k)] = nullptr;
       auto asset = kinds_[k].load(runtime_, file, path);
       cache_[std::make_pair(key, k)] = asset;
       if (asset && accept(asset.get())) return asset;
@@ -84,6 +90,10 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
     }
   }
   return nullptr;
+}
+
+void Resources::RegisterBuiltin(std::string path, std::shared_ptr<Object> asset) {
+  builtins_[std::move(path)] = std::move(asset);
 }
 
 std::shared_ptr<Entity> Resources::LoadTemplate(std::string_view path) { return Load<Entity>(path); }

@@ -45,6 +45,8 @@ class Resources {
   // Loaders are tried in registration order; each names the extensions it reads
   // (with the dot, e.g. ".prefab.json").
   void RegisterLoader(std::string kind, std::vector<std::string> extensions, Loader loader);
+  // An asset that has no file (the built-in meshes), found at `path` before any file.
+  void RegisterBuiltin(std::string path, std::shared_ptr<Object> asset);
 
   template <class T>
   std::shared_ptr<T> Load(std::string_view path) {
@@ -69,6 +71,7 @@ class Resources {
   Runtime& runtime_;
   std::filesystem::path root_;
   std::vector<Kind> kinds_;
+  std::map<std::string, std::shared_ptr<Object>, std::less<>> builtins_;
   // (path, kind index) -> asset; a failed load is cached as null so it is reported once.
   std::map<std::pair<std::string, size_t>, std::shared_ptr<Object>, std::less<>> cache_;
 };

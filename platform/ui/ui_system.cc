@@ -1,0 +1,304 @@
+#include "platform/ui/ui_system.h"
+
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/grid_layout_group.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_input.h"
+
+namespace engine {
+namespace {
+
+template <class T>
+void AddTo(std::vector<Ref<T>>& list, T* item) {
+  std::erase_if(list, [](const Ref<T>& r) { return !r; });
+  for (auto& r : list)
+    if (r.Get() == item) return;
+  list.emplace_back(item);
+}
+
+template <class T>
+void RemoveFrom(std::vector<Ref<T>>& list, T* item) {
+  std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
+}
+
+bool Handles(Component& c) {
+  return c.IsActiveAndEnabled() && !c.IsDestroyRequested();
+}
+
+// The first entity from `start` up through its parents with a running component
+// of kind H.
+template <class H>
+Entity* FindHandler(Entity* start) {
+  for (Entity* e = start; e != nullptr; e = e->GetParent()) {
+    for (auto& c : e->Components())
+      if (dynamic_cast<H*>(c.get()) != nullptr && Handles(*c)) return e;
+  }
+  return nullptr;
+}
+
+// Calls `call` on every running H component of `target`; false when there was none.
+template <class H, class F>
+bool Execute(Runtime& rt, Entity* target, const char* moment, F&& call) {
+  if (target == nullptr) return false;
+  std::vector<Ref<Component>> handlers;
+  for (auto& c : target->Components())
+    if (dynamic_cast<H*>(c.get()) != nullptr && Handles(*c)) handlers.emplace_back(c);
+  for (auto& ref : handlers) {
+    Component* c = ref.Get();
+    if (c == nullptr || !Handles(*c)) continue;
+    rt.Guard(*c, moment, [&] { call(*dynamic_cast<H*>(c)); });
+  }
+  return !handlers.empty();
+}
+
+// Execute on the first entity up from `start` that handles H; answers that entity.
+template <class H, class F>
+Entity* ExecuteHierarchy(Runtime& rt, Entity* start, const char* moment, F&& call) {
+  Entity* target = FindHandler<H>(start);
+  if (target != nullptr) Execute<H>(rt, target, moment, call);
+  return target;
+}
+
+PointerButton ButtonOf(int pointerId) {
+  if (pointerId == kPointerMouseRight) return PointerButton::Right;
+  if (pointerId == kPointerMouseMiddle) return PointerButton::Middle;
+  return PointerButton::Left;
+}
+
+int Depth(const Entity& e) {
+  int d = 0;
+  for (const Entity* p = e.GetParent(); p != nullptr; p = p->GetParent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+void UiSystem::Add(Canvas* canvas) {
+  AddTo(canvases_, canvas);
+  canvas->enableOrder_ = nextOrder_++;
+}
+void UiSystem::Remove(Canvas* canvas) {
+  RemoveFrom(canvases_, canvas);
+}
+void UiSystem::Add(GraphicRaycaster* raycaster) {
+  AddTo(raycasters_, raycaster);
+  raycaster->enableOrder_ = nextOrder_++;
+}
+void UiSystem::Remove(GraphicRaycaster* raycaster) {
+  RemoveFrom(raycasters_, raycaster);
+}
+void UiSystem::Add(GridLayoutGroup* grid) {
+  AddTo(grids_, grid);
+}
+void UiSystem::Remove(GridLayoutGroup* grid) {
+  RemoveFrom(grids_, grid);
+}
+void UiSystem::Add(EventSystem* eventSystem) {
+  AddTo(eventSystems_, eventSystem);
+}
+void UiSystem::Remove(EventSystem* eventSystem) {
+  RemoveFrom(eventSystems_, eventSystem);
+}
+
+EventSystem* UiSystem::GetCurrentEventSystem() const {
+  for (auto& r : eventSystems_) {
+    EventSystem* es = r.Get();
+    if (es != nullptr && es->IsActiveAndEnabled()) return es;
+  }
+  return nullptr;
+}
+
+void UiSystem::UpdateCanvases() {
+  auto canvases = canvases_;
+  for (auto& r : canvases) {
+    Canvas* c = r.Get();
+    if (c != nullptr && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->UpdateLayout();
+  }
+}
+
+void UiSystem::GetCanvasesInDrawOrder(std::vector<Canvas*>& out) {
+  out.clear();
+  for (auto& r : canvases_) {
+    Canvas* c = r.Get();
+    if (c != nullptr && c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
+  }
+  auto key = [](Canvas* c) {
+    bool overlay = c->GetEffectiveRenderMode() == RenderMode::ScreenSpaceOverlay;
+    Camera* camera = overlay ? nullptr : c->GetEventCamera();
+    float depth = camera ? camera->GetDepth() : 0;
+    return std::make_tuple(overlay, depth, c->GetSortingOrder(), c->GetEnableOrder());
+  };
+  std::sort(out.begin(), out.end(), [&key](Canvas* a, Canvas* b) { return key(a) < key(b); });
+}
+
+void UiSystem::UpdateLayouts() {
+  std::vector<GridLayoutGroup*> grids;
+  for (auto& r : grids_)
+    if (GridLayoutGroup* g = r.Get(); g != nullptr && g->IsActiveAndEnabled()) grids.push_back(g);
+  // Outer groups first: an inner group's rectangle may be one of their cells.
+  std::stable_sort(grids.begin(), grids.end(), [](GridLayoutGroup* a, GridLayoutGroup* b) {
+    return Depth(a->GetEntity()) < Depth(b->GetEntity());
+  });
+  for (GridLayoutGroup* g : grids) g->LayoutIfNeeded();
+}
+
+void UiSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results) {
+  size_t first = results.size();
+  auto raycasters = raycasters_;
+  for (auto& r : raycasters) {
+    GraphicRaycaster* rc = r.Get();
+    if (rc != nullptr && rc->IsActiveAndEnabled()) rc->Raycast(screenPoint, results);
+  }
+  std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+                   RaycastResultAbove);
+  for (size_t i = first; i < results.size(); ++i) results[i].index = static_cast<int>(i - first);
+}
+
+PointerEventData* UiSystem::GetPointer(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it == pointers_.end() ? nullptr : it->second.get();
+}
+
+bool UiSystem::IsPointerOverGameObject(int pointerId) {
+  PointerEventData* p = GetPointer(pointerId);
+  if (p == nullptr) return false;
+  std::vector<RaycastResult> hits;
+  RaycastAll(p->position, hits);
+  return !hits.empty();
+}
+
+Entity* UiSystem::RaycastTop(PointerEventData& data) {
+  std::vector<RaycastResult> hits;
+  RaycastAll(data.position, hits);
+  data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+  Entity* over = data.pointerCurrentRaycast.entity.Get();
+  data.pointerEnter.Reset(over);
+  return over;
+}
+
+void UiSystem::HandleDown(PointerEventData& data, EventSystem& es) {
+  data.delta = Vec2(0);
+  data.pressPosition = data.position;
+  data.eligibleForClick = true;
+  data.used = false;
+  Entity* over = RaycastTop(data);
+  data.pointerPressRaycast = data.pointerCurrentRaycast;
+
+  // Pressing anything but the selected element (empty space included) drops the
+  // selection; a selectable that is pressed takes it again in its own handler.
+  if (FindHandler<Selectable>(over) != es.GetCurrentSelectedGameObject())
+    es.SetSelectedGameObject(nullptr);
+
+  Entity* pressed = ExecuteHierarchy<IPointerDownHandler>(
+      runtime_, over, "OnPointerDown", [&data](IPointerDownHandler& h) { h.OnPointerDown(data); });
+  if (pressed == nullptr) pressed = FindHandler<IPointerClickHandler>(over);
+
+  double now = runtime_.GetTime().unscaledTime;
+  if (pressed != nullptr && pressed == data.pointerPress.Get() && now - data.clickTime < 0.3)
+    ++data.clickCount;
+  else
+    data.clickCount = 1;
+  data.clickTime = now;
+  data.pointerPress.Reset(pressed);
+  data.rawPointerPress.Reset(over);
+}
+
+void UiSystem::HandleUp(PointerEventData& data) {
+  Entity* over = RaycastTop(data);
+  Entity* pressed = data.pointerPress.Get();
+  Execute<IPointerUpHandler>(runtime_, pressed, "OnPointerUp",
+                             [&data](IPointerUpHandler& h) { h.OnPointerUp(data); });
+  if (pressed != nullptr && data.eligibleForClick &&
+      FindHandler<IPointerClickHandler>(over) == pressed)
+    Execute<IPointerClickHandler>(runtime_, pressed, "OnPointerClick",
+                                  [&data](IPointerClickHandler& h) { h.OnPointerClick(data); });
+  data.eligibleForClick = false;
+  data.pointerPress.Reset();
+  data.rawPointerPress.Reset();
+}
+
+void UiSystem::HandleMove(PointerEventData& data) {
+  RaycastTop(data);
+}
+
+// This frame's touches and mouse buttons from the input service become pointer
+// events: mouse buttons as pointers -1, -2, -3, fingers by their id.
+void UiSystem::FeedFromInput() {
+  const Input* input = runtime_.FindService<Input>();
+  if (input == nullptr) return;
+  UiInput& ui = UiInput::Of(runtime_);
+  Vec2 mouse = input->MousePosition();
+  if (!hasMouse_ || mouse != lastMouse_) {
+    if (hasMouse_) ui.Move(-1, mouse);
+    lastMouse_ = mouse;
+    hasMouse_ = true;
+  }
+  for (int b = 0; b < 3; ++b) {
+    if (input->GetMouseButtonDown(b)) ui.Press(-(b + 1), mouse);
+    if (input->GetMouseButtonUp(b)) ui.Release(-(b + 1), mouse);
+  }
+  for (const Touch& t : input->Touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: ui.Press(t.fingerId, t.position); break;
+      case TouchPhase::Moved: ui.Move(t.fingerId, t.position); break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: ui.Release(t.fingerId, t.position); break;
+      case TouchPhase::Stationary: break;
+    }
+  }
+}
+
+void UiSystem::ProcessUiEvents(Runtime&) {
+  for (int id : releasedFingers_) {
+    auto it = pointers_.find(id);
+    if (it != pointers_.end() && !it->second->pointerPress && !it->second->eligibleForClick)
+      pointers_.erase(it);
+  }
+  releasedFingers_.clear();
+
+  UpdateCanvases();
+  UpdateLayouts();
+
+  FeedFromInput();
+  auto events = UiInput::Of(runtime_).Take();
+  for (const PointerInput& in : events) {
+    auto& slot = pointers_[in.pointerId];
+    bool fresh = !slot;
+    if (fresh) {
+      slot = std::make_shared<PointerEventData>();
+      slot->pointerId = in.pointerId;
+      slot->button = ButtonOf(in.pointerId);
+    }
+    // Keep the data alive through the handlers even if the slot is replaced.
+    std::shared_ptr<PointerEventData> data = slot;
+    data->delta = fresh ? Vec2(0) : in.position - data->position;
+    data->position = in.position;
+    if (in.phase == PointerPhase::Up && in.pointerId >= 0) releasedFingers_.push_back(in.pointerId);
+    EventSystem* es = GetCurrentEventSystem();
+    if (es == nullptr) continue;
+    switch (in.phase) {
+      case PointerPhase::Down:
+        HandleDown(*data, *es);
+        break;
+      case PointerPhase::Up:
+        HandleUp(*data);
+        break;
+      case PointerPhase::Move:
+        HandleMove(*data);
+        break;
+    }
+  }
+}
+
+void UiSystem::Render(Runtime&) {
+  UpdateCanvases();
+}
+
+}  // namespace engine

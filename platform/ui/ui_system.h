@@ -1,0 +1,82 @@
+// UiSystem: the UI's part of the frame. It keeps the enabled canvases,
+// raycasters, layout groups and event systems of the world, drives the root
+// canvases and dirty layouts, raycasts across every canvas, and in the UI event
+// step (before OnUpdate) turns the pointer feed into pointer-down, pointer-up and
+// click events and selection changes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/pointer_event_data.h"
+
+namespace engine {
+
+class Canvas;
+class EventSystem;
+class GridLayoutGroup;
+
+class UiSystem : public Subsystem {
+ public:
+  explicit UiSystem(Runtime& runtime) : runtime_(runtime) {}
+  static UiSystem& Of(Runtime& runtime) { return runtime.Service<UiSystem>(); }
+
+  void Add(Canvas* canvas);
+  void Remove(Canvas* canvas);
+  void Add(GraphicRaycaster* raycaster);
+  void Remove(GraphicRaycaster* raycaster);
+  void Add(GridLayoutGroup* grid);
+  void Remove(GridLayoutGroup* grid);
+  void Add(EventSystem* eventSystem);
+  void Remove(EventSystem* eventSystem);
+
+  // The first enabled event system, or null.
+  EventSystem* GetCurrentEventSystem() const;
+
+  // Drives every enabled root canvas from the screen and cameras as they are now.
+  void UpdateCanvases();
+  // The enabled root canvases in the order they are drawn: camera and world
+  // canvases with their cameras (by camera depth, then sorting order), then the
+  // overlays by sorting order; ties in enable order. Within a canvas, graphics
+  // draw in depth-first order, later over earlier.
+  void GetCanvasesInDrawOrder(std::vector<Canvas*>& out);
+  // Lays out the layout groups whose layout is out of date.
+  void UpdateLayouts();
+
+  // Every hit of every enabled raycaster under the point, topmost first.
+  void RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results);
+
+  // The state of a pointer that has been seen, or null (a finger is forgotten in
+  // the UI step after its release).
+  PointerEventData* GetPointer(int pointerId) const;
+  // Whether the pointer, where it last was, is over an element of any canvas now.
+  bool IsPointerOverGameObject(int pointerId);
+
+  void ProcessUiEvents(Runtime& runtime) override;
+  void Render(Runtime& runtime) override;
+
+ private:
+  void FeedFromInput();
+  Vec2 lastMouse_{0, 0};
+  bool hasMouse_ = false;
+
+
+  void HandleDown(PointerEventData& data, EventSystem& es);
+  void HandleUp(PointerEventData& data);
+  void HandleMove(PointerEventData& data);
+  Entity* RaycastTop(PointerEventData& data);
+
+  Runtime& runtime_;
+  uint64_t nextOrder_ = 1;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<GraphicRaycaster>> raycasters_;
+  std::vector<Ref<GridLayoutGroup>> grids_;
+  std::vector<Ref<EventSystem>> eventSystems_;
+  std::map<int, std::shared_ptr<PointerEventData>> pointers_;
+  std::vector<int> releasedFingers_;
+};
+
+}  // namespace engine
