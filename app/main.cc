@@ -1,0 +1,28 @@
+// longshot: the game in a window, or headless for tests, bots and CI.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = longshot::ParseOptions(args, error);
+  if (!options) {
+    std::cerr << "longshot: " << error << "\n" << longshot::Usage();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << longshot::Usage();
+    return 0;
+  }
+  if (options->dumpSettings) return longshot::DumpSettings(*options);
+  if (!options->headless) {
+    std::cerr << "longshot: this build has no window backend yet; run it with --headless\n";
+    return 2;
+  }
+  return longshot::RunHeadless(*options);
+}

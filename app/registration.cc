@@ -1,0 +1,20 @@
+#include "app/headless.h"
+#include "camera/register.h"
+#include "framework/register.h"
+#include "input/register.h"
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+
+namespace longshot {
+
+void RegisterEverything(engine::Runtime& runtime) {
+  engine::TypeRegistry& types = runtime.Types();
+  RegisterFrameworkComponents(types);
+  RegisterInputComponents(types);
+  RegisterInputMethods(runtime.Methods());
+  RegisterCameraComponents(types);
+  // Input is read before anything else of the frame.
+  runtime.Service<engine::Input>();
+}
+
+}  // namespace longshot

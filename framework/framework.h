@@ -1,0 +1,10 @@
+// Framework: the static way to the main camera of the play root.
+#pragma once
+
+class CameraBehaviour;
+
+class Framework {
+ public:
+  // The play root's main camera; none without a play root.
+  static CameraBehaviour* Camera();
+};

@@ -1,0 +1,14 @@
+// ScreenBehaviour: the factor from screen pixels to units of the reference
+// portrait screen of 1024 x 2048.
+#pragma once
+
+#include "platform/core/component.h"
+
+class ScreenBehaviour : public engine::Component {
+ public:
+  static constexpr float fStandardWidth = 1024;
+  static constexpr float fStandardHeight = 2048;
+
+  // The smaller of 1024 / width and 2048 / height, computed afresh each call.
+  static float GetScreenSize();
+};

@@ -1,0 +1,16 @@
+#include "gameplay/config.h"
+
+#include "platform/core/runtime.h"
+#include "platform/storage/settings_store.h"
+
+namespace {
+// On while the stored value is 0 or absent.
+bool IsOn(std::string_view key) {
+  engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+  return rt == nullptr || rt->Settings().GetInt(key, 0) == 0;
+}
+}  // namespace
+
+bool Config::IsBgsound() { return IsOn(CONFIG::NotBgsound); }
+bool Config::IsSound() { return IsOn(CONFIG::NotSound); }
+bool Config::IsVibrate() { return IsOn(CONFIG::NotVibration); }

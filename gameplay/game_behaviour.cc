@@ -1,0 +1,76 @@
+#include "gameplay/game_behaviour.h"
+
+#include <string>
+
+#include "framework/library.h"
+#include "framework/scene_level.h"
+#include "platform/core/callback.h"
+#include "platform/core/runtime.h"
+#include "platform/sdk/analytics.h"
+#include "platform/storage/settings_store.h"
+
+namespace {
+
+// Remainder with the sign of the dividend; no stage scene at all answers 0.
+int CutIndex(int index) {
+  int n = GameBehaviour::GetEndStageIndex();
+  return n > 0 ? index % n : 0;
+}
+
+void SendProgression(engine::ProgressionStatus status, const std::string& name) {
+  engine::Runtime::Current().Service<engine::Analytics>().SendProgression(status, name);
+}
+
+}  // namespace
+
+void GameBehaviour::NextStage() {
+  auto& settings = engine::Runtime::Current().Settings();
+  int buildIndex = static_cast<int>(SceneLevel::Tutorial);
+  if (settings.GetInt("Tutorial", 0) != 0) {
+    if (currentStage.IsLoaded()) {
+      if (currentStage.GetBuildIndex() == static_cast<int>(SceneLevel::Tutorial)) {
+        SendProgression(engine::ProgressionStatus::Complete, "Stage 0");
+        settings.SetInt("Tutorial", 1);
+      } else {
+        SendProgression(engine::ProgressionStatus::Complete,
+                        "Stage " + std::to_string(GetStageNumber()));
+        ++stageIndex;
+        settings.SetInt("StageIndex", stageIndex);
+      }
+      LibraryBase::UnloadScene(currentStage);
+    }
+    buildIndex = GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage);
+  }
+  LibraryBase::LoadScene(buildIndex, engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
+}
+
+void GameBehaviour::funcStageLoadEnd(const engine::Value& wParam, const engine::Value&) {
+  const engine::Scene* scene = wParam.As<engine::Scene>();
+  if (scene == nullptr) return;
+  currentStage = *scene;
+  LibraryBase::ActiveScene(*scene);
+}
+
+int GameBehaviour::GetStageSceneIndex(bool cut) {
+  int value = cut ? CutIndex(stageIndex) : stageIndex;
+  return value > 0 ? value : 0;
+}
+
+int GameBehaviour::GetStageIndex(bool cut) { return cut ? CutIndex(stageIndex) : stageIndex; }
+
+int GameBehaviour::GetEndStageIndex() {
+  return engine::Runtime::Current().Scenes().BuildCount() - static_cast<int>(SceneLevel::End);
+}
+
+int GameBehaviour::GetStageNumber() { return stageIndex + 1; }
+
+engine::Scene GameBehaviour::GetCurrentStageScene() { return currentStage; }
+
+bool GameBehaviour::IsTutorial() {
+  return currentStage && currentStage.GetBuildIndex() == static_cast<int>(SceneLevel::Tutorial);
+}
+
+void GameBehaviour::ResetStatics() {
+  stageIndex = -1;
+  currentStage = engine::Scene();
+}

@@ -1,0 +1,39 @@
+// GameBehaviour: the stage progression owner. It keeps the static stage index,
+// chooses the scene of a stage, loads and unloads stage scenes, stores progress
+// and reports it to analytics.
+#pragma once
+
+#include "framework/framework_behaviour.h"
+#include "platform/core/value.h"
+#include "platform/scene/scene.h"
+
+class GameBehaviour : public FrameworkBehaviour {
+ public:
+  // -1 until read from the stored settings; grows without bound.
+  static inline int stageIndex = -1;
+  // The stage or tutorial scene loaded last.
+  static inline engine::Scene currentStage;
+
+  // A hook for subclasses.
+  virtual void ON() {}
+
+  // Leaves the current stage (recording progress) and loads the next one, or the tutorial.
+  void NextStage();
+  // Records a freshly loaded stage scene and makes it the active scene.
+  void funcStageLoadEnd(const engine::Value& wParam, const engine::Value& lParam);
+
+  // Zero-based stage scene number (add 4 for the build index), never negative.
+  int GetStageSceneIndex(bool cut);
+  static int GetStageIndex(bool cut);
+  // Number of stage scenes: the build list's scene count − 4.
+  static int GetEndStageIndex();
+  static int GetStageNumber();
+  static engine::Scene GetCurrentStageScene();
+  static bool IsTutorial();
+
+  // Forgets the static progression state (a new process starts with it cleared).
+  static void ResetStatics();
+
+ protected:
+  GameBehaviour() = default;
+};

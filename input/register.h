@@ -1,0 +1,8 @@
+// The registration of the touch-input component types and of the methods
+// content can bind to UI events ("DragBehaviour.OnDown").
+#pragma once
+
+#include "platform/core/registry.h"
+
+void RegisterInputComponents(engine::TypeRegistry& types);
+void RegisterInputMethods(engine::MethodRegistry& methods);

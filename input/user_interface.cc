@@ -1,0 +1,5 @@
+#include "input/user_interface.h"
+
+void UserInterface::funcSet(const engine::Value& wParam, const engine::Value&) {
+  if (const bool* option = wParam.As<bool>()) active = *option;
+}
