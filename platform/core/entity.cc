@@ -95,6 +95,7 @@ std::string Entity::GetPath() const {
 }
 
 RectTransform& Entity::MakeRect() {
+  Transform::NoteChange();
   if (auto r = transform_->AsRect()) return *r;
   auto rect = std::make_shared<RectTransform>();
   rect->entity_ = this;
@@ -133,6 +134,7 @@ Component* Entity::Attach(std::shared_ptr<Component> component) {
 }
 
 std::shared_ptr<Entity> Entity::DetachSelf() {
+  Transform::NoteChange();
   std::vector<std::shared_ptr<Entity>>* owner = nullptr;
   if (parent_)
     owner = &parent_->children_;
@@ -158,6 +160,7 @@ void Entity::SetSceneRecursive(SceneData* scene) {
 }
 
 void Entity::SetParentInternal(Entity* parent, int index) {
+  Transform::NoteChange();
   bool wasActive = activeInHierarchy_;
   SceneData* scene = parent ? parent->scene_ : scene_;
   if (!parent && !scene) {

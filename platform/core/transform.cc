@@ -118,6 +118,7 @@ Quat Transform::GetRotation() const {
 void Transform::SetRotation(Quat world) {
   Transform* p = GetParent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->GetRotation()) * world : world);
+  NoteChange();
 }
 
 Vec3 Transform::GetLossyScale() const {
@@ -144,7 +145,7 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 void Transform::Rotate(Vec3 eulerDegrees, Space space) {
   Quat q = EulerToQuat(eulerDegrees);
   if (space == Space::Self)
-    localRotation_ = glm::normalize(localRotation_ * q);
+    SetLocalRotation(localRotation_ * q);
   else
     SetRotation(q * GetRotation());
 }
@@ -153,7 +154,7 @@ void Transform::Rotate(Vec3 axis, float degrees, Space space) {
   if (glm::dot(axis, axis) < 1e-12f) return;
   Quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
   if (space == Space::Self)
-    localRotation_ = glm::normalize(localRotation_ * q);
+    SetLocalRotation(localRotation_ * q);
   else
     SetRotation(q * GetRotation());
 }
@@ -163,6 +164,7 @@ void Transform::Translate(Vec3 offset, Space space) {
 }
 
 void Transform::Fields(FieldVisitor& visit) {
+  NoteChange();
   Vec3 p = GetLocalPosition();
   visit("position", p);
   SetLocalPosition(p);
@@ -171,6 +173,7 @@ void Transform::Fields(FieldVisitor& visit) {
 }
 
 void Transform::CopyFrom(const Transform& other) {
+  NoteChange();
   localPosition_ = other.localPosition_;
   localRotation_ = other.localRotation_;
   localScale_ = other.localScale_;
@@ -215,6 +218,7 @@ Vec3 RectTransform::GetLocalPosition() const {
 }
 
 void RectTransform::SetLocalPosition(Vec3 p) {
+  NoteChange();
   Rect parent = ParentRect();
   Vec2 a = parent.Min() + parent.Size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
   anchoredPosition_ = Vec2(p.x, p.y) - a;
@@ -222,18 +226,21 @@ void RectTransform::SetLocalPosition(Vec3 p) {
 }
 
 void RectTransform::SetOffsetMin(Vec2 v) {
+  NoteChange();
   Vec2 max = GetOffsetMax();
   sizeDelta_ = max - v;
   anchoredPosition_ = v + sizeDelta_ * pivot_;
 }
 
 void RectTransform::SetOffsetMax(Vec2 v) {
+  NoteChange();
   Vec2 min = GetOffsetMin();
   sizeDelta_ = v - min;
   anchoredPosition_ = min + sizeDelta_ * pivot_;
 }
 
 void RectTransform::Fields(FieldVisitor& visit) {
+  NoteChange();
   visit("anchorMin", anchorMin_);
   visit("anchorMax", anchorMax_);
   visit("pivot", pivot_);

@@ -28,14 +28,31 @@ class Transform : public Component {
   // The descendant at a "/"-separated path of child names, or null.
   Transform* Find(std::string_view path) const;
 
+  // Counts every change of any placement or hierarchy in the process, so a
+  // consumer (the physics sync) can tell at once that nothing moved.
+  static uint64_t ChangeCount() { return changeCount_; }
+  static void NoteChange() { ++changeCount_; }
+
   virtual Vec3 GetLocalPosition() const { return localPosition_; }
-  virtual void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  virtual void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    NoteChange();
+  }
   Quat GetLocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    NoteChange();
+  }
   Vec3 GetLocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    NoteChange();
+  }
   Vec3 GetLocalEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = EulerToQuat(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = EulerToQuat(degrees);
+    NoteChange();
+  }
 
   Vec3 GetPosition() const;
   void SetPosition(Vec3 world);
@@ -77,6 +94,7 @@ class Transform : public Component {
   void Fields(FieldVisitor& visit) override;
 
  protected:
+  static inline uint64_t changeCount_ = 0;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
@@ -85,15 +103,30 @@ class Transform : public Component {
 class RectTransform : public Transform {
  public:
   Vec2 GetAnchorMin() const { return anchorMin_; }
-  void SetAnchorMin(Vec2 v) { anchorMin_ = v; }
+  void SetAnchorMin(Vec2 v) {
+    anchorMin_ = v;
+    NoteChange();
+  }
   Vec2 GetAnchorMax() const { return anchorMax_; }
-  void SetAnchorMax(Vec2 v) { anchorMax_ = v; }
+  void SetAnchorMax(Vec2 v) {
+    anchorMax_ = v;
+    NoteChange();
+  }
   Vec2 GetPivot() const { return pivot_; }
-  void SetPivot(Vec2 v) { pivot_ = v; }
+  void SetPivot(Vec2 v) {
+    pivot_ = v;
+    NoteChange();
+  }
   Vec2 GetAnchoredPosition() const { return anchoredPosition_; }
-  void SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
+  void SetAnchoredPosition(Vec2 v) {
+    anchoredPosition_ = v;
+    NoteChange();
+  }
   Vec2 GetSizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
+  void SetSizeDelta(Vec2 v) {
+    sizeDelta_ = v;
+    NoteChange();
+  }
   Vec2 GetOffsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
   Vec2 GetOffsetMax() const { return anchoredPosition_ + sizeDelta_ * (Vec2(1) - pivot_); }
   // Both hold the other offset and the pivot.

@@ -359,8 +359,11 @@ struct PhysicsWorld::Impl {
   }
 
   // The four passes of a sync, in order.
-  void SyncBodies();
-  void SyncColliders();
+  void SyncBodies(bool placementsKnown);
+  void SyncColliders(bool placementsKnown);
+  // The transform change count at the last sync, and whether records came or went since.
+  uint64_t syncedChanges = ~uint64_t{0};
+  bool membershipChanged = true;
   void RebuildBodies();
   void SyncJoints();
 
@@ -458,6 +461,7 @@ void Detach(btDiscreteDynamicsWorld& world, PhysicsColliderRecord& c) {
 }  // namespace
 
 void PhysicsWorld::Add(Collider& c) {
+  impl_->membershipChanged = true;
   if (c.record_) return;
   auto rec = std::make_unique<PhysicsColliderRecord>();
   rec->collider = &c;
@@ -467,6 +471,7 @@ void PhysicsWorld::Add(Collider& c) {
 }
 
 void PhysicsWorld::Remove(Collider& c) {
+  impl_->membershipChanged = true;
   Impl& w = *impl_;
   PhysicsColliderRecord* rec = c.record_;
   if (!rec) return;
@@ -477,6 +482,7 @@ void PhysicsWorld::Remove(Collider& c) {
 }
 
 void PhysicsWorld::Add(Rigidbody& b) {
+  impl_->membershipChanged = true;
   Impl& w = *impl_;
   if (b.record_) return;
   const Entity* entity = &b.GetEntity();
@@ -511,6 +517,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
+  impl_->membershipChanged = true;
   Impl& w = *impl_;
   PhysicsBodyRecord* rec = b.record_;
   if (!rec) return;
@@ -527,6 +534,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
 }
 
 void PhysicsWorld::Add(CharacterJoint& j) {
+  impl_->membershipChanged = true;
   if (j.record_) return;
   auto rec = std::make_unique<PhysicsJointRecord>();
   rec->joint = &j;
@@ -536,6 +544,7 @@ void PhysicsWorld::Add(CharacterJoint& j) {
 }
 
 void PhysicsWorld::Remove(CharacterJoint& j) {
+  impl_->membershipChanged = true;
   Impl& w = *impl_;
   PhysicsJointRecord* rec = j.record_;
   if (!rec) return;
@@ -558,14 +567,21 @@ Rigidbody* PhysicsWorld::AttachedBody(const Collider& c) const {
 // Sync: transforms and settings into Bullet
 // ---------------------------------------------------------------------------
 void PhysicsWorld::Sync() {
-  impl_->SyncBodies();
-  impl_->SyncColliders();
-  impl_->RebuildBodies();
-  impl_->SyncJoints();
+  // With no transform changed anywhere and no collider or body added or removed,
+  // every world placement is the one pushed last time: only settings are checked.
+  Impl& w = *impl_;
+  bool placementsKnown =
+      !w.membershipChanged && Transform::ChangeCount() == w.syncedChanges;
+  w.SyncBodies(placementsKnown);
+  w.SyncColliders(placementsKnown);
+  w.RebuildBodies();
+  w.SyncJoints();
+  w.syncedChanges = Transform::ChangeCount();
+  w.membershipChanged = false;
 }
 
 // Bodies: settings, and where their entities stand now.
-void PhysicsWorld::Impl::SyncBodies() {
+void PhysicsWorld::Impl::SyncBodies(bool placementsKnown) {
   for (auto& bp : bodies) {
     PhysicsBodyRecord& b = *bp;
     Rigidbody& body = *b.body;
@@ -587,6 +603,7 @@ void PhysicsWorld::Impl::SyncBodies() {
       b.dampingStep = lastStep;
       rb.setDamping(MapDamping(body.drag, lastStep), MapDamping(body.angularDrag, lastStep));
     }
+    if (placementsKnown) continue;
     Transform& t = body.GetTransform();
     Vec3 p = t.GetPosition();
     Quat q = t.GetRotation();
@@ -605,10 +622,13 @@ void PhysicsWorld::Impl::SyncBodies() {
 }
 
 // Colliders: which body they move with, their shapes and poses.
-void PhysicsWorld::Impl::SyncColliders() {
+void PhysicsWorld::Impl::SyncColliders(bool placementsKnown) {
   for (auto& cp : colliders) {
     PhysicsColliderRecord& c = *cp;
     Collider& col = *c.collider;
+    if (placementsKnown && c.attached && c.placed && col.isTrigger == c.trigger &&
+        !(col.Shape() != c.desc))
+      continue;
     Entity& e = col.GetEntity();
     Transform& t = e.GetTransform();
     PhysicsBodyRecord* owner = col.isTrigger ? nullptr : OwnerOf(e);
