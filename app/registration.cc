@@ -1,6 +1,7 @@
 #include "app/headless.h"
 #include "camera/register.h"
 #include "framework/register.h"
+#include "gameplay/register.h"
 #include "input/register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
@@ -13,6 +14,7 @@ void RegisterEverything(engine::Runtime& runtime) {
   RegisterInputComponents(types);
   RegisterInputMethods(runtime.Methods());
   RegisterCameraComponents(types);
+  RegisterGameplayComponents(types);
   // Input is read before anything else of the frame.
   runtime.Service<engine::Input>();
 }

@@ -13,10 +13,7 @@
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
 
-#if __has_include("gameplay/enable_behaviour.h")
 #include "gameplay/enable_behaviour.h"
-#define LONGSHOT_HAS_ENABLE_BEHAVIOUR 1
-#endif
 
 namespace {
 
@@ -107,14 +104,12 @@ void LibraryBase::ChildsDestroy(engine::Transform* transform) {
 
 void LibraryBase::Active(engine::Entity* entity) {
   if (!engine::Alive(entity)) return;
-#ifdef LONGSHOT_HAS_ENABLE_BEHAVIOUR
   // Disabled as well as destroyed: it would otherwise still act in this frame.
   if (auto* pending = entity->GetComponent<EnableBehaviour>()) {
     pending->Enabled = true;
     pending->SetEnabled(false);
     Destroy(pending);
   }
-#endif
   if (!entity->IsActiveSelf()) entity->SetActive(true);
 }
 
