@@ -2,9 +2,7 @@
 // with mixed delays and skips, and the heap allocations that costs per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "bench/support/allocation_counter.h"
 
 #include "framework/application_behaviour.h"
 #include "framework/message_queue.h"
@@ -12,24 +10,6 @@
 #include "platform/core/callback.h"
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replaced global operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,14 +48,14 @@ void BM_MessageQueueTenPerFrame(benchmark::State& state) {
   e->AddComponent<Producer>()->sink = sink;
   for (int i = 0; i < 30; ++i) rt.Step();  // past the longest delay: a steady backlog
 
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     rt.Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(frames ? static_cast<double>(allocations.load() - before) / frames : 0);
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      frames ? static_cast<double>(bench::AllocationCount() - before) / frames : 0);
   state.counters["pending"] = benchmark::Counter(
       static_cast<double>(ApplicationBehaviourBase::This->MessageQueue->Messages.size()));
 }

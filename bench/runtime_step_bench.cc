@@ -2,30 +2,10 @@
 // and the heap allocations of a steady-state frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "bench/support/allocation_counter.h"
 
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replaced global operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -61,18 +41,18 @@ void BM_RuntimeStep(benchmark::State& state) {
   }
   for (int i = 0; i < 3; ++i) rt.Step();  // past every component's first frame
 
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     rt.Step();
     ++frames;
   }
-  long allocated = allocations.load() - before;
+  long allocated = bench::AllocationCount() - before;
   state.counters["allocs_per_frame"] =
       benchmark::Counter(frames ? static_cast<double>(allocated) / frames : 0);
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(frames) * kEntities * kComponentsPerEntity,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(frames) * kEntities * kComponentsPerEntity,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(frames * kEntities * kComponentsPerEntity);
 }
 BENCHMARK(BM_RuntimeStep)->Unit(benchmark::kMicrosecond);

@@ -3,12 +3,11 @@
 // allocations of each.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,24 +23,6 @@
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/image.h"
 #include "platform/ui/register.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replaced global operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -74,9 +55,8 @@ std::unique_ptr<Runtime> MakeRuntime(int width, int height) {
   return rt;
 }
 
-RectTransform& MakeRect(const std::string& name, Transform& parent, Vec2 anchorMin,
-                        Vec2 anchorMax, Vec2 sizeDelta, Vec2 position = {0, 0},
-                        Vec2 pivot = {0.5f, 0.5f}) {
+RectTransform& MakeRect(const std::string& name, Transform& parent, Vec2 anchorMin, Vec2 anchorMax,
+                        Vec2 sizeDelta, Vec2 position = {0, 0}, Vec2 pivot = {0.5f, 0.5f}) {
   Entity* e = Entity::Create(name, &parent, /*rect=*/true);
   RectTransform& r = *e->GetRectTransform();
   r.SetAnchorMin(anchorMin);
@@ -110,18 +90,17 @@ int BuildPanel(Transform& canvas, int index) {
   RectTransform& panel = MakeRect(name, canvas, min, max, {-16, -16});
   AddImage(panel, index % 2 == 0);
   // Two panels sit under groups that let raycasts through (a fading hint layer).
-  if (index == 3 || index == 6) panel.GetEntity().AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+  if (index == 3 || index == 6)
+    panel.GetEntity().AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
   int elements = 1;
 
-  RectTransform& header = MakeRect("Header", panel, {0, 1}, {1, 1}, {-8, 24}, {0, -4},
-                                   {0.5f, 1});
+  RectTransform& header = MakeRect("Header", panel, {0, 1}, {1, 1}, {-8, 24}, {0, -4}, {0.5f, 1});
   AddImage(header, false);
   ++elements;
 
   for (int r = 0; r < 3; ++r) {
     float top = 0.75f - r * 0.25f;
-    RectTransform& rowRect =
-        MakeRect("Row", panel, {0, top - 0.22f}, {1, top}, {-12, 0});
+    RectTransform& rowRect = MakeRect("Row", panel, {0, top - 0.22f}, {1, top}, {-12, 0});
     ++elements;
     for (int b = 0; b < 2; ++b) {
       float left = b * 0.4f;
@@ -134,8 +113,7 @@ int BuildPanel(Transform& canvas, int index) {
       AddImage(icon, false);
       elements += 2;
     }
-    RectTransform& badge =
-        MakeRect("Badge", rowRect, {1, 0.5f}, {1, 0.5f}, {30, 30}, {-20, 0});
+    RectTransform& badge = MakeRect("Badge", rowRect, {1, 0.5f}, {1, 0.5f}, {30, 30}, {-20, 0});
     AddImage(badge, r != 1);
     ++elements;
   }
@@ -164,7 +142,7 @@ void BM_UiRaycast(benchmark::State& state) {
   for (Vec2 p : points) events->RaycastAll(p, results);  // warm: buffers at their size
 
   long hits = 0;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   long rounds = 0;
   for (auto _ : state) {
     for (Vec2 p : points) {
@@ -173,7 +151,7 @@ void BM_UiRaycast(benchmark::State& state) {
     }
     ++rounds;
   }
-  long allocated = allocations.load() - before;
+  long allocated = bench::AllocationCount() - before;
   double casts = static_cast<double>(rounds) * kRaycasts;
   state.counters["elements"] = elements;
   state.counters["allocs_per_raycast"] = casts > 0 ? allocated / casts : 0;
@@ -265,7 +243,7 @@ void BM_UiLayout(benchmark::State& state) {
   Screen& screen = rt->Service<Screen>();
   bool portrait = true;
   float sink = 0;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   long layouts = 0;
   for (auto _ : state) {
     portrait = !portrait;
@@ -282,14 +260,14 @@ void BM_UiLayout(benchmark::State& state) {
     ++layouts;
   }
   benchmark::DoNotOptimize(sink);
-  long allocated = allocations.load() - before;
+  long allocated = bench::AllocationCount() - before;
   state.counters["rectangles"] = kRectangles;
   state.counters["mean_depth"] = depthSum / kRectangles;
   state.counters["max_depth"] = deepest;
   state.counters["allocs_per_layout"] = layouts ? static_cast<double>(allocated) / layouts : 0;
-  state.counters["ns_per_rect"] = benchmark::Counter(
-      static_cast<double>(layouts) * kRectangles,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_rect"] =
+      benchmark::Counter(static_cast<double>(layouts) * kRectangles,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel("time is per full layout");
 }
 BENCHMARK(BM_UiLayout)->Unit(benchmark::kMicrosecond);
