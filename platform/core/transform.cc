@@ -200,6 +200,7 @@ Rect RectTransform::ParentRect() const {
 }
 
 Vec2 RectTransform::GetSize() const {
+  Drive();
   Rect parent = ParentRect();
   return parent.Size() * (anchorMax_ - anchorMin_) + sizeDelta_;
 }
@@ -211,6 +212,7 @@ Rect RectTransform::GetRect() const {
 }
 
 Vec3 RectTransform::GetLocalPosition() const {
+  Drive();
   Rect parent = ParentRect();
   Vec2 a = parent.Min() + parent.Size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
   Vec2 xy = a + anchoredPosition_;

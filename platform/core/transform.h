@@ -2,6 +2,8 @@
 // the kind of transform UI elements use, laid out on demand from the parent.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -145,8 +147,20 @@ class RectTransform : public Transform {
   RectTransform* AsRect() override { return this; }
   void Fields(FieldVisitor& visit) override;
 
+  // Runs before this rectangle's layout is read, so an owner that places it (a
+  // root canvas on the screen) keeps it current. Empty: none.
+  void SetLayoutDriver(std::function<void()> driver) { driver_ = std::move(driver); }
+
  private:
   friend class Transform;
+  void Drive() const {
+    if (!driver_ || driving_) return;
+    driving_ = true;
+    driver_();
+    driving_ = false;
+  }
+  std::function<void()> driver_;
+  mutable bool driving_ = false;
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
   Vec2 pivot_{0.5f, 0.5f};

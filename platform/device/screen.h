@@ -22,7 +22,10 @@ class Screen {
   void SetSize(int width, int height) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
+    ++version_;
   }
+  // Changes whenever the size does.
+  unsigned Version() const { return version_; }
   // Dots per inch; 0 when the platform reports none.
   float Dpi() const { return dpi_; }
   void SetDpi(float dpi) { dpi_ = dpi > 0 ? dpi : 0; }
@@ -46,6 +49,7 @@ class Screen {
   float dpi_ = 0;
   ScreenOrientation orientation_ = ScreenOrientation::Portrait;
   int sleepTimeout_ = kSleepTimeoutSystem;
+  unsigned version_ = 0;
 };
 
 }  // namespace engine

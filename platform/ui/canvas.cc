@@ -183,11 +183,24 @@ void Canvas::OnCreate() {
 
 void Canvas::OnEnable() {
   UiSystem::Of(GetRuntime()).Add(this);
+  screen_ = &GetRuntime().Service<Screen>();
+  EnsureRect().SetLayoutDriver([this] { DriveIfStale(); });
   UpdateLayout();
 }
 
 void Canvas::OnDisable() {
+  if (auto* r = GetEntity().GetRectTransform()) r->SetLayoutDriver(nullptr);
   if (auto* ui = GetRuntime().FindService<UiSystem>()) ui->Remove(this);
+}
+
+// Settings of the canvas and its scaler re-place the rectangle themselves; what
+// is left to notice is a new screen size and a moved camera (any transform change).
+void Canvas::DriveIfStale() {
+  if (Transform::ChangeCount() == drivenChanges_ && screen_ && screen_->Version() == drivenScreen_)
+    return;
+  UpdateLayout();
+  drivenChanges_ = Transform::ChangeCount();
+  drivenScreen_ = screen_ ? screen_->Version() : 0;
 }
 
 void Canvas::Fields(FieldVisitor& visit) {

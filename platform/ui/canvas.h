@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Screen;
+
 class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -76,6 +78,14 @@ class Canvas : public Component {
   void Fields(FieldVisitor& visit) override;
 
  private:
+  // Re-places the root rectangle when the screen, the scale or any transform
+  // changed since it was last placed.
+  void DriveIfStale();
+  uint64_t drivenChanges_ = ~uint64_t{0};
+  unsigned drivenScreen_ = ~0u;
+  const Screen* screen_ = nullptr;
+
+
   friend class UiSystem;
   RectTransform& EnsureRect();
 
