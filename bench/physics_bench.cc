@@ -4,6 +4,8 @@
 // allocations of each.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
@@ -24,27 +26,11 @@
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/ray_shapes.h"
 #include "platform/physics/register.h"
 #include "platform/physics/rigidbody.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replaced global operators below pair malloc with free on purpose. Once a
-// physics world exists, Bullet allocates through them too.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// Once a physics world exists, Bullet allocates through the counting operator new too.
 
 namespace {
 
@@ -270,12 +256,12 @@ void ReportRays(benchmark::State& state, long rounds, long hits, long allocated)
 void BM_PhysicsWorldRaycast(benchmark::State& state) {
   QueryScene scene;
   long hits = 0, rounds = 0;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     hits += CastAll(scene.physics, scene.rays);
     ++rounds;
   }
-  ReportRays(state, rounds, hits, allocations.load() - before);
+  ReportRays(state, rounds, hits, bench::AllocationCount() - before);
 }
 BENCHMARK(BM_PhysicsWorldRaycast)->Unit(benchmark::kMicrosecond);
 
@@ -287,12 +273,12 @@ void BM_BulletRayTest(benchmark::State& state) {
   unsigned flags = state.range(0) ? kGjkCast : kDefaultCast;
   CastAll(bullet, scene.rays, flags);
   long hits = 0, rounds = 0;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     hits += CastAll(bullet, scene.rays, flags);
     ++rounds;
   }
-  ReportRays(state, rounds, hits, allocations.load() - before);
+  ReportRays(state, rounds, hits, bench::AllocationCount() - before);
   state.counters["disagreeing_rays"] = CountDisagreements(scene.physics, bullet, scene.rays, flags);
 }
 BENCHMARK(BM_BulletRayTest)->ArgName("gjk")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -333,21 +319,78 @@ void BM_RaycastCostOverBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastCostOverBullet)->Unit(benchmark::kMicrosecond);
 
+// The exact ray tests alone: every ray against every collider of the scene,
+// taken into the collider's frame, with no traversal and no sync.
+void BM_ExactRayShapes(benchmark::State& state) {
+  std::vector<ColliderSpec> specs = SceneSpecs();
+  std::vector<Ray> rays = SceneRays();
+  struct Posed {
+    RayShape shape;
+    Vec3 position;
+    Quat inverse;
+  };
+  std::vector<Posed> posed;
+  for (const ColliderSpec& s : specs) {
+    RayShape shape;
+    switch (s.kind) {
+      case ColliderShape::Kind::Box: {
+        shape.kind = RayShape::Kind::Box;
+        shape.half = s.size * 0.5f;
+        float smallest = std::min({shape.half.x, shape.half.y, shape.half.z});
+        shape.rounding = std::min(0.04f, smallest * 0.25f);
+        break;
+      }
+      case ColliderShape::Kind::Sphere:
+        shape.kind = RayShape::Kind::Sphere;
+        shape.radius = s.radius;
+        break;
+      case ColliderShape::Kind::Capsule:
+        shape.kind = RayShape::Kind::Capsule;
+        shape.radius = s.radius;
+        shape.halfHeight = std::max(0.0f, s.height * 0.5f - s.radius);
+        shape.axis = s.direction;
+        break;
+    }
+    posed.push_back({shape, s.position, glm::inverse(EulerToQuat(s.euler))});
+  }
+  long hits = 0, rounds = 0;
+  for (auto _ : state) {
+    for (const Ray& ray : rays) {
+      for (const Posed& p : posed) {
+        float d;
+        Vec3 n;
+        hits += RayAgainstShape(p.shape, p.inverse * (ray.origin - p.position),
+                                p.inverse * ray.direction, kMaxDistance, d, n)
+                    ? 1
+                    : 0;
+      }
+    }
+    ++rounds;
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["hits_per_round"] = rounds ? static_cast<double>(hits) / rounds : 0;
+  state.counters["ns_per_shape_test"] =
+      benchmark::Counter(static_cast<double>(rounds) * kRays * kColliders,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel("time is 1,000 rays against all 200 shapes");
+}
+BENCHMARK(BM_ExactRayShapes)->Unit(benchmark::kMicrosecond);
+
 // What every query pays first: pushing the 200 colliders' transforms into the
 // world, none of which has moved.
 void BM_PhysicsWorldSync(benchmark::State& state) {
   QueryScene scene;
   long rounds = 0;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     scene.physics.Sync();
     ++rounds;
   }
   state.counters["allocs_per_sync"] =
-      rounds ? static_cast<double>(allocations.load() - before) / rounds : 0;
-  state.counters["ns_per_collider"] = benchmark::Counter(
-      static_cast<double>(rounds) * kColliders,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      rounds ? static_cast<double>(bench::AllocationCount() - before) / rounds : 0;
+  state.counters["ns_per_collider"] =
+      benchmark::Counter(static_cast<double>(rounds) * kColliders,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsWorldSync)->Unit(benchmark::kMicrosecond);
 
@@ -368,12 +411,12 @@ void BM_PhysicsWorldOtherQueries(benchmark::State& state) {
   };
   round();
   long results = 0, rounds = 0;
-  long before = allocations.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     results += round();
     ++rounds;
   }
-  long allocated = allocations.load() - before;
+  long allocated = bench::AllocationCount() - before;
   double queries = static_cast<double>(rounds) * kRays * 3;
   state.counters["results_per_query"] = queries > 0 ? results / queries : 0;
   state.counters["allocs_per_query"] = queries > 0 ? allocated / queries : 0;
@@ -406,24 +449,87 @@ struct BoneSpec {
 // Pelvis, spine, chest, head, two upper arms, two thighs and two shins.
 const BoneSpec kBones[] = {
     {-1, {0, 1.0f, 0}, ColliderShape::Kind::Box, {0.3f, 0.2f, 0.2f}, 0, 0, 1, 3, {}, {1, 0, 0}},
-    {0, {0, 1.2f, 0}, ColliderShape::Kind::Box, {0.28f, 0.2f, 0.18f}, 0, 0, 1, 2.5f,
-     {0, -0.1f, 0}, {0, 1, 0}},
-    {1, {0, 1.45f, 0}, ColliderShape::Kind::Box, {0.35f, 0.3f, 0.2f}, 0, 0, 1, 3,
-     {0, -0.15f, 0}, {0, 1, 0}},
-    {2, {0, 1.75f, 0}, ColliderShape::Kind::Sphere, {}, 0.12f, 0, 1, 1, {0, -0.12f, 0},
+    {0,
+     {0, 1.2f, 0},
+     ColliderShape::Kind::Box,
+     {0.28f, 0.2f, 0.18f},
+     0,
+     0,
+     1,
+     2.5f,
+     {0, -0.1f, 0},
      {0, 1, 0}},
-    {2, {-0.35f, 1.5f, 0}, ColliderShape::Kind::Capsule, {}, 0.05f, 0.34f, 0, 1,
-     {0.17f, 0, 0}, {-1, 0, 0}},
-    {2, {0.35f, 1.5f, 0}, ColliderShape::Kind::Capsule, {}, 0.05f, 0.34f, 0, 1,
-     {-0.17f, 0, 0}, {1, 0, 0}},
-    {0, {-0.1f, 0.68f, 0}, ColliderShape::Kind::Capsule, {}, 0.07f, 0.44f, 1, 1.5f,
-     {0, 0.22f, 0}, {0, -1, 0}},
-    {0, {0.1f, 0.68f, 0}, ColliderShape::Kind::Capsule, {}, 0.07f, 0.44f, 1, 1.5f,
-     {0, 0.22f, 0}, {0, -1, 0}},
-    {6, {-0.1f, 0.24f, 0}, ColliderShape::Kind::Capsule, {}, 0.06f, 0.42f, 1, 1,
-     {0, 0.21f, 0}, {0, -1, 0}},
-    {7, {0.1f, 0.24f, 0}, ColliderShape::Kind::Capsule, {}, 0.06f, 0.42f, 1, 1,
-     {0, 0.21f, 0}, {0, -1, 0}},
+    {1,
+     {0, 1.45f, 0},
+     ColliderShape::Kind::Box,
+     {0.35f, 0.3f, 0.2f},
+     0,
+     0,
+     1,
+     3,
+     {0, -0.15f, 0},
+     {0, 1, 0}},
+    {2, {0, 1.75f, 0}, ColliderShape::Kind::Sphere, {}, 0.12f, 0, 1, 1, {0, -0.12f, 0}, {0, 1, 0}},
+    {2,
+     {-0.35f, 1.5f, 0},
+     ColliderShape::Kind::Capsule,
+     {},
+     0.05f,
+     0.34f,
+     0,
+     1,
+     {0.17f, 0, 0},
+     {-1, 0, 0}},
+    {2,
+     {0.35f, 1.5f, 0},
+     ColliderShape::Kind::Capsule,
+     {},
+     0.05f,
+     0.34f,
+     0,
+     1,
+     {-0.17f, 0, 0},
+     {1, 0, 0}},
+    {0,
+     {-0.1f, 0.68f, 0},
+     ColliderShape::Kind::Capsule,
+     {},
+     0.07f,
+     0.44f,
+     1,
+     1.5f,
+     {0, 0.22f, 0},
+     {0, -1, 0}},
+    {0,
+     {0.1f, 0.68f, 0},
+     ColliderShape::Kind::Capsule,
+     {},
+     0.07f,
+     0.44f,
+     1,
+     1.5f,
+     {0, 0.22f, 0},
+     {0, -1, 0}},
+    {6,
+     {-0.1f, 0.24f, 0},
+     ColliderShape::Kind::Capsule,
+     {},
+     0.06f,
+     0.42f,
+     1,
+     1,
+     {0, 0.21f, 0},
+     {0, -1, 0}},
+    {7,
+     {0.1f, 0.24f, 0},
+     ColliderShape::Kind::Capsule,
+     {},
+     0.06f,
+     0.42f,
+     1,
+     1,
+     {0, 0.21f, 0},
+     {0, -1, 0}},
 };
 constexpr int kBonesPerRagdoll = static_cast<int>(std::size(kBones));
 
@@ -511,9 +617,9 @@ void BM_RagdollStep(benchmark::State& state) {
   long awake = 0;
   long allocated = 0;
   for (auto _ : state) {
-    long before = allocations.load(std::memory_order_relaxed);
+    long before = bench::AllocationCount();
     physics.Step(kStep);
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += bench::AllocationCount() - before;
     if (++step == kStepsPerDrop) {
       state.PauseTiming();
       for (const Bone& b : bones) awake += b.body->IsSleeping() ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/core/transform.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/ray_shapes.h"
 #include "platform/physics/rigidbody.h"
 
 namespace engine {
@@ -27,13 +29,20 @@ namespace engine {
 struct PhysicsBodyRecord;
 struct PhysicsJointRecord;
 
+// The collider types whose description the per-query sync reads straight from
+// their fields; any other type is asked through Shape().
+enum class ColliderType { Other, Box, Sphere, Capsule };
+
 struct PhysicsColliderRecord {
   Collider* collider = nullptr;
+  ColliderType type = ColliderType::Other;
   // The shape as built, from the collider's description at the entity's world scale.
   ColliderShape desc;
   Vec3 scale{0, 0, 0};
   bool trigger = false;
   std::unique_ptr<btConvexShape> shape;
+  // The same shape for the exact ray tests; Kind::None leaves rays to GJK.
+  RayShape ray;
   // In a body's compound shape, or a standalone object of its own; neither
   // until the next sync places it.
   bool attached = false;
@@ -139,6 +148,36 @@ std::unique_ptr<btConvexShape> MakeShape(const ColliderShape& d, Vec3 s) {
   return nullptr;
 }
 
+// What the exact ray tests need of a built shape, read back from it so both see
+// the same geometry (a box's margin rounds its edges in Bullet's casts).
+RayShape RayShapeOf(const btConvexShape& shape) {
+  RayShape r;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      r.kind = RayShape::Kind::Box;
+      r.half = FromBt(box.getHalfExtentsWithMargin());
+      r.rounding = box.getMargin();
+      break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      r.kind = RayShape::Kind::Sphere;
+      r.radius = static_cast<const btSphereShape&>(shape).getRadius();
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(shape);
+      r.kind = RayShape::Kind::Capsule;
+      r.radius = c.getRadius();
+      r.halfHeight = c.getHalfHeight();
+      r.axis = c.getUpAxis();
+      break;
+    }
+    default:
+      break;
+  }
+  return r;
+}
+
 // The nearest point of a convex primitive to `p` (p itself when inside).
 btVector3 ClosestPoint(const btConvexShape& shape, const btTransform& wt, const btVector3& p) {
   btVector3 local = wt.invXform(p);
@@ -201,6 +240,56 @@ bool RayThroughBox(const btVector3& origin, const btVector3& invDir, const btVec
   enter = t0;
   exit = t1;
   return true;
+}
+
+// The traversal's test of a ray against an axis-aligned box within [0, length],
+// without entry and exit. Zero direction components stand as a huge inverse, so no
+// NaN arises; a very long ray parallel to a face may pass a box it only grazes,
+// which costs one exact test and changes no answer.
+inline bool RayCrossesBox(const btVector3& origin, const btVector3& invDir, const btVector3& mn,
+                          const btVector3& mx, float length) {
+  float t0 = 0, t1 = length;
+  for (int i = 0; i < 3; ++i) {
+    float a = (mn[i] - origin[i]) * invDir[i];
+    float b = (mx[i] - origin[i]) * invDir[i];
+    t0 = std::max(t0, std::min(a, b));
+    t1 = std::min(t1, std::max(a, b));
+  }
+  return t0 <= t1;
+}
+
+// Whether the collider still describes `d`. The engine's own collider types are
+// compared field by field (what their Shape() copies): the sync before every
+// query runs this for every collider, and a virtual call building a whole
+// description each time was most of a query's cost.
+bool SameShape(const Collider& col, ColliderType type, const ColliderShape& d) {
+  switch (type) {
+    case ColliderType::Box: {
+      const auto& b = static_cast<const BoxCollider&>(col);
+      return d.kind == ColliderShape::Kind::Box && b.center == d.center && b.size == d.size;
+    }
+    case ColliderType::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(col);
+      return d.kind == ColliderShape::Kind::Sphere && sp.center == d.center &&
+             sp.radius == d.radius;
+    }
+    case ColliderType::Capsule: {
+      const auto& cp = static_cast<const CapsuleCollider&>(col);
+      return d.kind == ColliderShape::Kind::Capsule && cp.center == d.center &&
+             cp.radius == d.radius && cp.height == d.height && cp.direction == d.direction;
+    }
+    case ColliderType::Other:
+      break;
+  }
+  return col.Shape() == d;
+}
+
+ColliderType TypeOf(const Collider& c) {
+  const std::type_info& t = typeid(c);
+  if (t == typeid(BoxCollider)) return ColliderType::Box;
+  if (t == typeid(SphereCollider)) return ColliderType::Sphere;
+  if (t == typeid(CapsuleCollider)) return ColliderType::Capsule;
+  return ColliderType::Other;
 }
 
 bool AabbsOverlap(const btVector3& amin, const btVector3& amax, const btVector3& bmin,
@@ -312,6 +401,22 @@ struct PhysicsWorld::Impl {
   bool RayAgainst(const PhysicsColliderRecord& c, const btVector3& origin, const btVector3& dir,
                   const btVector3& invDir, float length, float& distance, btVector3& normal) {
     btTransform wt = ShapePose(c);
+    if (c.ray.kind != RayShape::Kind::None) {
+      const btMatrix3x3& basis = wt.getBasis();
+      Vec3 n;
+      if (!RayAgainstShape(c.ray, FromBt(wt.invXform(origin)), FromBt(dir * basis), length,
+                           distance, n))
+        return false;
+      normal = basis * ToBt(n);
+      return true;
+    }
+    return RayByGjk(c, wt, origin, dir, invDir, length, distance, normal);
+  }
+
+  // The general cast, for shapes the exact tests do not cover.
+  bool RayByGjk(const PhysicsColliderRecord& c, const btTransform& wt, const btVector3& origin,
+                const btVector3& dir, const btVector3& invDir, float length, float& distance,
+                btVector3& normal) {
     btVector3 mn, mx;
     c.shape->getAabb(wt, mn, mx);
     float enter, exit;
@@ -465,6 +570,7 @@ void PhysicsWorld::Add(Collider& c) {
   if (c.record_) return;
   auto rec = std::make_unique<PhysicsColliderRecord>();
   rec->collider = &c;
+  rec->type = TypeOf(c);
   c.record_ = rec.get();
   c.world_ = this;
   impl_->colliders.push_back(std::move(rec));
@@ -627,7 +733,7 @@ void PhysicsWorld::Impl::SyncColliders(bool placementsKnown) {
     PhysicsColliderRecord& c = *cp;
     Collider& col = *c.collider;
     if (placementsKnown && c.attached && c.placed && col.isTrigger == c.trigger &&
-        !(col.Shape() != c.desc))
+        SameShape(col, c.type, c.desc))
       continue;
     Entity& e = col.GetEntity();
     Transform& t = e.GetTransform();
@@ -639,6 +745,7 @@ void PhysicsWorld::Impl::SyncColliders(bool placementsKnown) {
       Detach(world, c);
       if (reshape) {
         c.shape = MakeShape(desc, scale);
+        c.ray = RayShapeOf(*c.shape);
         c.desc = desc;
         c.scale = scale;
       }
@@ -879,8 +986,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
   btVector3 bestNormal;
   w.ForEachCandidate(
       [&](const btVector3& mn, const btVector3& mx) {
-        float a, b;
-        return RayThroughBox(origin, inv, mn, mx, best, a, b);
+        return RayCrossesBox(origin, inv, mn, mx, best);
       },
       [&](PhysicsColliderRecord& c) {
         float d;
@@ -911,8 +1017,7 @@ int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
   size_t count = 0;
   w.ForEachCandidate(
       [&](const btVector3& mn, const btVector3& mx) {
-        float a, b;
-        return RayThroughBox(origin, inv, mn, mx, length, a, b);
+        return RayCrossesBox(origin, inv, mn, mx, length);
       },
       [&](PhysicsColliderRecord& c) {
         float d;

@@ -172,7 +172,7 @@ bool RayAgainstShape(const RayShape& shape, Vec3 origin, Vec3 direction, float l
     case RayShape::Kind::None:
       return false;
   }
-  if (!(hit.t <= length)) return false;
+  if (!(hit.t < kInfinity) || hit.t > length) return false;
   distance = static_cast<float>(hit.t);
   normal = Vec3(glm::normalize(hit.normal));
   return true;
