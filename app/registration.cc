@@ -3,6 +3,7 @@
 #include "framework/register.h"
 #include "gameplay/register.h"
 #include "input/register.h"
+#include "template/sdk_hooks_register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
@@ -15,6 +16,8 @@ void RegisterEverything(engine::Runtime& runtime) {
   RegisterInputMethods(runtime.Methods());
   RegisterCameraComponents(types);
   RegisterGameplayComponents(types);
+  RegisterGameplayMethods(runtime.Methods());
+  RegisterSdkHookComponents(types);
   // Input is read before anything else of the frame.
   runtime.Service<engine::Input>();
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "framework/library.h"
+#include "gameplay/human_behaviour.h"
+#include "gameplay/interface_event_listener.h"
 #include "framework/scene_level.h"
 #include "platform/core/callback.h"
 #include "platform/core/runtime.h"
@@ -24,6 +26,7 @@ void SendProgression(engine::ProgressionStatus status, const std::string& name) 
 }  // namespace
 
 void GameBehaviour::NextStage() {
+  InterfaceEventListener::Success(false);
   auto& settings = engine::Runtime::Current().Settings();
   int buildIndex = static_cast<int>(SceneLevel::Tutorial);
   if (settings.GetInt("Tutorial", 0) != 0) {
@@ -42,6 +45,29 @@ void GameBehaviour::NextStage() {
     buildIndex = GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage);
   }
   LibraryBase::LoadScene(buildIndex, engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
+}
+
+void GameBehaviour::funcNextStage(const engine::Value&, const engine::Value&) {
+  InterfaceEventListener::PlayView(false);
+  InterfaceEventListener::Main(true);
+  if (HumanBehaviour::IsLifes()) {
+    // A round win with targets left: stay in the stage.
+    InterfaceEventListener::Success(false);
+    return;
+  }
+  NextStage();
+}
+
+void GameBehaviour::StageRestart() {
+  InterfaceEventListener::Failed(false);
+  LibraryBase::UnloadScene(
+      LibraryBase::GetScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage)),
+      engine::Callback::Of<&GameBehaviour::funcStageRestart>(this));
+}
+
+void GameBehaviour::funcStageRestart(const engine::Value&, const engine::Value&) {
+  LibraryBase::LoadScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage),
+                         engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
 }
 
 void GameBehaviour::funcStageLoadEnd(const engine::Value& wParam, const engine::Value&) {

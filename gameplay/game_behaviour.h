@@ -7,6 +7,13 @@
 #include "platform/core/value.h"
 #include "platform/scene/scene.h"
 
+// The numbers the in-game status bar is built from.
+struct GAME {
+  static constexpr int STAGE_TARGET_COUNT = 5;
+  static constexpr int STAGE_GROUP_COUNT = 4;
+  static constexpr int STAGE_CYCLE = 5;
+};
+
 class GameBehaviour : public FrameworkBehaviour {
  public:
   // -1 until read from the stored settings; grows without bound.
@@ -19,6 +26,10 @@ class GameBehaviour : public FrameworkBehaviour {
 
   // Leaves the current stage (recording progress) and loads the next one, or the tutorial.
   void NextStage();
+  // The delayed step after a win (queued with the stage-clear delay).
+  void funcNextStage(const engine::Value& wParam, const engine::Value& lParam);
+  // Reloads the current stage scene from scratch.
+  void StageRestart();
   // Records a freshly loaded stage scene and makes it the active scene.
   void funcStageLoadEnd(const engine::Value& wParam, const engine::Value& lParam);
 
@@ -36,4 +47,8 @@ class GameBehaviour : public FrameworkBehaviour {
 
  protected:
   GameBehaviour() = default;
+
+ private:
+  // Second half of StageRestart, after the unload.
+  void funcStageRestart(const engine::Value& wParam, const engine::Value& lParam);
 };

@@ -1,8 +1,24 @@
 #include "gameplay/register.h"
 
+#include "gameplay/boundary_behaviour.h"
+#include "gameplay/button_register.h"
 #include "gameplay/enable_behaviour.h"
+#include "gameplay/human_behaviour.h"
+#include "gameplay/interface_event_listener.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/scene_utility_register.h"
+#include "gameplay/stage_behaviour.h"
 #include "platform/core/registry.h"
 
 void RegisterGameplayComponents(engine::TypeRegistry& types) {
+  types.Register<StageBehaviour>("StageBehaviour");
+  types.Register<BoundaryBehaviour>("BoundaryBehaviour");
   types.Register<EnableBehaviour>("EnableBehaviour");
+  RegisterTargetComponents(types);
+  RegisterPlayerComponents(types);
+  RegisterInterfaceComponents(types);
+  RegisterButtonComponents(types);
+  RegisterSceneUtilityComponents(types);
 }
+
+void RegisterGameplayMethods(engine::MethodRegistry& methods) { RegisterButtonMethods(methods); }

@@ -1,8 +1,10 @@
-// The gameplay library's component types.
+// The gameplay library's component types and the methods content binds.
 #pragma once
 
 namespace engine {
 class TypeRegistry;
-}
+class MethodRegistry;
+}  // namespace engine
 
 void RegisterGameplayComponents(engine::TypeRegistry& types);
+void RegisterGameplayMethods(engine::MethodRegistry& methods);

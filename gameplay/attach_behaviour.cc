@@ -1,0 +1,13 @@
+#include "gameplay/attach_behaviour.h"
+
+#include "platform/core/fields.h"
+
+void AttachBehaviour::Fields(engine::FieldVisitor& visit) { visit("target", target); }
+
+void AttachBehaviour::OnStart() {
+  if (target) vAdd = Transform()->GetPosition() - target->GetPosition();
+}
+
+void AttachBehaviour::OnLateUpdate() {
+  if (target) Transform()->SetPosition(target->GetPosition() + vAdd);
+}

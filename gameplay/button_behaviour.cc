@@ -1,0 +1,9 @@
+#include "gameplay/button_behaviour.h"
+
+#include "input/user_interface.h"
+
+void ButtonBehaviour::OnClick() {
+  if (UserInterface::active) ONCLICK();
+}
+
+bool ButtonBehaviour::ONCLICK() { return false; }

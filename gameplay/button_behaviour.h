@@ -1,0 +1,16 @@
+// ButtonBehaviour: the base of the game's own buttons. The button's click
+// event calls OnClick, which hands the click to the subclass only while the
+// input gate is open (it is closed for a moment after every shot).
+#pragma once
+
+#include "framework/entity_behaviour.h"
+
+class ButtonBehaviour : public UIRectBehaviour {
+ public:
+  virtual void OnClick();
+
+ protected:
+  ButtonBehaviour() = default;
+  // Answers whether the click was taken.
+  virtual bool ONCLICK();
+};

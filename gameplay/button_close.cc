@@ -1,0 +1,11 @@
+#include "gameplay/button_close.h"
+
+void ButtonClose::OnCreate() {
+  UIRectBehaviour::OnCreate();
+  if (!m_view) m_view = GetEntity().GetComponentInParent<ViewBehaviour>(true);
+}
+
+bool ButtonClose::ONCLICK() {
+  if (m_view) m_view->OFF();
+  return true;
+}

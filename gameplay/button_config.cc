@@ -1,0 +1,8 @@
+#include "gameplay/button_config.h"
+
+#include "framework/main_ui.h"
+
+bool ButtonConfig::ONCLICK() {
+  MainUI::Create("SettingsScreen");
+  return true;
+}

@@ -1,0 +1,14 @@
+#include "gameplay/button_hint.h"
+
+#include "gameplay/human_behaviour.h"
+#include "platform/core/entity.h"
+
+bool ButtonHint::ONCLICK() {
+  // Outline may change the list (a target leaving it), so walk a copy.
+  const auto humans = HumanBehaviour::Humans;
+  for (const auto& human : humans) {
+    if (!human || !human->GetEntity().IsActiveInHierarchy() || !human->IsLife()) continue;
+    human->Outline(true);
+  }
+  return true;
+}

@@ -1,0 +1,9 @@
+// FerrisWheel_SeatsPos: keeps a seat hung on a turning wheel hanging downward.
+#pragma once
+
+#include "platform/core/component.h"
+
+class FerrisWheel_SeatsPos : public engine::Component {
+ public:
+  void OnLateUpdate() override;
+};

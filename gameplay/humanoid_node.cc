@@ -1,0 +1,6 @@
+#include "gameplay/humanoid_node.h"
+
+engine::Vec3 HumanoidNode::GetPosition() {
+  engine::Transform* t = Transform();
+  return t ? t->GetPosition() : engine::Vec3(0, 0, 0);
+}

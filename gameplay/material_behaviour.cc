@@ -1,0 +1,12 @@
+#include "gameplay/material_behaviour.h"
+
+#include "platform/core/fields.h"
+
+void MaterialBehaviour::Fields(engine::FieldVisitor& visit) {
+  visit("defaultColor", defaultColor);
+  visit("material", material);
+}
+
+void MaterialBehaviour::Set(engine::Color color) {
+  if (material) material->SetColor(color);
+}

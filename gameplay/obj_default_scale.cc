@@ -1,0 +1,7 @@
+#include "gameplay/obj_default_scale.h"
+
+#include "platform/core/transform.h"
+
+void objDefaultScale::OnCreate() {
+  vDefault = GetTransform().GetLocalScale();
+}

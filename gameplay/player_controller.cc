@@ -1,0 +1,373 @@
+#include "gameplay/player_controller.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "camera/camera_behaviour.h"
+#include "camera/canvas_behaviour.h"
+#include "camera/field_of_view_behaviour.h"
+#include "camera/rotation_behaviour.h"
+#include "camera/translate_behaviour.h"
+#include "camera/vibrate_behaviour.h"
+#include "framework/bgsound_behaviour.h"
+#include "framework/effect.h"
+#include "framework/framework.h"
+#include "framework/library.h"
+#include "framework/main_ui.h"
+#include "framework/message_queue.h"
+#include "framework/screen_behaviour.h"
+#include "framework/sound.h"
+#include "gameplay/bullet_material_behaviour.h"
+#include "gameplay/config.h"
+#include "gameplay/game_behaviour.h"
+#include "gameplay/human_behaviour.h"
+#include "gameplay/interface_event_listener.h"
+#include "gameplay/player_behaviour.h"
+#include "gameplay/preview_behaviour.h"
+#include "gameplay/stage_behaviour.h"
+#include "input/user_interface.h"
+#include "platform/core/registry.h"
+#include "platform/core/runtime.h"
+#include "platform/device/screen.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
+#include "platform/sdk/analytics.h"
+#include "platform/ui/graphic_raycaster.h"
+
+namespace {
+
+constexpr float kZoomInTime = 0.2f;
+constexpr float kReadyPoseTime = 0.5f;
+constexpr float kAimTweenTime = 0.1f;
+constexpr float kAlertTime = 2;
+constexpr float kMinCameraMoveWeight = 0.05f;
+constexpr float kShotShake = 0.5f;
+
+constexpr std::array<const char*, 5> kHitAlerts = {"牛!", "牛", "牛!", "牛", "牛!"};
+constexpr std::array<const char*, 5> kMissAlerts = {"未命中..", "未命中..", "未命中..", "未命中..",
+                                                    "未命中.."};
+
+const char* RandomAlert(const std::array<const char*, 5>& alerts) {
+  int index = LibraryBase::Random(0, static_cast<int>(alerts.size()) - 1);
+  return alerts[std::clamp(index, 0, static_cast<int>(alerts.size()) - 1)];
+}
+
+// q and -q are the same rotation.
+bool IsIdentity(engine::Quat q) {
+  return std::abs(q.w) > 0.9999995f;
+}
+
+engine::Entity* RawCameraEntity(CameraBehaviour* camera) {
+  engine::Transform* raw = camera != nullptr ? camera->GetRawCameraTransform() : nullptr;
+  return raw != nullptr ? &raw->GetEntity() : nullptr;
+}
+
+engine::Vec2 ScreenCentre() {
+  auto& screen = engine::Runtime::Current().Service<engine::Screen>();
+  return {screen.Width() / 2.0f, screen.Height() / 2.0f};
+}
+
+int LayerBit(int layer) {
+  return layer >= 0 ? LibraryBase::Shift(layer) : 0;
+}
+
+void SendStageFail() {
+  engine::Runtime::Current().Service<engine::Analytics>().SendProgression(
+      engine::ProgressionStatus::Fail, "Stage " + std::to_string(GameBehaviour::GetStageNumber()));
+}
+
+void MissFeedback() {
+  InterfaceEventListener::Alert(RandomAlert(kMissAlerts));
+  if (Config::IsVibrate()) PlayerController::VibrateDevice();
+}
+
+}  // namespace
+
+void PlayerController::Fields(engine::FieldVisitor& visit) {
+  visit("m_bgsound", m_bgsound);
+  visit("rangeZoom", rangeZoom);
+  visit("fCameraMoveWeight", fCameraMoveWeight);
+  visit("fStageClearDelay", fStageClearDelay);
+  visit("vStart", vStart);
+  visit("vEnd", vEnd);
+  visit("fLerp", fLerp);
+  visit("fSpeed", fSpeed);
+  visit("pre_rotation", pre_rotation);
+}
+
+void PlayerController::OnCreate() {
+  TouchBehaviour::OnCreate();
+  This = this;
+  m_bgsound = GetEntity().GetComponent<BgsoundBehaviour>();
+}
+
+void PlayerController::OnDestroy() {
+  TouchBehaviour::OnDestroy();
+  if (This.Get() == this) This = nullptr;
+}
+
+void PlayerController::OnStart() {
+  if (Config::IsBgsound()) {
+    if (BgsoundBehaviour* music = m_bgsound.Get()) music->Play();
+  }
+  // An aim tween asked for before the first frame keeps running.
+  if (fLerp >= 1) SetEnabled(false);
+}
+
+void PlayerController::OnUpdate() {
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Transform* raw = camera != nullptr ? camera->GetRawCameraTransform() : nullptr;
+  // A tween of no duration ends at its first step rather than never.
+  fLerp = fSpeed > 0 ? fLerp + GetRuntime().GetTime().deltaTime * fSpeed : 1;
+  if (raw != nullptr) {
+    float t = std::clamp(fLerp, 0.0f, 1.0f);
+    raw->SetLocalEulerAngles(vStart + (vEnd - vStart) * t);
+  }
+  if (fLerp >= 1) SetEnabled(false);
+}
+
+void PlayerController::ON(engine::Vec3 angle, float time) {
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Transform* raw = camera != nullptr ? camera->GetRawCameraTransform() : nullptr;
+  vStart = raw != nullptr ? raw->GetLocalEulerAngles() : engine::Vec3(0);
+  vEnd = angle;
+  fLerp = 0;
+  fSpeed = time > 0 ? 1 / time : 0;
+  SetEnabled(true);
+}
+
+engine::Entity* PlayerController::Pick(engine::Vec2 point) {
+  CanvasBehaviour* canvas = MainUI::Canvas();
+  engine::GraphicRaycaster* raycaster = canvas != nullptr ? canvas->GraphicRaycaster() : nullptr;
+  if (raycaster == nullptr) return nullptr;
+  std::vector<engine::RaycastResult> results;
+  raycaster->Raycast(point, results);
+  return results.empty() ? nullptr : results.front().entity.Get();
+}
+
+float PlayerController::GetCameraMoveWeight() {
+  float weight = fCameraMoveWeight;
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  if (lens == nullptr) return LibraryBase::Limit(kMinCameraMoveWeight, fCameraMoveWeight, weight);
+  const float s = ScreenBehaviour::GetScreenSize();
+  const engine::Vec2 centre = ScreenCentre();
+  for (const engine::Ref<HumanBehaviour>& ref : HumanBehaviour::Humans) {
+    HumanBehaviour* human = ref.Get();
+    if (human == nullptr) continue;
+    engine::Vec3 screen = lens->WorldToScreenPoint(human->GetHipsPosition());
+    // A point behind the camera projects mirrored, possibly onto the centre;
+    // a target behind the player must not slow the aim.
+    if (screen.z <= 0) continue;
+    float d = glm::length(engine::Vec2(screen) - centre);
+    weight = std::min(weight, std::sqrt(d * s / 1000));
+  }
+  return LibraryBase::Limit(kMinCameraMoveWeight, fCameraMoveWeight, weight);
+}
+
+bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
+  if (touch == nullptr) return false;
+  if (!HumanBehaviour::IsLifes()) return false;
+  if (PlayerBehaviour::Lifes() <= 0) return false;
+  if (InterfaceEventListener::IsSuccess()) return false;
+  if (!IsAllow()) return false;
+  if (Pick(point) != nullptr) return false;
+  if (InterfaceEventListener::IsFailed()) return false;
+
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Entity* raw = RawCameraEntity(camera);
+  if (!IsIdentity(pre_rotation) && raw != nullptr) {
+    if (auto* rotation = raw->GetComponent<RotationBehaviour>()) rotation->ON(pre_rotation, kZoomInTime);
+  }
+
+  InterfaceEventListener::Setting(false);
+  InterfaceEventListener::TapToPlay(false);
+  if (PreviewBehaviour* preview = InterfaceEventListener::Preview())
+    LibraryBase::Active(&preview->GetEntity());
+  InterfaceEventListener::PlayView(true);
+  InterfaceEventListener::Scope(true);
+  InterfaceEventListener::Main(false);
+  InterfaceEventListener::Alert(false);
+  InterfaceEventListener::Hint(false);
+
+  if (camera != nullptr) {
+    if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.min, kZoomInTime);
+  }
+  touch->Set(this, point);
+  PlayerBehaviour::Inactive();
+
+  const bool tutorial = GameBehaviour::IsTutorial();
+  InterfaceEventListener::TargetInfo();
+  InterfaceEventListener::TargetInfo(!tutorial);
+  InterfaceEventListener::Bullet(!tutorial);
+  return true;
+}
+
+bool PlayerController::ONDRAG(engine::Vec2 point, tagTouch* touch) {
+  if (touch == nullptr || !touch->Is(this)) return false;
+  CameraBehaviour* camera = Framework::Camera();
+  if (camera == nullptr || camera->IsAction()) return false;
+  if (InterfaceEventListener::IsFailed()) return false;
+  engine::Transform* raw = camera->GetRawCameraTransform();
+  if (raw == nullptr) return true;
+
+  const float w = GetCameraMoveWeight();
+  const float s = ScreenBehaviour::GetScreenSize();
+  const engine::Vec2 p = touch->point;
+  const engine::Vec3 angles = raw->GetLocalEulerAngles();
+  const engine::Vec3 aim(angles.x + w * (p.y - point.y) * s, angles.y + w * (point.x - p.x) * s,
+                         angles.z);
+
+  const engine::Quat before = raw->GetLocalRotation();
+  raw->SetLocalEulerAngles(aim);
+  const engine::Ray ray = camera->GetRay(ScreenCentre());
+  raw->SetLocalRotation(before);
+
+  engine::Collider* boundary = StageBehaviour::Boundary();
+  engine::RaycastHit hit;
+  if (boundary != nullptr && boundary->Raycast(ray, hit, camera->Distance()))
+    ON(aim, kAimTweenTime);
+  return true;
+}
+
+bool PlayerController::ONTOUCHUP(engine::Vec2, tagTouch* touch) {
+  if (touch == nullptr || !touch->Is(this)) return false;
+  if (InterfaceEventListener::IsFailed()) return false;
+  Shoot();
+  return true;
+}
+
+void PlayerController::Shoot() {
+  CameraBehaviour* camera = Framework::Camera();
+  if (engine::Transform* raw = camera != nullptr ? camera->GetRawCameraTransform() : nullptr)
+    pre_rotation = raw->GetLocalRotation();
+  if (!GameBehaviour::IsTutorial()) PlayerBehaviour::Fire();
+
+  engine::RaycastHit hit;
+  bool struck = false;
+  if (camera != nullptr && camera->Get() != nullptr) {
+    auto& screen = GetRuntime().Service<engine::Screen>();
+    const engine::Vec2 centre(static_cast<float>(screen.Width() / 2),
+                              static_cast<float>(screen.Height() / 2));
+    const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
+    struck = engine::Physics::Raycast(GetRuntime(), camera->GetRay(centre), camera->Distance(),
+                                      engine::LayerMask{static_cast<uint32_t>(mask)}, hit);
+  }
+  engine::Entity* struckEntity = struck && hit.collider != nullptr ? &hit.collider->GetEntity() : nullptr;
+  HumanBehaviour* human = struckEntity != nullptr ? struckEntity->GetComponentInParent<HumanBehaviour>() : nullptr;
+
+  if (human != nullptr) {
+    if (HumanBehaviour* current = HumanBehaviour::Current()) current->Outline(false);
+    EffectBase::ON(hit.point, "Impact");
+    if (human->IsLife()) {
+      Sound::ON("Sounds/Death", 1, 0);
+      human->Dead();
+      InterfaceEventListener::Alert(RandomAlert(kHitAlerts));
+      InterfaceEventListener::SetEnemies(HumanBehaviour::GetLifes());
+      InterfaceEventListener::TargetInfo();
+    } else {
+      human->Blood();
+    }
+  } else if (struck) {
+    InterfaceEventListener::Hint(true);
+    Sound::ON("Sounds/Fail", 1, 0);
+    auto* material = struckEntity != nullptr ? struckEntity->GetComponentInParent<BulletMaterialBehaviour>() : nullptr;
+    if (material != nullptr && material->sample)
+      EffectBase::ON(hit.point, material->sample.Get());
+    else
+      EffectBase::ON(hit.point, "Impact");
+    MissFeedback();
+  } else {
+    InterfaceEventListener::Hint(true);
+    InterfaceEventListener::Alert(RandomAlert(kMissAlerts));
+    Sound::ON("Sounds/Fail", 1, 0);
+    if (Config::IsVibrate()) VibrateDevice();
+    SendStageFail();
+  }
+
+  InterfaceEventListener::SetBullets(PlayerBehaviour::Lifes());
+  if (InterfaceEventListener* ui = InterfaceEventListener::This.Get())
+    MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcAlert>(ui),
+                     engine::Value::Box(false), {}, kAlertTime);
+  if (camera != nullptr) {
+    if (VibrateBehaviour* shake = camera->Vibrate()) shake->ON(kShotShake);
+  }
+  funcPlayActive({}, {});
+  UserInterface::active = false;
+  SetEnabled(false);
+}
+
+void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&) {
+  InterfaceEventListener::Setting(true);
+  MessageQueue::ON(engine::Callback::Of<&UserInterface::funcSet>(), engine::Value::Box(true), {},
+                   kReadyPoseTime);
+  InterfaceEventListener::Scope(false);
+  CameraBehaviour* camera = Framework::Camera();
+  if (camera != nullptr) {
+    if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.max, kReadyPoseTime);
+  }
+  MessageQueue::ON(engine::Callback::Of<&PlayerController::funcClearCheck>(this), kReadyPoseTime);
+  PlayerBehaviour::Active();
+  PlayerBehaviour::Reload();
+  if (engine::Entity* raw = RawCameraEntity(camera)) {
+    if (auto* rotation = raw->GetComponent<RotationBehaviour>())
+      rotation->ON(engine::Quat(1, 0, 0, 0), kReadyPoseTime);
+    if (auto* move = raw->GetComponent<TranslateBehaviour>()) {
+      float z = move->GetEntity().GetTransform().GetLocalPosition().z;
+      move->ON(engine::Vec3(0, 0, z), kReadyPoseTime, 0);
+    }
+  }
+  if (camera != nullptr) {
+    if (VibrateBehaviour* shake = camera->Vibrate()) shake->OFF();
+  }
+  if (IsEnabled()) SetEnabled(false);
+}
+
+void PlayerController::funcClearCheck(const engine::Value&, const engine::Value&) {
+  if (!HumanBehaviour::IsLifes()) {
+    InterfaceEventListener::Success(true);
+    return;
+  }
+  if (PlayerBehaviour::Lifes() <= 0) {
+    InterfaceEventListener::Failed(true);
+    SendStageFail();
+    return;
+  }
+  HumanBehaviour* current = HumanBehaviour::Current();
+  if (current != nullptr && !current->IsLife() && HumanBehaviour::GetLifes() > 0) {
+    InterfaceEventListener::Success(true);
+    if (PreviewBehaviour* preview = InterfaceEventListener::Preview())
+      LibraryBase::Inactive(&preview->GetEntity());
+  }
+}
+
+void PlayerController::PlayActive() {
+  if (PlayerController* controller = This.Get()) controller->funcPlayActive({}, {});
+}
+
+void PlayerController::Reset() {
+  if (PlayerController* controller = This.Get()) controller->pre_rotation = engine::Quat(1, 0, 0, 0);
+}
+
+float PlayerController::GetStageClearDelay() {
+  PlayerController* controller = This.Get();
+  return controller != nullptr ? controller->fStageClearDelay : 0;
+}
+
+BgsoundBehaviour* PlayerController::Bgsound() {
+  PlayerController* controller = This.Get();
+  return controller != nullptr ? controller->m_bgsound.Get() : nullptr;
+}
+
+void PlayerController::VibrateDevice() {
+  ++nDeviceVibrateCount;
+  if (onDeviceVibrate) onDeviceVibrate();
+}
+
+void RegisterPlayerComponents(engine::TypeRegistry& types) {
+  types.Register<PlayerBehaviour>("PlayerBehaviour");
+  types.Register<PlayerController>("PlayerController");
+}

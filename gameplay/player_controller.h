@@ -1,0 +1,77 @@
+// PlayerController: the game's one verb — press to raise the scope, drag to
+// aim, release to fire. It drives the camera rig, casts the shot, applies its
+// outcome to the targets, the interface, sound and vibration, and checks after
+// every shot whether the stage is won or lost.
+#pragma once
+
+#include <functional>
+
+#include "gameplay/range_float.h"
+#include "input/touch_behaviour.h"
+#include "platform/core/entity.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/value.h"
+
+namespace engine {
+class TypeRegistry;
+}
+class BgsoundBehaviour;
+
+class PlayerController : public TouchBehaviour {
+ public:
+  static inline engine::Ref<PlayerController> This;
+
+  // The background music source on the same entity, found when created.
+  engine::Ref<BgsoundBehaviour> m_bgsound;
+  // Field of view in degrees: `min` with the scope up, `max` with it down.
+  RangeFloat rangeZoom{10, 60};
+  // The largest aim weight, in degrees per reference pixel of drag.
+  float fCameraMoveWeight = 0.25f;
+  // Seconds from the success view to the next stage.
+  float fStageClearDelay = 2.85f;
+  engine::Vec3 vStart{0, 0, 0};
+  engine::Vec3 vEnd{0, 0, 0};
+  float fLerp = 1;
+  float fSpeed = 0.015f;
+  // The raw camera's local rotation at the last shot; identity means none.
+  engine::Quat pre_rotation{1, 0, 0, 0};
+
+  void Fields(engine::FieldVisitor& visit) override;
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnStart() override;
+  void OnUpdate() override;
+
+  bool ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) override;
+  bool ONDRAG(engine::Vec2 point, tagTouch* touch) override;
+  bool ONTOUCHUP(engine::Vec2 point, tagTouch* touch) override;
+
+  // The aim tween: from the raw camera's current local Euler angles to `angle`
+  // over `time` seconds; enables the controller while it runs.
+  void ON(engine::Vec3 angle, float time);
+  // The entity of the topmost element of the main UI canvas under a screen point, or none.
+  engine::Entity* Pick(engine::Vec2 point);
+  // The aim weight at the current camera pose (slower near targets' hips).
+  float GetCameraMoveWeight();
+
+  // The ready pose.
+  static void PlayActive();
+  static void Reset();
+  static float GetStageClearDelay();
+  static BgsoundBehaviour* Bgsound();
+
+  // The device's single short vibration. The engine offers no vibration call,
+  // so the backend may install one here; every request is counted.
+  static inline std::function<void()> onDeviceVibrate;
+  static inline int nDeviceVibrateCount = 0;
+  static void VibrateDevice();
+
+ private:
+  void funcPlayActive(const engine::Value& wParam, const engine::Value& lParam);
+  void funcClearCheck(const engine::Value& wParam, const engine::Value& lParam);
+  void Shoot();
+};
+
+// Registers PlayerBehaviour and PlayerController.
+void RegisterPlayerComponents(engine::TypeRegistry& types);

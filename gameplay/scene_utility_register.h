@@ -1,0 +1,8 @@
+// Registration of the small scene behaviours content puts on its entities.
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+void RegisterSceneUtilityComponents(engine::TypeRegistry& types);

@@ -1,0 +1,20 @@
+// ViewConfig: the settings view. It gathers its switches when created, stores
+// them on Save, and closes without saving on Escape or the right mouse button.
+#pragma once
+
+#include <vector>
+
+#include "gameplay/view_behaviour.h"
+#include "platform/core/object.h"
+
+class ConfigOption;
+
+class ViewConfig : public ViewBehaviour {
+ public:
+  std::vector<engine::Ref<ConfigOption>> Options;
+
+  void OnCreate() override;
+  void OnUpdate() override;
+  // Stores every option, then applies the music and vibration switches at once.
+  void Save();
+};

@@ -1,0 +1,521 @@
+// The player controller and the gun on a small stage made in code: a camera
+// rig at the origin looking along +Z, targets and scenery with colliders, and
+// the interface elements the controller switches.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+
+#include "camera/camera_behaviour.h"
+#include "camera/field_of_view_behaviour.h"
+#include "camera/register.h"
+#include "camera/rotation_behaviour.h"
+#include "camera/translate_behaviour.h"
+#include "framework/application_behaviour.h"
+#include "framework/c_sound.h"
+#include "framework/declare.h"
+#include "framework/message_queue.h"
+#include "framework/play_behaviour.h"
+#include "framework/register.h"
+#include "framework/register_services.h"
+#include "framework/screen_behaviour.h"
+#include "gameplay/bullet_material_behaviour.h"
+#include "gameplay/config.h"
+#include "gameplay/game_behaviour.h"
+#include "gameplay/human_behaviour.h"
+#include "gameplay/interface_event_listener.h"
+#include "gameplay/player_behaviour.h"
+#include "gameplay/player_controller.h"
+#include "gameplay/stage_behaviour.h"
+#include "gameplay/text_behaviour.h"
+#include "input/register.h"
+#include "input/user_interface.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/register.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/register.h"
+#include "platform/render/animator.h"
+#include "platform/render/camera.h"
+#include "platform/render/register.h"
+#include "platform/scene/resources.h"
+#include "platform/sdk/analytics.h"
+#include "platform/ui/register.h"
+#include "platform/ui/text.h"
+#include "support/probe.h"
+
+namespace {
+
+using namespace engine;
+
+// q and -q are one rotation (angles read back in [0, 360) flip the sign).
+bool Same(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
+
+class PlayerTest : public test::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    clock->SetFrameLength(0.05);
+    GameBehaviour::ResetStatics();
+    GameBehaviour::stageIndex = 0;
+    HumanBehaviour::Humans.clear();
+    HumanBehaviour::current.Reset();
+    UserInterface::active = true;
+    PlayerController::nDeviceVibrateCount = 0;
+    auto& types = rt->Types();
+    RegisterAudioComponents(types);
+    RegisterAudioResources(*rt);
+    RegisterPhysicsComponents(types);
+    RegisterRenderComponents(types);
+    RegisterUiComponents(types);
+    RegisterFrameworkComponents(types);
+    RegisterFrameworkServices(types);
+    RegisterInputComponents(types);
+    RegisterCameraComponents(types);
+    RegisterTargetComponents(types);
+    RegisterInterfaceComponents(types);
+    RegisterPlayerComponents(types);
+    for (const char* path : {"Sounds/Death", "Sounds/Fail", "Sounds/Sniper Reload"})
+      rt->GetResources().RegisterBuiltin(path, AudioClip::Silence(path, 0.1f));
+
+    MakeRoot();
+    MakeCamera();
+    MakeInterface();
+    gun = MakeGun(8);
+    controller = Entity::Create("Player")->AddComponent<PlayerController>();
+    rt->Step();
+  }
+  void TearDown() override {
+    rt.reset();
+    GameBehaviour::ResetStatics();
+    UserInterface::active = true;
+  }
+
+  void MakeRoot() {
+    Entity* root = Entity::Create("Application");
+    root->SetActive(false);
+    root->AddComponent<ApplicationBehaviour>();
+    root->AddComponent<AudioSource>();
+    root->AddComponent<CMessageQueue>();
+    root->AddComponent<CSound>();
+    Entity::Create("Play", &root->GetTransform())->AddComponent<PlayBehaviour>();
+    root->SetActive(true);
+  }
+
+  void MakeCamera() {
+    Entity* rig = Entity::Create("Rig");
+    rig->SetActive(false);
+    Entity* lens = Entity::Create("Raw", &rig->GetTransform());
+    lens->SetTag("MainCamera");
+    auto* camera = lens->AddComponent<Camera>();
+    camera->SetFieldOfView(60);
+    camera->SetNearClipPlane(0.3f);
+    camera->SetFarClipPlane(100);
+    lens->AddComponent<RotationBehaviour>();
+    lens->AddComponent<TranslateBehaviour>()->isLocal = true;
+    rig->AddComponent<CameraBehaviour>();
+    rig->SetActive(true);
+    raw = &lens->GetTransform();
+  }
+
+  Entity* Child(Entity* parent, const char* name) {
+    return Entity::Create(name, &parent->GetTransform());
+  }
+
+  void MakeInterface() {
+    Entity* ui = Entity::Create("UI");
+    ui->SetActive(false);
+    auto* l = ui->AddComponent<InterfaceEventListener>();
+    l->m_scope = Child(ui, "Scope");
+    l->m_PlayView = Child(ui, "PlayView");
+    l->m_SuccessView = Child(ui, "Success");
+    l->m_FailedView = Child(ui, "Failed");
+    l->m_hint = Child(ui, "Hint");
+    l->m_setting = Child(ui, "Setting");
+    l->m_tap_to_play = Child(ui, "TapToPlay");
+    Entity* alert = Child(ui, "Alert");
+    alertText = alert->AddComponent<Text>();
+    l->m_alert = alert->AddComponent<TextBehaviour>();
+    for (int i = 0; i < 8; ++i) l->Bullets.emplace_back(Child(ui, "BulletIcon"));
+    for (Entity* e : {l->m_scope.Get(), l->m_SuccessView.Get(), l->m_FailedView.Get(),
+                      l->m_hint.Get(), alert})
+      e->SetActive(false);
+    ui->SetActive(true);
+    listener = l;
+  }
+
+  PlayerBehaviour* MakeGun(int bullets) {
+    Entity* e = Entity::Create("Gun");
+    e->SetActive(false);
+    auto* p = e->AddComponent<PlayerBehaviour>();
+    p->nLife = bullets;
+    auto* animator = Child(e, "Model")->AddComponent<Animator>();
+    AnimatorState state;
+    state.name = "Reroad";
+    state.length = 1;
+    animator->AddState(state);
+    e->SetActive(true);
+    return p;
+  }
+
+  // A target whose hips carry a 1-unit box on the "Target" layer.
+  HumanBehaviour* MakeTarget(Vec3 at) {
+    Entity* e = Entity::Create("Human");
+    e->SetActive(false);
+    auto* human = e->AddComponent<HumanBehaviour>();
+    Entity* hips = Child(e, "Hips");
+    hips->GetTransform().SetPosition(at);
+    hips->SetLayer(LAYER::TARGET);
+    hips->AddComponent<HumanoidHips>();
+    hips->AddComponent<BoxCollider>();
+    e->SetActive(true);
+    return human;
+  }
+
+  // A wall across the view at z = 20; its parent names the impact effect.
+  void MakeWall() {
+    Entity* scenery = Entity::Create("Scenery");
+    Entity* spark = Child(scenery, "Spark");
+    spark->SetActive(false);
+    scenery->AddComponent<BulletMaterialBehaviour>()->sample = spark;
+    Entity* wall = Child(scenery, "Wall");
+    wall->SetLayer(LAYER::FIELD);
+    wall->GetTransform().SetPosition({0, 0, 20});
+    wall->AddComponent<BoxCollider>()->size = {40, 40, 1};
+  }
+
+  // The stage with an aiming boundary: a plane of `size` across the view at z = 50.
+  void MakeStage(float size) {
+    Entity* stage = Entity::Create("Stage");
+    stage->SetActive(false);
+    Entity* wall = Child(stage, "Boundary");
+    wall->GetTransform().SetPosition({0, 0, 50});
+    auto* box = wall->AddComponent<BoxCollider>();
+    box->size = {size, size, 1};
+    stage->AddComponent<StageBehaviour>()->m_boundary = box;
+    stage->SetActive(true);
+  }
+
+  void StepFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.05f)); ++i) rt->Step();
+  }
+
+  bool Shown(const Ref<Entity>& e) { return e && e->IsActiveInHierarchy(); }
+  int ShownBullets() {
+    int n = 0;
+    for (auto& e : listener->Bullets) n += Shown(e) ? 1 : 0;
+    return n;
+  }
+  int Count(const std::string& name) {
+    int n = 0;
+    for (auto& e : rt->Scenes().GetActiveScene().GetRootEntities())
+      n += e->GetName() == name ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> Sounds() {
+    std::vector<std::string> out;
+    for (auto& e : rt->Service<AudioSystem>().Events()) out.push_back(e.clip);
+    return out;
+  }
+  std::vector<std::string> Progressions() {
+    std::vector<std::string> out;
+    for (auto& e : rt->Service<Analytics>().Events())
+      out.push_back(std::string(ProgressionStatusName(e.status)) + " " + e.name);
+    return out;
+  }
+  Vec2 Centre() { return {270, 480}; }
+
+  bool Press(Vec2 at) { return controller->ONTOUCHDOWN(at, &touch); }
+  // A press and release at the centre, then the frames of the ready pose.
+  void Shoot() {
+    ASSERT_TRUE(Press(Centre()));
+    StepFor(0.3f);
+    rt->Service<AudioSystem>().ClearEvents();
+    ASSERT_TRUE(controller->ONTOUCHUP(Centre(), &touch));
+  }
+
+  tagTouch touch;
+  Transform* raw = nullptr;
+  Text* alertText = nullptr;
+  InterfaceEventListener* listener = nullptr;
+  PlayerBehaviour* gun = nullptr;
+  PlayerController* controller = nullptr;
+};
+
+TEST_F(PlayerTest, PressRaisesTheScopeAndHidesTheGun) {
+  MakeTarget({0, 0, 10});
+  EXPECT_FALSE(controller->IsEnabled()) << "idle until an aim tween runs";
+  ASSERT_TRUE(Press(Centre()));
+  EXPECT_TRUE(touch.Is(controller));
+  EXPECT_TRUE(Shown(listener->m_scope));
+  EXPECT_TRUE(Shown(listener->m_PlayView));
+  EXPECT_FALSE(Shown(listener->m_setting));
+  EXPECT_FALSE(Shown(listener->m_tap_to_play));
+  EXPECT_FALSE(gun->GetEntity().IsActiveSelf());
+  StepFor(0.3f);
+  EXPECT_FLOAT_EQ(raw->GetEntity().GetComponent<Camera>()->GetFieldOfView(), 10);
+}
+
+TEST_F(PlayerTest, PressIsRefusedWhenAnyConditionFails) {
+  struct Case {
+    const char* name;
+    std::function<void(HumanBehaviour*)> arrange;
+    bool withTouch = true;
+  };
+  const Case cases[] = {
+      {"no touch record", [](HumanBehaviour*) {}, false},
+      {"no living target", [](HumanBehaviour* target) { target->isLife = false; }},
+      {"no bullet", [this](HumanBehaviour*) { gun->nLife = 0; }},
+      {"no gun", [this](HumanBehaviour*) { rt->Destroy(&gun->GetEntity()); }},
+      {"success view showing",
+       [this](HumanBehaviour*) { listener->m_SuccessView->SetActive(true); }},
+      {"failure view showing",
+       [this](HumanBehaviour*) { listener->m_FailedView->SetActive(true); }},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    c.arrange(MakeTarget({0, 0, 10}));
+    rt->Step();
+    EXPECT_FALSE(controller->ONTOUCHDOWN(Centre(), c.withTouch ? &touch : nullptr)) << c.name;
+    EXPECT_FALSE(touch.Is(controller)) << c.name;
+    EXPECT_FALSE(Shown(listener->m_scope)) << c.name;
+  }
+}
+
+TEST_F(PlayerTest, DragAndReleaseNeedTheFocus) {
+  MakeTarget({0, 0, 10});
+  EXPECT_FALSE(controller->ONDRAG(Centre(), &touch));
+  EXPECT_FALSE(controller->ONTOUCHUP(Centre(), &touch));
+  EXPECT_EQ(gun->nLife, 8);
+}
+
+TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
+  gun->nLife = 1;
+  HumanBehaviour* target = MakeTarget({0, 0, 10});
+  Shoot();
+  EXPECT_FALSE(target->IsLife());
+  EXPECT_EQ(gun->nLife, 0);
+  EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Death"));
+  EXPECT_THAT(alertText->GetText(), ::testing::StartsWith("牛"));
+  EXPECT_FALSE(Shown(listener->m_hint));
+  EXPECT_EQ(ShownBullets(), 0);
+  EXPECT_FALSE(UserInterface::active) << "buttons wait for the ready pose";
+  EXPECT_FALSE(Shown(listener->m_scope));
+  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
+
+  StepFor(0.6f);
+  EXPECT_TRUE(UserInterface::active);
+  EXPECT_TRUE(InterfaceEventListener::IsSuccess()) << "the win test comes first";
+  EXPECT_FALSE(InterfaceEventListener::IsFailed());
+  EXPECT_TRUE(Progressions().empty());
+  EXPECT_FLOAT_EQ(raw->GetEntity().GetComponent<Camera>()->GetFieldOfView(), 60);
+  StepFor(1.6f);
+  EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Sniper Reload"));
+  EXPECT_FALSE(listener->m_alert->GetEntity().IsActiveInHierarchy()) << "the alert goes 2 s after the shot";
+}
+
+TEST_F(PlayerTest, ShotIntoTheSkyCostsABulletAndReportsAFail) {
+  MakeTarget({8, 0, 10});
+  Shoot();
+  EXPECT_EQ(gun->nLife, 7);
+  EXPECT_EQ(ShownBullets(), 7);
+  EXPECT_TRUE(Shown(listener->m_hint));
+  EXPECT_EQ(alertText->GetText(), "未命中..");
+  EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
+  EXPECT_EQ(PlayerController::nDeviceVibrateCount, 1);
+  EXPECT_THAT(Progressions(), ::testing::ElementsAre("Fail Stage 1"));
+  StepFor(0.6f);
+  EXPECT_FALSE(InterfaceEventListener::IsFailed()) << "the stage goes on";
+  EXPECT_FALSE(InterfaceEventListener::IsSuccess());
+}
+
+TEST_F(PlayerTest, LastBulletMissedLosesTheStage) {
+  gun->nLife = 1;
+  MakeTarget({8, 0, 10});
+  Shoot();
+  StepFor(0.6f);
+  EXPECT_TRUE(InterfaceEventListener::IsFailed());
+  EXPECT_THAT(Progressions(), ::testing::ElementsAre("Fail Stage 1", "Fail Stage 1"));
+}
+
+TEST_F(PlayerTest, StageStartDecidesAStageWithoutBulletsOrTargets) {
+  struct Case {
+    int bullets;
+    bool target;
+    bool success, failed;
+  };
+  const Case cases[] = {{0, true, false, true}, {3, false, true, false}, {0, false, true, false}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    gun->nLife = c.bullets;
+    if (c.target) MakeTarget({0, 0, 10});
+    PlayerController::PlayActive();
+    StepFor(0.4f);
+    EXPECT_FALSE(InterfaceEventListener::IsSuccess() || InterfaceEventListener::IsFailed());
+    StepFor(0.2f);
+    EXPECT_EQ(InterfaceEventListener::IsSuccess(), c.success) << c.bullets << c.target;
+    EXPECT_EQ(InterfaceEventListener::IsFailed(), c.failed) << c.bullets << c.target;
+  }
+}
+
+TEST_F(PlayerTest, ShootingACorpseBleedsAndCountsAsAHit) {
+  HumanBehaviour* first = MakeTarget({0, 0, 10});
+  MakeTarget({8, 0, 10});
+  Shoot();
+  StepFor(0.6f);
+  ASSERT_FALSE(first->IsLife());
+  listener->m_hint->SetActive(false);
+  Shoot();
+  EXPECT_EQ(gun->nLife, 6);
+  EXPECT_FALSE(Shown(listener->m_hint));
+  EXPECT_THAT(Sounds(), ::testing::Not(::testing::Contains("Sounds/Fail")));
+  EXPECT_THAT(Sounds(), ::testing::Not(::testing::Contains("Sounds/Death")));
+  EXPECT_EQ(PlayerController::nDeviceVibrateCount, 0);
+  EXPECT_TRUE(Progressions().empty());
+}
+
+TEST_F(PlayerTest, WallHitSpawnsTheParentsImpactAndVibratesWhenAllowed) {
+  for (bool vibrate : {true, false}) {
+    TearDown();
+    SetUp();
+    rt->Settings().SetInt(std::string(CONFIG::NotVibration), vibrate ? 0 : 1);
+    MakeTarget({8, 0, 10});
+    MakeWall();
+    Shoot();
+    EXPECT_EQ(Count("Spark(Clone)"), 1);
+    EXPECT_EQ(Count("Impact(Clone)"), 0);
+    EXPECT_TRUE(Shown(listener->m_hint));
+    EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
+    EXPECT_EQ(PlayerController::nDeviceVibrateCount, vibrate ? 1 : 0);
+    EXPECT_TRUE(Progressions().empty()) << "only a shot that hits nothing reports a Fail";
+  }
+}
+
+TEST_F(PlayerTest, TutorialSpendsNoBulletAndHidesThePanels) {
+  rt->Scenes().SetBuildList({"Startup", "Interface", "Main", "Tutorial", "Stage1"});
+  rt->Scenes().LoadSceneAsync(3);
+  rt->Step();
+  GameBehaviour::currentStage = rt->Scenes().GetSceneByBuildIndex(3);
+  ASSERT_TRUE(GameBehaviour::IsTutorial());
+  Entity* bullet = Entity::Create("BulletPanel");
+  listener->m_bullet = bullet;
+  gun->nLife = 1;
+  MakeTarget({8, 0, 10});
+  for (int shot = 0; shot < 3; ++shot) {
+    Shoot();
+    EXPECT_FALSE(bullet->IsActiveSelf());
+    StepFor(0.6f);
+  }
+  EXPECT_EQ(gun->nLife, 1);
+  EXPECT_FALSE(InterfaceEventListener::IsFailed());
+}
+
+// Drags after the zoom-in has finished; the rig starts at the identity.
+class PlayerAim : public PlayerTest {
+ protected:
+  // Lets a stage's start (its ready pose) finish first.
+  void Raise() {
+    StepFor(0.6f);
+    ASSERT_TRUE(Press(Centre()));
+    StepFor(0.3f);
+  }
+  // Drags by (dx, dy) pixels and lets the 0.1 s tween run.
+  void Drag(float dx, float dy) {
+    touch.point = Centre();
+    ASSERT_TRUE(controller->ONDRAG(Centre() + Vec2(dx, dy), &touch));
+    StepFor(0.2f);
+  }
+};
+
+TEST_F(PlayerAim, WeightSlowsNearATargetsHips) {
+  const float s = ScreenBehaviour::GetScreenSize();
+  struct Case {
+    const char* name;
+    std::vector<Vec3> hips;
+    float weight;
+  };
+  const Case cases[] = {
+      {"no target", {}, 0.25f},
+      {"hips off screen", {{8, 0, 10}}, 0.25f},
+      {"hips behind the camera", {{0, 0, -10}}, 0.25f},
+      {"hips at the centre", {{0, 0, 10}}, 0.05f},
+      {"nearest target counts", {{8, 0, 10}, {0, 0, 10}}, 0.05f},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    for (Vec3 at : c.hips) MakeTarget(at);
+    rt->Step();
+    EXPECT_NEAR(controller->GetCameraMoveWeight(), c.weight, 1e-4f) << c.name;
+  }
+  TearDown();
+  SetUp();
+  // In between, the weight is the square root of the scaled pixel distance.
+  MakeTarget({0.02f, 0, 10});
+  rt->Step();
+  Vec3 p = raw->GetEntity().GetComponent<Camera>()->WorldToScreenPoint({0.02f, 0, 10});
+  float d = glm::length(Vec2(p) - Centre());
+  ASSERT_GT(d * s, 2.5f);
+  ASSERT_LT(d * s, 62.5f);
+  EXPECT_NEAR(controller->GetCameraMoveWeight(), std::sqrt(d * s / 1000), 1e-4f);
+}
+
+TEST_F(PlayerAim, DragTurnsTheViewInsideTheBoundary) {
+  const float s = ScreenBehaviour::GetScreenSize();
+  MakeStage(200);
+  MakeTarget({8, 0, 10});
+  Raise();
+  Drag(0, 2);  // up
+  EXPECT_TRUE(Same(raw->GetLocalRotation(), EulerToQuat({-0.25f * 2 * s, 0, 0})));
+  EXPECT_FALSE(controller->IsEnabled()) << "the tween has ended";
+  Drag(3, 0);  // right
+  EXPECT_TRUE(Same(raw->GetLocalRotation(), EulerToQuat({-0.25f * 2 * s, 0.25f * 3 * s, 0})));
+}
+
+TEST_F(PlayerAim, ViewStaysWithoutABoundaryOrPastIt) {
+  for (float boundary : {0.0f, 4.0f}) {
+    TearDown();
+    SetUp();
+    if (boundary > 0) MakeStage(boundary);
+    MakeTarget({8, 0, 10});
+    Raise();
+    Drag(0, 20);  // 20 px up aims the centre ray well above a 4-unit boundary
+    EXPECT_TRUE(Same(raw->GetLocalRotation(), Quat(1, 0, 0, 0))) << boundary;
+  }
+}
+
+TEST_F(PlayerAim, NextPressReturnsToTheLastShotAndTheReadyPoseLevelsTheView) {
+  MakeStage(200);
+  MakeTarget({8, 0, 10});
+  MakeTarget({30, 0, 10});
+  Raise();
+  Drag(0, 2);
+  const Quat aimed = raw->GetLocalRotation();
+  ASSERT_FALSE(Same(aimed, Quat(1, 0, 0, 0)));
+  controller->ONTOUCHUP(Centre(), &touch);
+  EXPECT_TRUE(Same(controller->pre_rotation, aimed));
+  StepFor(0.6f);
+  EXPECT_TRUE(Same(raw->GetLocalRotation(), Quat(1, 0, 0, 0)));
+  Raise();
+  EXPECT_TRUE(Same(raw->GetLocalRotation(), aimed));
+  PlayerController::Reset();
+  EXPECT_TRUE(Same(controller->pre_rotation, Quat(1, 0, 0, 0)));
+}
+
+TEST_F(PlayerTest, StaticsWithoutInstancesAreQuiet) {
+  EXPECT_FLOAT_EQ(PlayerController::GetStageClearDelay(), 2.85f);
+  rt->Destroy(&controller->GetEntity());
+  rt->Destroy(&gun->GetEntity());
+  rt->Step();
+  EXPECT_FLOAT_EQ(PlayerController::GetStageClearDelay(), 0);
+  EXPECT_EQ(PlayerController::Bgsound(), nullptr);
+  EXPECT_EQ(PlayerBehaviour::Lifes(), 0);
+  PlayerBehaviour::Fire();
+  PlayerBehaviour::Reload();
+  PlayerController::PlayActive();
+  PlayerController::Reset();
+}
+
+}  // namespace
