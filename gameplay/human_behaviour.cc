@@ -90,8 +90,10 @@ bool HumanBehaviour::IsActive() {
   return GetEntity().IsActiveInHierarchy();
 }
 
+// A figure without hips answers its own position, so one faulty figure does not
+// pull every aim towards the world origin.
 engine::Vec3 HumanBehaviour::GetHipsPosition() {
-  return m_hips ? m_hips->GetPosition() : engine::Vec3(0, 0, 0);
+  return m_hips ? m_hips->GetPosition() : GetPosition();
 }
 
 engine::Vec3 HumanBehaviour::GetPosition() {

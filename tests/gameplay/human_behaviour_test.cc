@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "platform/core/log.h"
+
 #include <memory>
 
 #include "camera/camera_behaviour.h"
@@ -183,6 +185,14 @@ TEST_F(Targets, RegistersWhenCreatedAndLeavesWhenDestroyed) {
   rt->Step();
   EXPECT_EQ(HumanBehaviour::Humans.size(), 1u);
   EXPECT_EQ(HumanBehaviour::Current(), nullptr);
+}
+
+TEST_F(Targets, AFigureWithoutHipsAnswersItsOwnPosition) {
+  engine::LogCapture log;  // the missing hips are reported
+  Entity* e = Entity::Create("NoHips");
+  e->GetTransform().SetPosition({3, 0, 7});
+  auto* human = e->AddComponent<HumanBehaviour>();
+  EXPECT_EQ(human->GetHipsPosition(), Vec3(3, 0, 7));
 }
 
 TEST_F(Targets, DeathGreysTheBodyBleedsAndRemovesItTwoSecondsLater) {
