@@ -15,7 +15,7 @@ execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${WORK}"
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "--dump-settings exited with ${rc}")
 endif()
-if(NOT settings MATCHES "EndStage\tint\t0\n")
+if(NOT settings MATCHES "EndStage\tint\t[0-9]+\n")
   message(FATAL_ERROR "EndStage was not stored:\n${settings}")
 endif()
 if(NOT settings MATCHES "UseVibrate\tint\t1\n")

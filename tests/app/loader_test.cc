@@ -1,16 +1,14 @@
 #include <gmock/gmock.h>
 
+#include "app/headless.h"
 #include "camera/canvas_behaviour.h"
-#include "camera/register.h"
 #include "framework/application_behaviour.h"
 #include "framework/c_game.h"
 #include "framework/c_sound.h"
 #include "framework/message_queue.h"
 #include "framework/loader.h"
 #include "framework/play_behaviour.h"
-#include "framework/register.h"
 #include "gameplay/game_behaviour.h"
-#include "input/register.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
@@ -30,9 +28,7 @@ class LoaderTest : public ::testing::Test {
     RuntimeOptions o;
     o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
     rt = std::make_unique<Runtime>(std::move(o));
-    RegisterFrameworkComponents(rt->Types());
-    RegisterInputComponents(rt->Types());
-    RegisterCameraComponents(rt->Types());
+    longshot::RegisterEverything(*rt);
   }
   void TearDown() override {
     rt.reset();
@@ -109,19 +105,20 @@ TEST_F(LoaderTest, ALoaderWokenInAnotherSceneReloadsTheStartUpSceneAlone) {
 }
 
 TEST_F(LoaderTest, ATutorialAlreadyWonLoadsTheStageOfTheStoredIndex) {
-  // With no stage scene in the build, the stage index cuts to 0 instead of dividing by zero.
   rt->Settings().SetInt("Tutorial", 1);
   rt->Settings().SetInt("StageIndex", 3);
-  LogCapture log;
   Boot();
-  EXPECT_EQ(GameBehaviour::GetEndStageIndex(), rt->Scenes().BuildCount() - 4);
-  if (GameBehaviour::GetEndStageIndex() <= 0) {
-    EXPECT_EQ(GameBehaviour::GetStageIndex(true), 0);
-    EXPECT_EQ(ApplicationBehaviourBase::This->Game->GetStageSceneIndex(true), 0);
-    EXPECT_TRUE(log.Contains("no scene with build index 4", LogLevel::Error));
-  }
+  const int stages = rt->Scenes().BuildCount() - 4;
+  ASSERT_GT(stages, 0);
+  EXPECT_EQ(GameBehaviour::GetEndStageIndex(), stages);
+  EXPECT_FALSE(GameBehaviour::IsTutorial());
+  EXPECT_EQ(rt->Scenes().GetActiveScene().GetBuildIndex(), 4 + 3 % stages);
   EXPECT_EQ(GameBehaviour::GetStageNumber(), 4);
-  EXPECT_TRUE(rt->Service<Analytics>().Events().empty()) << "no stage was left yet";
+  // No stage was left, so nothing completed; the stage start reports its number.
+  std::vector<std::string> events;
+  for (auto& e : rt->Service<Analytics>().Events())
+    events.push_back(std::string(ProgressionStatusName(e.status)) + " " + e.name);
+  EXPECT_THAT(events, ElementsAre("Start Stage 4"));
 }
 
 }  // namespace

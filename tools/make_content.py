@@ -1,0 +1,618 @@
+#!/usr/bin/env python3
+"""Writes the game's content under content/: the build list, the interface, main,
+tutorial and stage scenes, the resource templates, materials, synthesised sounds
+and tiny PNG pictures. Standard library only; the output is the same on every run.
+
+    python3 tools/make_content.py [content-dir]
+"""
+
+import json
+import math
+import os
+import struct
+import sys
+import wave
+import zlib
+
+ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                       os.path.join(os.path.dirname(__file__), "..", "content"))
+RES = os.path.join(ROOT, "resources")
+SCENES = os.path.join(ROOT, "scenes")
+
+STAGE_COUNT = 20
+EYE_HEIGHT = 1.5          # the camera rig stands at (0, EYE_HEIGHT, 0) looking along +Z
+MUSIC = "Sounds/BGM"
+
+
+# ---------------------------------------------------------------- writing
+
+def write_text(rel, text):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def write_bytes(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def r(x):
+    """Rounds floats so the files stay short and identical across runs."""
+    if isinstance(x, float):
+        v = round(x, 4)
+        return int(v) if v == int(v) and abs(v) < 1e9 else v
+    if isinstance(x, list):
+        return [r(e) for e in x]
+    if isinstance(x, dict):
+        return {k: r(v) for k, v in x.items()}
+    return x
+
+
+def write_json(rel, doc):
+    write_text(rel, json.dumps(r(doc), indent=1, ensure_ascii=False) + "\n")
+
+
+# ---------------------------------------------------------------- helpers
+
+def ref(path):
+    return {"ref": path}
+
+
+def res(path):
+    return {"resource": path}
+
+
+def entity(name, components=None, children=None, **keys):
+    e = {"name": name}
+    for k in ("tag", "layer", "active", "transform", "rect"):
+        if k in keys and keys[k] is not None:
+            e[k] = keys[k]
+    if components:
+        e["components"] = components
+    if children:
+        e["children"] = children
+    return e
+
+
+def tf(position=None, euler=None, scale=None):
+    t = {}
+    if position is not None:
+        t["position"] = position
+    if euler is not None:
+        t["euler"] = euler
+    if scale is not None:
+        t["scale"] = scale
+    return t
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+def mesh(kind, *materials):
+    return [comp("MeshFilter", mesh=res("Meshes/" + kind)),
+            comp("MeshRenderer", materials=[res("Materials/" + m) for m in materials])]
+
+
+def model(kind, scale, material, position=None, slots=1, layer=None):
+    """A visual child: the mesh scaled, no collider (colliders sit on the bone, unscaled)."""
+    return entity("Model", mesh(kind, *([material] * slots)),
+                  transform=tf(position=position or [0, 0, 0], scale=scale), layer=layer)
+
+
+# UI rectangles: a stretched full-screen rectangle, or a box anchored at one point.
+def stretch():
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "position": [0, 0],
+            "size": [0, 0]}
+
+
+def box(anchor, position, size, pivot=None):
+    return {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot or [0.5, 0.5],
+            "position": position, "size": size}
+
+
+def image(sprite=None, color=None, raycast=False, **more):
+    c = comp("Image", raycastTarget=raycast)
+    if color is not None:
+        c["color"] = color
+    if sprite is not None:
+        c["sprite"] = res(sprite)
+    c.update(more)
+    return c
+
+
+def text(value, size=48, align="MiddleCenter", color=None):
+    c = comp("Text", raycastTarget=False, text=value, fontSize=size, alignment=align,
+             horizontalOverflow="Overflow", verticalOverflow="Overflow")
+    if color is not None:
+        c["color"] = color
+    return c
+
+
+def ui(name, rect, components=None, children=None, active=None):
+    return entity(name, components, children, layer="UI", rect=rect, active=active)
+
+
+def button(name, rect, behaviour, target_path, sprite="Icons/Button", label=None,
+           active=None):
+    children = [ui("Label", stretch(), [text(label, 40)])] if label else None
+    return ui(name, rect, [
+        image(sprite, raycast=True),
+        comp("Button", onClick=[{"target": ref(target_path), "method": behaviour + ".OnClick"}]),
+        comp(behaviour),
+    ], children, active=active)
+
+
+# ---------------------------------------------------------------- pictures
+
+def png(width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def disc(rgb, inner=0.0):
+    def pixel(x, y):
+        d = math.hypot(x - 15.5, y - 15.5) / 15.5
+        return (*rgb, 255) if inner <= d <= 1.0 else (0, 0, 0, 0)
+    return pixel
+
+
+def write_pictures():
+    size = 32
+    pictures = {
+        "Icons/Enemy": disc((220, 40, 40)),
+        "Icons/Bullet": lambda x, y: (230, 190, 60, 255) if 11 <= x <= 20 and 3 <= y <= 28
+        else (0, 0, 0, 0),
+        "Icons/Button": lambda x, y: (250, 250, 250, 255),
+        "Icons/Panel": lambda x, y: (20, 20, 30, 200),
+        "Icons/Bar": lambda x, y: (90, 200, 90, 255),
+        "Icons/Hint": disc((250, 210, 40)),
+        "Icons/Setting": disc((200, 200, 200), 0.45),
+        "Icons/Scope": lambda x, y: (0, 0, 0, 0) if math.hypot(x - 15.5, y - 15.5) < 15
+        or x in (15, 16) or y in (15, 16) else (0, 0, 0, 255),
+    }
+    for name, pixel in pictures.items():
+        write_bytes("resources/%s.png" % name, png(size, size, pixel))
+    # Stage-group pictures: a horizon whose colour shifts with the group.
+    numbers = [0, 1] + list(range(4, STAGE_COUNT + 1, 4))
+    for n in numbers:
+        hue = (n * 37) % 256
+
+        def pixel(x, y, hue=hue):
+            if y < 18:
+                return (60 + hue // 3, 120, 200 - hue // 4, 255)
+            return (70, 110 + hue // 5, 50, 255)
+        write_bytes("resources/StageImage/%03d.png" % n, png(size, size, pixel))
+
+
+# ---------------------------------------------------------------- sounds
+
+class Noise:
+    """A fixed linear congruential generator, so the noise is the same every run."""
+
+    def __init__(self, seed):
+        self.state = seed
+
+    def next(self):
+        self.state = (self.state * 1103515245 + 12345) & 0x7FFFFFFF
+        return self.state / 0x3FFFFFFF - 1.0
+
+
+def write_wave(name, rate, samples):
+    frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples)
+    path = os.path.join(RES, name + ".wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frames)
+
+
+def write_sounds():
+    rate = 11025
+    noise = Noise(7)
+    n = int(rate * 0.45)
+    write_wave("Sounds/Death", rate, [
+        0.7 * math.exp(-i / (rate * 0.08)) * (0.6 * noise.next() + 0.4 * math.sin(2 * math.pi * 110 * i / rate))
+        for i in range(n)])
+    n = int(rate * 0.35)
+    write_wave("Sounds/Fail", rate, [
+        0.5 * (1 - i / n) * math.sin(2 * math.pi * (440 - 220 * i / n) * i / rate) for i in range(n)])
+
+    def click(i, at):
+        t = i - int(at * rate)
+        return math.exp(-t / (rate * 0.01)) * noise.next() if t >= 0 else 0.0
+    n = int(rate * 0.6)
+    write_wave("Sounds/Sniper Reload", rate, [0.6 * (click(i, 0.0) + click(i, 0.3)) for i in range(n)])
+    # Music: four bars of a minor arpeggio, a whole number of notes so the loop joins cleanly.
+    notes = [220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94] * 2
+    note_len = int(rate * 0.2)
+    music = []
+    for f in notes:
+        for i in range(note_len):
+            env = min(1.0, i / 80) * (1 - i / note_len) ** 0.5
+            music.append(0.25 * env * (math.sin(2 * math.pi * f * i / rate) +
+                                       0.3 * math.sin(4 * math.pi * f * i / rate)))
+    write_wave(MUSIC, rate, music)
+
+
+# ---------------------------------------------------------------- materials
+
+MATERIALS = {
+    "Dead_Human": {"shader": "Custom/DeadHuman", "color": [0.45, 0.45, 0.45, 1]},
+    "HumanOutline": {"shader": "Toon/Blended Outline", "color": [1, 1, 1, 1],
+                     "colors": {"_OutlineColor": [1, 0.85, 0.1, 1]}, "floats": {"_Outline": 0.02}},
+    "Preview": {"shader": "Custom/Preview", "color": [1, 0.2, 0.2, 1]},
+    "Human_Skin": {"shader": "Toon/Lit", "color": [0.96, 0.8, 0.66, 1]},
+    "Human_Shirt": {"shader": "Toon/Lit", "color": [0.2, 0.35, 0.75, 1]},
+    "Human_Pants": {"shader": "Toon/Lit", "color": [0.22, 0.22, 0.25, 1]},
+    "Hat": {"shader": "Toon/Lit", "color": [0.55, 0.3, 0.1, 1]},
+    "Blood": {"shader": "Particles/Standard Unlit", "color": [0.7, 0, 0, 1]},
+    "Spark": {"shader": "Particles/Standard Unlit", "color": [1, 0.85, 0.4, 1]},
+    "Victory": {"shader": "Particles/Standard Unlit", "color": [1, 0.9, 0.2, 1]},
+    "Gun": {"shader": "Standard", "color": [0.15, 0.15, 0.17, 1], "floats": {"_Metallic": 0.8}},
+    "Ground": {"shader": "Standard", "color": [0.42, 0.55, 0.3, 1]},
+    "Wall": {"shader": "Standard", "color": [0.75, 0.7, 0.62, 1]},
+    "Crate": {"shader": "Standard", "color": [0.6, 0.42, 0.2, 1]},
+    "Metal": {"shader": "Standard", "color": [0.5, 0.52, 0.55, 1], "floats": {"_Metallic": 0.9}},
+}
+
+
+def write_materials():
+    for name, doc in MATERIALS.items():
+        write_json("resources/Materials/%s.material.json" % name, doc)
+
+
+# ---------------------------------------------------------------- templates
+
+def particles(name, material, burst, lifetime, speed, size, play_on_awake, position=None):
+    return entity(name, [
+        comp("ParticleSystem", playOnAwake=play_on_awake, main={
+            "duration": 0.5, "looping": False, "startLifetime": lifetime, "startSpeed": speed,
+            "startSize": size, "gravityModifier": 1, "simulationSpace": "World", "maxParticles": 200},
+             emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": burst}]},
+             shape={"enabled": True, "shapeType": "Sphere", "radius": 0.05}),
+        comp("ParticleSystemRenderer", materials=[res("Materials/" + material)]),
+    ], transform=tf(position=position or [0, 0, 0]))
+
+
+def human_template():
+    target = "Target"
+
+    def bone(name, position, collider, visual, children=(), markers=()):
+        comps = [comp(m) for m in markers] + [comp("RagdollJoint"), collider]
+        return entity(name, comps, [visual] + list(children), layer=target,
+                      transform=tf(position=position))
+
+    hat = entity("Hat", [comp("UncharacterItem")],
+                 [model("Cylinder", [0.3, 0.06, 0.3], "Hat", layer=target)],
+                 layer=target, transform=tf(position=[0, 0.15, 0]))
+    head = bone("Head", [0, 0.55, 0], comp("SphereCollider", radius=0.14),
+                model("Sphere", [0.28, 0.28, 0.28], "Human_Skin", slots=2, layer=target),
+                [hat, particles("BloodHead", "Blood", 30, 0.6, 2.0, 0.05, False)],
+                markers=["HumanoidHead"])
+
+    def arm(name, x):
+        return bone(name, [x, 0.38, 0],
+                    comp("CapsuleCollider", radius=0.06, height=0.6, direction=1, center=[0, -0.28, 0]),
+                    model("Capsule", [0.12, 0.3, 0.12], "Human_Shirt", [0, -0.28, 0], 2, target))
+
+    def leg(name, x):
+        return bone(name, [x, -0.1, 0],
+                    comp("CapsuleCollider", radius=0.08, height=0.9, direction=1, center=[0, -0.42, 0]),
+                    model("Capsule", [0.16, 0.45, 0.16], "Human_Pants", [0, -0.42, 0], 2, target))
+
+    spine = bone("Spine", [0, 0.12, 0],
+                 comp("BoxCollider", size=[0.42, 0.5, 0.24], center=[0, 0.2, 0]),
+                 model("Cube", [0.42, 0.5, 0.24], "Human_Shirt", [0, 0.2, 0], 2, target),
+                 [head, arm("ArmL", -0.28), arm("ArmR", 0.28),
+                  particles("BloodBody", "Blood", 40, 0.7, 2.5, 0.06, False, [0, 0.2, 0])])
+    hips = bone("Hips", [0, 1.0, 0], comp("BoxCollider", size=[0.38, 0.22, 0.22]),
+                model("Cube", [0.38, 0.22, 0.22], "Human_Pants", slots=2, layer=target),
+                [spine, leg("LegL", -0.1), leg("LegR", 0.1)], markers=["HumanoidHips"])
+    return entity("Human", [comp("HumanBehaviour", nRoundIndex=0)], [hips], layer=target)
+
+
+def effect_template(name, material, burst, lifetime, speed, size, seconds):
+    e = particles(name, material, burst, lifetime, speed, size, True)
+    e["components"].append(comp("DestroyBehaviour", delay=seconds))
+    return e
+
+
+def screen_fade_template():
+    # Fades to black and back over the stage change (the next stage loads at 2.85 s, the fade
+    # starts at 2 s), then removes itself. Never blocks a touch.
+    return ui("ScreenFade", stretch(), [
+        comp("ScreenFadeBehaviour"),
+        comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=False),
+        comp("Animator", defaultState="Fade", states=[{
+            "name": "Fade", "loop": False, "tracks": [
+                {"path": "", "property": "field", "component": "CanvasGroup", "field": "alpha",
+                 "x": [[0, 0], [0.8, 1], [1.3, 1], [2.0, 0]]}]}]),
+        comp("DestroyBehaviour", delay=2.1),
+    ], [ui("Black", stretch(), [image(color=[0, 0, 0, 1])])])
+
+
+def settings_template():
+    root = "SettingsScreen"
+
+    def option(key, label, y):
+        return ui(key, box([0.5, 0.5], [0, y], [600, 120]), [
+            image("Icons/Button", raycast=True, color=[0.85, 0.85, 0.9, 1]),
+            comp("Button", onClick=[{"target": ref(root + "/Panel/" + key),
+                                     "method": "ConfigOption.OnClick"}]),
+            comp("ConfigOption", id=key, m_on=ref(root + "/Panel/" + key + "/On")),
+        ], [ui("Label", box([0, 0.5], [40, 0], [380, 100], [0, 0.5]), [text(label, 44, "MiddleLeft",
+                                                                           [0.1, 0.1, 0.1, 1])]),
+            ui("On", box([1, 0.5], [-70, 0], [80, 80]), [image("Icons/Bar")])])
+
+    panel = ui("Panel", box([0.5, 0.5], [0, 0], [760, 900]), [image("Icons/Panel", raycast=True)], [
+        ui("Title", box([0.5, 1], [0, -90], [600, 100]), [text("SETTINGS", 64)]),
+        option("NotBgsound", "MUSIC", 180),
+        option("NotSound", "SOUND", 30),
+        option("NotVibration", "VIBRATION", -120),
+        button("Save", box([0.5, 0], [-160, 110], [260, 110]), "ButtonSetting",
+               root + "/Panel/Save", label="OK"),
+        button("Close", box([0.5, 0], [160, 110], [260, 110]), "ButtonClose",
+               root + "/Panel/Close", label="CLOSE"),
+    ])
+    return ui(root, stretch(), [comp("ViewConfig"), image(color=[0, 0, 0, 0.6], raycast=True)],
+              [panel])
+
+
+def write_templates():
+    write_json("resources/Prefabs/Human.prefab.json", human_template())
+    write_json("resources/Impact.prefab.json",
+               effect_template("Impact", "Spark", 12, 0.3, 1.5, 0.04, 1.0))
+    write_json("resources/Victory_Effect Variant.prefab.json",
+               effect_template("Victory_Effect Variant", "Victory", 80, 1.5, 3.0, 0.08, 3.0))
+    write_json("resources/ScreenFade.prefab.json", screen_fade_template())
+    write_json("resources/SettingsScreen.prefab.json", settings_template())
+    write_json("resources/Thirdparts.prefab.json", entity("Thirdparts", None, [
+        entity("Analytics", [comp("AnalyticsEventListener")]),
+        entity("Social", [comp("SocialSdkEventListener")]),
+    ]))
+
+
+# ---------------------------------------------------------------- interface scene
+
+def interface():
+    base = "Canvas/Interface"
+    white = [1, 1, 1, 1]
+    enemies = [ui("Enemy%d" % (i + 1), box([0, 0.5], [30 + i * 70, 0], [60, 60], [0, 0.5]),
+                  [image("Icons/Enemy")]) for i in range(5)]
+    bullets = [ui("Bullet%d" % (i + 1), box([1, 0.5], [-30 - i * 50, 0], [40, 80], [1, 0.5]),
+                  [image("Icons/Bullet")]) for i in range(8)]
+    play_view = ui("PlayView", stretch(), None, [
+        ui("Enemies", box([0, 1], [20, -260], [420, 80], [0, 1]), None, enemies),
+        ui("Bullets", box([1, 0], [-20, 40], [440, 100], [1, 0]), None, bullets),
+        ui("Targets", box([0.5, 1], [0, -260], [400, 90]), [image("Icons/Panel")], [
+            ui("TargetText", stretch(), [text("0/0", 56, color=white)])]),
+    ])
+    status = ui("Status", box([0.5, 1], [0, -150], [900, 200]), None, [
+        ui("LevelText", box([0.5, 1], [0, -10], [600, 70]), [text("LEVEL 1", 56, color=white)]),
+        ui("NowStage", box([0, 0], [0, 0], [110, 110], [0, 0]), [image("StageImage/000")]),
+        ui("NextStage", box([1, 0], [0, 0], [110, 110], [1, 0]), [image("StageImage/004")]),
+        ui("Bar", box([0.5, 0], [0, 40], [620, 40]), [image("Icons/Panel")], [
+            ui("Fill", stretch(), [image("Icons/Bar", imageType="Filled", fillMethod="Horizontal",
+                                         fillOrigin=0, fillAmount=0)])]),
+        ui("StatusText", box([0.5, 0], [0, 100], [300, 60]), [text("0/20", 40, color=white)]),
+    ])
+    children = [
+        ui("StageLabel", box([0.5, 1], [0, -60], [600, 90]),
+           [text("STAGE 1", 64, color=white), comp("TextBehaviour")]),
+        ui("Scope", stretch(), [image("Icons/Scope")], active=False),
+        play_view,
+        ui("Main", stretch(), None, [status]),
+        ui("Alert", box([0.5, 0.5], [0, 300], [800, 140]),
+           [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour")], active=False),
+        ui("Preview", box([1, 1], [-30, -330], [300, 300], [1, 1]), [comp("PreviewBehaviour")],
+           [ui("Image", stretch(), [comp("RawImage", raycastTarget=False)])], active=False),
+        ui("TapToPlay", box([0.5, 0], [0, 420], [800, 120]), [text("TAP TO PLAY", 72, color=white)]),
+        ui("Time", box([0, 1], [30, -40], [300, 70], [0, 1]), [text("00:00", 44, "MiddleLeft", white)]),
+        button("Hint", box([0, 0], [40, 180], [150, 150], [0, 0]), "ButtonHint", base + "/Hint",
+               sprite="Icons/Hint", active=False),
+        button("Setting", box([1, 1], [-30, -30], [120, 120], [1, 1]), "ButtonConfig",
+               base + "/Setting", sprite="Icons/Setting"),
+        ui("Success", stretch(), [image(color=[0, 0, 0, 0.35])], [
+            ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("STAGE CLEAR", 110, color=white)]),
+            button("Next", box([0.5, 0.5], [0, -250], [460, 150]), "ButtonNextStage",
+                   base + "/Success/Next", label="NEXT"),
+        ], active=False),
+        ui("Failed", stretch(), [image(color=[0, 0, 0, 0.55])], [
+            ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("FAILED", 110, color=white)]),
+            button("Restart", box([0.5, 0.5], [0, -150], [460, 150]), "ButtonRestart",
+                   base + "/Failed/Restart", label="RESTART"),
+        ], active=False),
+    ]
+    listener = comp(
+        "InterfaceEventListener",
+        m_stageLabel=ref(base + "/StageLabel"),
+        m_scope=ref(base + "/Scope"),
+        m_PlayView=ref(base + "/PlayView"),
+        m_SuccessView=ref(base + "/Success"),
+        m_FailedView=ref(base + "/Failed"),
+        m_alert=ref(base + "/Alert"),
+        Enemies=[ref(base + "/PlayView/Enemies/Enemy%d" % (i + 1)) for i in range(5)],
+        Bullets=[ref(base + "/PlayView/Bullets/Bullet%d" % (i + 1)) for i in range(8)],
+        m_preview=ref(base + "/Preview"),
+        m_status=ref(base + "/Main/Status"),
+        m_level_text=ref(base + "/Main/Status/LevelText"),
+        m_status_text=ref(base + "/Main/Status/StatusText"),
+        m_target_text=ref(base + "/PlayView/Targets/TargetText"),
+        m_bullet=ref(base + "/PlayView/Bullets"),
+        m_status_bar=ref(base + "/Main/Status/Bar/Fill"),
+        m_main=ref(base + "/Main"),
+        m_hint=ref(base + "/Hint"),
+        m_now_stage=ref(base + "/Main/Status/NowStage"),
+        m_next_stage=ref(base + "/Main/Status/NextStage"),
+        m_tap_to_play=ref(base + "/TapToPlay"),
+        m_setting=ref(base + "/Setting"),
+        m_second=ref(base + "/Time"),
+    )
+    return ui("Interface", stretch(), [listener], children)
+
+
+def write_main_ui():
+    canvas = entity("Canvas", [
+        comp("Canvas"),
+        comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1080, 1920],
+             matchWidthOrHeight=0.5),
+        comp("GraphicRaycaster"),
+        comp("CanvasBehaviour", nDepth="UI"),
+    ], [interface()], layer="UI",
+        rect={"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0.5], "size": [1080, 1920]})
+    write_json("scenes/MainUI.scene.json", {"entities": [
+        entity("EventSystem", [comp("EventSystem")]), canvas]})
+
+
+# ---------------------------------------------------------------- main scene
+
+def write_main():
+    lens = entity("Camera", [
+        comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=200, depth=-1,
+             cullingMask=["Default", "TransparentFX", "Ignore Raycast", "Water", "Target", "Field"],
+             clearFlags="SolidColor", backgroundColor=[0.55, 0.72, 0.9, 1]),
+        comp("RotationBehaviour"),
+        comp("TranslateBehaviour", isLocal=True),
+        comp("NightVisionEffect", enabled=False),
+        comp("AudioListener"),
+    ], tag="MainCamera", transform=tf(position=[0, 0, 0]))
+    rig = entity("GameCamera", [comp("GameCamera")], [lens],
+                 transform=tf(position=[0, EYE_HEIGHT, 0]))
+    player = entity("PlayerController", [
+        comp("AudioSource", clip=res(MUSIC), loop=True, playOnAwake=False, volume=0.5),
+        comp("BgsoundBehaviour"),
+        comp("PlayerController"),
+    ])
+    write_json("scenes/Main.scene.json", {"entities": [
+        entity("Input", [comp("ProcBehaviour")]), rig, player]})
+
+
+# ---------------------------------------------------------------- stage scenes
+
+def cube(name, position, size, material, euler=None):
+    return entity(name, [comp("BoxCollider", size=[1, 1, 1])] + mesh("Cube", material),
+                  layer="Field", transform=tf(position=position, euler=euler, scale=size))
+
+
+def gun(bullets):
+    reroad = {"name": "Reroad", "loop": False, "next": "Idle", "tracks": [
+        {"path": "Bolt", "property": "localPosition", "z": [[0, -0.05], [0.25, -0.15], [0.6, -0.05]]},
+        {"path": "", "property": "localEuler", "x": [[0, 0], [0.2, -12], [0.6, 0]]}]}
+    idle = {"name": "Idle", "loop": True, "length": 1, "tracks": []}
+    body = entity("Body", mesh("Cube", "Gun"), transform=tf(position=[0, 0, 0.1], scale=[0.06, 0.09, 0.6]))
+    barrel = entity("Barrel", mesh("Cylinder", "Metal"),
+                    transform=tf(position=[0, 0.02, 0.55], euler=[90, 0, 0], scale=[0.03, 0.25, 0.03]))
+    bolt = entity("Bolt", mesh("Cube", "Metal"),
+                  transform=tf(position=[0.04, 0.03, -0.05], scale=[0.03, 0.03, 0.08]))
+    scope = entity("Scope", mesh("Cylinder", "Gun"),
+                   transform=tf(position=[0, 0.08, 0.1], euler=[90, 0, 0], scale=[0.05, 0.12, 0.05]))
+    weapon = entity("Gun", [comp("Animator", defaultState="Idle", states=[idle, reroad])],
+                    [body, barrel, bolt, scope])
+    return entity("Player", [comp("PlayerBehaviour", nLife=bullets)], [weapon],
+                  transform=tf(position=[0.22, EYE_HEIGHT - 0.28, 0.55]))
+
+
+def stage_plan(k):
+    """Stage k (1-based): the targets' places and the bullets. Farther, smaller, more targets,
+    more cover and fewer spare bullets as k grows."""
+    count = min(5, 1 + (k - 1) // 4)
+    spare = 3 if k <= 7 else (2 if k <= 14 else 1)
+    near = 10 + 1.4 * k
+    scale = 1.0 - 0.015 * k
+    spread = 12.0 if count > 1 else 0.0
+    targets = []
+    for i in range(count):
+        angle = -spread + 2 * spread * i / (count - 1) if count > 1 else (-6 + (k * 5) % 13)
+        z = near + (i * 7 + k * 3) % 9
+        x = z * math.tan(math.radians(angle))
+        yaw = 180 + ((k * 31 + i * 47) % 60) - 30
+        targets.append({"x": x, "z": z, "yaw": yaw, "scale": scale, "round": i})
+    return targets, count + spare
+
+
+def scenery(targets, k, far):
+    parts = [cube("Ground", [0, -0.5, far / 2], [80, 1, far + 40], "Ground")]
+    props = [cube("WallBack", [0, 3, far + 8], [60, 6, 1], "Wall")]
+    # Cover from the sixth stage: a crate before a target hides its legs (never the hips).
+    cover = []
+    for i, t in enumerate(targets):
+        if k >= 6 and (i + k) % 2 == 0:
+            cover.append(cube("Crate%d" % (i + 1), [t["x"] + 0.15, 0.35, t["z"] - 1.2], [0.9, 0.7, 0.7],
+                              "Crate", [0, (k * 13 + i * 29) % 40, 0]))
+    # Side walls and crates off the line of fire make the stage read as a place.
+    props += [cube("WallLeft", [-14, 2, far / 2], [1, 4, far], "Wall"),
+              cube("WallRight", [14, 2, far / 2], [1, 4, far], "Wall")]
+    props += [cube("Barrel%d" % j, [(-9 if j % 2 else 9) + (k % 3) * 0.5, 0.5, 8 + j * 6], [1, 1, 1],
+                   "Metal") for j in range(1 + k % 3)]
+    field = entity("Field", [comp("BulletMaterialBehaviour", sample=ref("Stage/Field/Spark"))],
+                   [entity("Spark", [comp("ParticleSystem", playOnAwake=True, main={
+                       "duration": 0.3, "looping": False, "startLifetime": 0.25, "startSpeed": 2,
+                       "startSize": 0.04, "maxParticles": 50},
+                       emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 10}]}),
+                       comp("ParticleSystemRenderer", materials=[res("Materials/Spark")]),
+                       comp("DestroyBehaviour", delay=1)], active=False)] + props + cover)
+    return parts, field
+
+
+def stage_scene(targets, bullets, k):
+    far = max(t["z"] for t in targets)
+    ground, field = scenery(targets, k, far)
+    humans = []
+    for i, t in enumerate(targets):
+        humans.append({"template": "Prefabs/Human", "name": "Target%d" % (i + 1),
+                       "transform": tf(position=[t["x"], 0, t["z"]], euler=[0, t["yaw"], 0],
+                                       scale=[t["scale"]] * 3),
+                       "overrides": {"": {"components": {"HumanBehaviour": {"nRoundIndex": t["round"]}}}}})
+    # The aiming boundary: a thin wall far behind everything, on a layer the shot ignores.
+    boundary = entity("Boundary", [comp("BoxCollider", size=[1, 1, 1])], layer="Ignore Raycast",
+                      transform=tf(position=[0, EYE_HEIGHT, 100], scale=[120, 80, 1]))
+    stage = entity("Stage", [comp("StageBehaviour", m_boundary=ref("Stage/Boundary"))],
+                   [boundary, gun(bullets), field] + ground + humans)
+    light = entity("Light", transform=tf(position=[0, 10, 0], euler=[50, -30, 0]))
+    return {"entities": [stage, light]}
+
+
+def write_stages():
+    tutorial = [{"x": 0, "z": 8, "yaw": 180, "scale": 1.0, "round": 0}]
+    write_json("scenes/Tutorial.scene.json", stage_scene(tutorial, 3, 0))
+    names = []
+    for k in range(1, STAGE_COUNT + 1):
+        targets, bullets = stage_plan(k)
+        name = "Stage%02d" % k
+        write_json("scenes/%s.scene.json" % name, stage_scene(targets, bullets, k))
+        names.append(name)
+    write_json("build.json", {"scenes": ["Startup", "MainUI", "Main", "Tutorial"] + names})
+
+
+def main():
+    write_pictures()
+    write_sounds()
+    write_materials()
+    write_templates()
+    write_main_ui()
+    write_main()
+    write_stages()
+
+
+if __name__ == "__main__":
+    main()
