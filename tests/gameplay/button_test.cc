@@ -48,6 +48,7 @@ class SettingsView : public framework_test::FrameworkTest {
     root = Entity::Create("SettingsScreen", true);
     root->SetActive(false);
     view = root->AddComponent<ViewConfig>();
+    viewRef = view;
     for (const Option& o : options) {
       Entity* e = Entity::Create(o.id, &root->GetTransform(), true);
       auto* option = e->AddComponent<ConfigOption>();
@@ -60,10 +61,11 @@ class SettingsView : public framework_test::FrameworkTest {
     root->SetActive(true);
   }
   bool Shown(int i) { return options[i]->m_on->IsActiveSelf(); }
-  bool ViewGone() { return !Ref<ViewConfig>(view); }
+  bool ViewGone() { return !viewRef; }
 
   Entity* root = nullptr;
   ViewConfig* view = nullptr;
+  Ref<ViewConfig> viewRef;  // taken while the view lives; reads empty once it is gone
   std::vector<ConfigOption*> options;
   ButtonSetting* save = nullptr;
   ButtonClose* close = nullptr;
