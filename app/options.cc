@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/bot.h"
+
 #include <charconv>
 #include <sstream>
 
@@ -26,7 +28,8 @@ std::string Usage() {
   return "usage: longshot [options]\n"
          "  --headless              no window and no audio device; a fixed 60 frames per second\n"
          "  --size WxH              window (or headless screen) size in pixels (default 540x960)\n"
-         "  --data-dir DIR          where settings.sqlite3, the cache folder and analytics.jsonl live\n"
+         "  --data-dir DIR          where settings.sqlite3, the cache folder and analytics.jsonl "
+         "live\n"
          "  --max-seconds S         quit after S seconds of game time\n"
          "  --dump-settings         print every stored setting as key<TAB>type<TAB>value and exit\n"
          "  --bot STRATEGY          perfect, miss or mixed:P drives the real input path\n"
@@ -78,10 +81,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (a == "--bot") {
       if (!value(v)) return std::nullopt;
-      double p = 0;
-      bool ok = v == "perfect" || v == "miss" ||
-                (v.rfind("mixed:", 0) == 0 && ParseDouble(v.substr(6), p) && p >= 0 && p <= 1);
-      if (!ok) {
+      if (!ParseBotPlan(v)) {
         error = "--bot needs perfect, miss or mixed:P with P from 0 to 1, not \"" + v + "\"";
         return std::nullopt;
       }
