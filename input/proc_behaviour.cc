@@ -1,5 +1,7 @@
 #include "input/proc_behaviour.h"
 
+#include <deque>
+
 #include <vector>
 
 #include "camera/camera_behaviour.h"
@@ -25,13 +27,24 @@ bool AtOrigin(engine::Vec2 p) {
 // copy of the list is walked, so a handler that registers or unregisters
 // another (by creating or destroying it) during the offer cannot break the walk;
 // a handler gone meanwhile is skipped.
+// The copies live in a small pool, one per nesting level, so a steady frame
+// allocates nothing.
 template <class Offer>
 void OfferToHandlers(Offer offer) {
-  const std::vector<engine::Ref<TouchBehaviour>> handlers = TouchBehaviour::Behaviours;
-  for (const auto& ref : handlers) {
-    TouchBehaviour* handler = ref.Get();
-    if (handler != nullptr && offer(*handler)) return;
+  static std::deque<std::vector<engine::Ref<TouchBehaviour>>> pool;
+  static size_t depth = 0;
+  if (pool.size() <= depth) pool.resize(depth + 1);
+  std::vector<engine::Ref<TouchBehaviour>>& handlers = pool[depth];
+  handlers.assign(TouchBehaviour::Behaviours.begin(), TouchBehaviour::Behaviours.end());
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    TouchBehaviour* handler = handlers[i].Get();
+    if (handler != nullptr && offer(*handler)) break;
   }
+  pool[depth - 1].clear();
 }
 
 }  // namespace
@@ -46,7 +59,7 @@ void ProcBehaviour::OnCreate() {
 void ProcBehaviour::OnUpdate() {
   if (!UserInterface::active) return;
   // Keeps this frame's records alive should a handler remake the table.
-  const auto table = TouchInterface::touch;
+  tableHold_.assign(TouchInterface::touch.begin(), TouchInterface::touch.end());
   engine::Input& input = GetRuntime().Service<engine::Input>();
   if (!Platform::IsDesktop()) {
     for (const engine::Touch& t : input.Touches()) {

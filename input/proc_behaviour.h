@@ -4,6 +4,9 @@
 // release to the registered touch handlers in order until one takes the event.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "framework/framework_behaviour.h"
 #include "input/tag_touch.h"
 #include "platform/core/math.h"
@@ -24,4 +27,6 @@ class ProcBehaviour : public FrameworkBehaviour {
 
  private:
   bool tableMade_ = false;
+  // This frame's slot records, kept alive should a handler remake the table.
+  std::vector<std::shared_ptr<tagTouch>> tableHold_;
 };

@@ -40,10 +40,10 @@ class UiInput {
 
   // Events waiting for the next UI event step, in the order they were pushed.
   const std::vector<PointerInput>& Pending() const { return pending_; }
-  std::vector<PointerInput> Take() {
-    std::vector<PointerInput> out;
+  // Moves the waiting events into `out`; both buffers keep their capacity.
+  void TakeInto(std::vector<PointerInput>& out) {
+    out.clear();
     out.swap(pending_);
-    return out;
   }
 
  private:

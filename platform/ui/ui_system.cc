@@ -116,11 +116,13 @@ EventSystem* UiSystem::GetCurrentEventSystem() const {
 }
 
 void UiSystem::UpdateCanvases() {
-  auto canvases = canvases_;
-  for (auto& r : canvases) {
+  // A copy, in a buffer kept between frames: placing a canvas may add or remove one.
+  canvasScratch_.assign(canvases_.begin(), canvases_.end());
+  for (auto& r : canvasScratch_) {
     Canvas* c = r.Get();
     if (c != nullptr && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->UpdateLayout();
   }
+  canvasScratch_.clear();
 }
 
 void UiSystem::GetCanvasesInDrawOrder(std::vector<Canvas*>& out) {
@@ -139,7 +141,8 @@ void UiSystem::GetCanvasesInDrawOrder(std::vector<Canvas*>& out) {
 }
 
 void UiSystem::UpdateLayouts() {
-  std::vector<GridLayoutGroup*> grids;
+  std::vector<GridLayoutGroup*>& grids = gridScratch_;
+  grids.clear();
   for (auto& r : grids_)
     if (GridLayoutGroup* g = r.Get(); g != nullptr && g->IsActiveAndEnabled()) grids.push_back(g);
   // Outer groups first: an inner group's rectangle may be one of their cells.
@@ -151,8 +154,8 @@ void UiSystem::UpdateLayouts() {
 
 void UiSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results) {
   size_t first = results.size();
-  auto raycasters = raycasters_;
-  for (auto& r : raycasters) {
+  raycasterScratch_.assign(raycasters_.begin(), raycasters_.end());
+  for (auto& r : raycasterScratch_) {
     GraphicRaycaster* rc = r.Get();
     if (rc != nullptr && rc->IsActiveAndEnabled()) rc->Raycast(screenPoint, results);
   }
@@ -267,7 +270,8 @@ void UiSystem::ProcessUiEvents(Runtime&) {
   UpdateLayouts();
 
   FeedFromInput();
-  auto events = UiInput::Of(runtime_).Take();
+  std::vector<PointerInput>& events = eventScratch_;
+  UiInput::Of(runtime_).TakeInto(events);
   for (const PointerInput& in : events) {
     auto& slot = pointers_[in.pointerId];
     bool fresh = !slot;

@@ -12,6 +12,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/pointer_event_data.h"
+#include "platform/ui/ui_input.h"
 
 namespace engine {
 
@@ -60,6 +61,11 @@ class UiSystem : public Subsystem {
 
  private:
   void FeedFromInput();
+  // Buffers kept between frames, so a steady frame allocates nothing.
+  std::vector<Ref<Canvas>> canvasScratch_;
+  std::vector<GridLayoutGroup*> gridScratch_;
+  std::vector<Ref<GraphicRaycaster>> raycasterScratch_;
+  std::vector<PointerInput> eventScratch_;
   Vec2 lastMouse_{0, 0};
   bool hasMouse_ = false;
 
