@@ -41,6 +41,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/image.h"
+#include "support/game_scene.h"
 #include "support/probe.h"
 
 namespace longshot {
@@ -90,31 +91,8 @@ class BotTest : public test::RuntimeTest {
     UserInterface::active = true;
   }
 
-  void MakeRoot() {
-    Entity* root = Entity::Create("Application");
-    root->SetActive(false);
-    root->AddComponent<ApplicationBehaviour>();
-    root->AddComponent<AudioSource>();
-    root->AddComponent<CMessageQueue>();
-    root->AddComponent<CSound>();
-    Entity::Create("Play", &root->GetTransform())->AddComponent<PlayBehaviour>();
-    root->SetActive(true);
-  }
-
-  void MakeCamera() {
-    Entity* rig = Entity::Create("Rig");
-    rig->SetActive(false);
-    Entity* lens = Entity::Create("Raw", &rig->GetTransform());
-    lens->SetTag("MainCamera");
-    auto* camera = lens->AddComponent<Camera>();
-    camera->SetFieldOfView(60);
-    camera->SetFarClipPlane(100);
-    lens->AddComponent<RotationBehaviour>();
-    lens->AddComponent<TranslateBehaviour>()->isLocal = true;
-    rig->AddComponent<CameraBehaviour>();
-    rig->SetActive(true);
-    raw = &lens->GetTransform();
-  }
+  void MakeRoot() { engine::test::MakeGameRoot(); }
+  void MakeCamera() { raw = engine::test::MakeGameCamera(); }
 
   RectTransform& Rect(const char* name, Transform& parent, Vec2 size) {
     Entity* e = Entity::Create(name, &parent, /*rect=*/true);

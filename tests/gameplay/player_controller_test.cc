@@ -42,6 +42,7 @@
 #include "platform/sdk/analytics.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
+#include "support/game_scene.h"
 #include "support/probe.h"
 
 namespace {
@@ -91,32 +92,8 @@ class PlayerTest : public test::RuntimeTest {
     UserInterface::active = true;
   }
 
-  void MakeRoot() {
-    Entity* root = Entity::Create("Application");
-    root->SetActive(false);
-    root->AddComponent<ApplicationBehaviour>();
-    root->AddComponent<AudioSource>();
-    root->AddComponent<CMessageQueue>();
-    root->AddComponent<CSound>();
-    Entity::Create("Play", &root->GetTransform())->AddComponent<PlayBehaviour>();
-    root->SetActive(true);
-  }
-
-  void MakeCamera() {
-    Entity* rig = Entity::Create("Rig");
-    rig->SetActive(false);
-    Entity* lens = Entity::Create("Raw", &rig->GetTransform());
-    lens->SetTag("MainCamera");
-    auto* camera = lens->AddComponent<Camera>();
-    camera->SetFieldOfView(60);
-    camera->SetNearClipPlane(0.3f);
-    camera->SetFarClipPlane(100);
-    lens->AddComponent<RotationBehaviour>();
-    lens->AddComponent<TranslateBehaviour>()->isLocal = true;
-    rig->AddComponent<CameraBehaviour>();
-    rig->SetActive(true);
-    raw = &lens->GetTransform();
-  }
+  void MakeRoot() { engine::test::MakeGameRoot(); }
+  void MakeCamera() { raw = engine::test::MakeGameCamera(); }
 
   Entity* Child(Entity* parent, const char* name) {
     return Entity::Create(name, &parent->GetTransform());
