@@ -226,10 +226,11 @@ TEST_F(BotTest, UnconfiguredItTouchesNothing) {
 
 TEST_F(BotTest, PerfectAimsByDraggingAndKillsEachTargetWithOneBullet) {
   MakeStage();
-  std::vector<HumanBehaviour*> targets = {MakeTarget({6, 2, 20}), MakeTarget({-5, -3, 25}),
-                                          MakeTarget({1, 4, 15})};
+  // Watched through references: a dead target is removed two seconds later.
+  std::vector<Ref<HumanBehaviour>> targets = {MakeTarget({6, 2, 20}), MakeTarget({-5, -3, 25}),
+                                              MakeTarget({1, 4, 15})};
   Play("perfect", 1, 30);
-  for (HumanBehaviour* t : targets) EXPECT_FALSE(t->IsLife());
+  for (auto& t : targets) EXPECT_TRUE(!t || !t->IsLife());
   EXPECT_EQ(gun->nLife, 5) << "one bullet per target";
   EXPECT_EQ(bot->ShotsFired(), 3);
   EXPECT_EQ(Count(ProgressionStatus::Fail), 0);
@@ -242,9 +243,9 @@ TEST_F(BotTest, PerfectAimsByDraggingAndKillsEachTargetWithOneBullet) {
 TEST_F(BotTest, PerfectTurnsTowardsATargetOutsideTheFirstView) {
   MakeStage();
   // 35 degrees to the right: outside the zoomed view, but inside the boundary.
-  HumanBehaviour* target = MakeTarget({20 * std::sin(0.61f), 0, 20 * std::cos(0.61f)});
+  Ref<HumanBehaviour> target = MakeTarget({20 * std::sin(0.61f), 0, 20 * std::cos(0.61f)});
   Play("perfect", 1, 15);
-  EXPECT_FALSE(target->IsLife());
+  EXPECT_TRUE(!target || !target->IsLife());
   EXPECT_EQ(gun->nLife, 7);
 }
 
@@ -254,10 +255,11 @@ TEST_F(BotTest, PerfectTakesATargetInPlainSightBeforeOneBehindCover) {
   wall->SetLayer(LAYER::FIELD);
   wall->GetTransform().SetPosition({0, 0, 10});
   wall->AddComponent<BoxCollider>()->size = {3, 3, 0.2f};
-  HumanBehaviour* hidden = MakeTarget({0, 0, 20});
-  HumanBehaviour* open = MakeTarget({6, 1, 20});
+  Ref<HumanBehaviour> hidden = MakeTarget({0, 0, 20});
+  Ref<HumanBehaviour> open = MakeTarget({6, 1, 20});
   Play("perfect", 1, 4);
-  EXPECT_FALSE(open->IsLife());
+  EXPECT_TRUE(!open || !open->IsLife());
+  ASSERT_TRUE(hidden);
   EXPECT_TRUE(hidden->IsLife());
   EXPECT_EQ(gun->nLife, 7) << "no bullet went into the wall";
 }
@@ -265,8 +267,9 @@ TEST_F(BotTest, PerfectTakesATargetInPlainSightBeforeOneBehindCover) {
 TEST_F(BotTest, MissFiresWhereNothingIsHitAndTapsRestartAfterTheLoss) {
   gun->nLife = 3;
   MakeStage();
-  HumanBehaviour* target = MakeTarget({0, 0, 20});  // right under the crosshair at rest
+  Ref<HumanBehaviour> target = MakeTarget({0, 0, 20});  // right under the crosshair at rest
   Play("miss", 1, 20);
+  ASSERT_TRUE(target);
   EXPECT_TRUE(target->IsLife());
   EXPECT_GE(restarts, 1) << "the Restart button was clicked through the pointer";
   EXPECT_EQ(bot->RestartTaps(), restarts);
