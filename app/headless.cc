@@ -49,58 +49,86 @@ int DumpSettings(const Options& options) {
   return 0;
 }
 
-int RunHeadless(const Options& options) {
+std::unique_ptr<GameSession> StartGame(const Options& options,
+                                       std::shared_ptr<engine::Clock> clock, int& status) {
   auto dir = DataDirOf(options);
   engine::Folders::SetDataDir(dir);
   if (!engine::files::CreateDirectories(dir)) {
     std::cerr << "longshot: cannot create the data folder " << dir << "\n";
-    return 1;
+    status = 1;
+    return nullptr;
   }
   engine::RuntimeOptions ro;
-  ro.clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
+  ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
-  engine::Runtime runtime(std::move(ro));
+  auto session = std::make_unique<GameSession>();
+  session->runtime = std::make_unique<engine::Runtime>(std::move(ro));
+  engine::Runtime& runtime = *session->runtime;
   runtime.Service<engine::Screen>().SetSize(options.width, options.height);
   if (options.seed) engine::Random::Shared().Seed(*options.seed);
   // Made before the Input service, so what the bot feeds lands in the same frame.
   Bot& bot = runtime.Service<Bot>();
+  session->bot = &bot;
   if (!options.bot.empty()) {
     auto plan = ParseBotPlan(options.bot);
     if (!plan) {
       std::cerr << "longshot: unknown bot strategy \"" << options.bot << "\"\n";
-      return 2;
+      status = 2;
+      return nullptr;
     }
     bot.Configure(*plan, options.seed);
   }
   RegisterEverything(runtime);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
-
-  if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) return 1;
-  bool focused = false;
-  auto& analytics = runtime.Service<engine::Analytics>();
-  double doneAt = -1;
-  while (!runtime.QuitRequested()) {
-    runtime.Step();
-    if (options.stages > 0) {
-      bool startedAfter = false;
-      if (CompletedStages(analytics, startedAfter) >= options.stages) {
-        if (doneAt < 0) doneAt = runtime.GetTime().time;
-        if (startedAfter || runtime.GetTime().time - doneAt >= kAfterLastStageSeconds) break;
-      }
-    }
-    if (!focused) {
-      runtime.SendAppFocus(true);
-      focused = true;
-    }
-    if (options.maxSeconds >= 0 && runtime.GetTime().time + 1e-9 >= options.maxSeconds) break;
+  if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
+    status = 1;
+    return nullptr;
   }
+  status = 0;
+  return session;
+}
+
+bool RunIsOver(const Options& options, GameSession& session) {
+  engine::Runtime& runtime = *session.runtime;
+  if (runtime.QuitRequested()) return true;
+  if (options.stages > 0) {
+    bool startedAfter = false;
+    if (CompletedStages(runtime.Service<engine::Analytics>(), startedAfter) >= options.stages) {
+      if (session.stagesDoneAt < 0) session.stagesDoneAt = runtime.GetTime().time;
+      if (startedAfter || runtime.GetTime().time - session.stagesDoneAt >= kAfterLastStageSeconds)
+        return true;
+    }
+  }
+  return options.maxSeconds >= 0 && runtime.GetTime().time + 1e-9 >= options.maxSeconds;
+}
+
+void EndGame(GameSession& session) {
+  engine::Runtime& runtime = *session.runtime;
   runtime.SendAppQuit();
   engine::Log::Info("longshot: stopped after " + std::to_string(runtime.GetTime().frameCount) +
                     " frames");
+  const Bot& bot = *session.bot;
   if (bot.IsConfigured())
     engine::Log::Info("longshot: the bot fired " + std::to_string(bot.ShotsFired()) + " shots (" +
                       std::to_string(bot.AimedShots()) + " aimed) and tapped restart " +
                       std::to_string(bot.RestartTaps()) + " times");
+}
+
+int RunHeadless(const Options& options) {
+  int status = 0;
+  auto session = StartGame(options, std::make_shared<engine::ManualClock>(1.0 / 60.0), status);
+  if (!session) return status;
+  engine::Runtime& runtime = *session->runtime;
+  bool focused = false;
+  while (!runtime.QuitRequested()) {
+    runtime.Step();
+    if (!focused) {
+      runtime.SendAppFocus(true);
+      focused = true;
+    }
+    if (RunIsOver(options, *session)) break;
+  }
+  EndGame(*session);
   return 0;
 }
 

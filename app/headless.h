@@ -2,13 +2,38 @@
 // with no window and no audio device.
 #pragma once
 
+#include <memory>
+
 #include "app/options.h"
 
 namespace engine {
+class Clock;
 class Runtime;
-}
+}  // namespace engine
 
 namespace longshot {
+
+class Bot;
+
+// One run of the game, set up the same way by the headless and the window runner.
+struct GameSession {
+  std::unique_ptr<engine::Runtime> runtime;
+  Bot* bot = nullptr;
+  // When --stages was met (game time); negative before.
+  double stagesDoneAt = -1;
+};
+
+// Opens the data folder and its settings, makes the world on `clock` with a
+// screen of the options' size, seeds the generator, configures the bot,
+// registers everything and starts loading the first scene. Null after a
+// message on standard error; `status` then holds the exit status.
+std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<engine::Clock> clock,
+                                       int& status);
+// Called after each frame: whether the run is over (a quit request,
+// --max-seconds, --stages).
+bool RunIsOver(const Options& options, GameSession& session);
+// Sends the quit moment and logs the summary of the run.
+void EndGame(GameSession& session);
 
 // Registers every component type, method and resource kind of the program.
 void RegisterEverything(engine::Runtime& runtime);

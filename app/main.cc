@@ -6,6 +6,9 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#if LONGSHOT_WINDOW
+#include "app/window_runner.h"
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,8 +24,12 @@ int main(int argc, char** argv) {
   }
   if (options->dumpSettings) return longshot::DumpSettings(*options);
   if (!options->headless) {
-    std::cerr << "longshot: this build has no window backend yet; run it with --headless\n";
+#if LONGSHOT_WINDOW
+    return longshot::RunWindow(*options);
+#else
+    std::cerr << "longshot: this build has no window backend; run it with --headless\n";
     return 2;
+#endif
   }
   return longshot::RunHeadless(*options);
 }

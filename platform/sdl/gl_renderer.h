@@ -1,0 +1,34 @@
+// GlRenderer: draws one frame of a Runtime with OpenGL ES 3.0 — every camera (render
+// textures first), its meshes, outlines, particles and night-vision effect, then the
+// canvases with their images, raw images and texts. It only reads the engine's data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Runtime;
+
+class GlRenderer {
+ public:
+  explicit GlRenderer(Runtime& runtime);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Call once the GLES 3 context is current; compiles the programs. False (and a log
+  // line) when a program does not build.
+  bool Init();
+  // One frame into the default framebuffer of the given size.
+  void Render(int drawableWidth, int drawableHeight);
+  // The default framebuffer as RGBA bytes, rows from the top.
+  bool ReadPixels(int w, int h, std::vector<uint8_t>& rgba);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+#include "platform/sdl/gl_text_cache.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+uint64_t FontKey(std::string_view file, int size, int style) {
+  uint64_t h = std::hash<std::string_view>{}(file);
+  return Mix(Mix(h, static_cast<uint64_t>(size)), static_cast<uint64_t>(style));
+}
+
+}  // namespace
+
+GlTextCache::~GlTextCache() {
+  for (auto& [key, e] : strings_)
+    if (e.image.texture) glDeleteTextures(1, &e.image.texture);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  if (ownsTtf_) TTF_Quit();
+}
+
+bool GlTextCache::Init() {
+  if (initialised_) return true;
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      Log::Error(std::string("text: SDL_ttf failed to start: ") + TTF_GetError());
+      return false;
+    }
+    ownsTtf_ = true;
+  }
+  initialised_ = true;
+  return true;
+}
+
+_TTF_Font* GlTextCache::OpenFont(std::string_view file, int pixelSize, int style) {
+  uint64_t key = FontKey(file, pixelSize, style);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  if (badFonts_.count(key)) return nullptr;
+  std::string path(file);
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!font) {
+    Log::Error("text: cannot open font " + path + ": " + TTF_GetError());
+    badFonts_[key] = true;
+    return nullptr;
+  }
+  int ttfStyle = TTF_STYLE_NORMAL;
+  if (style & 1) ttfStyle |= TTF_STYLE_BOLD;
+  if (style & 2) ttfStyle |= TTF_STYLE_ITALIC;
+  TTF_SetFontStyle(font, ttfStyle);
+  fonts_[key] = font;
+  return font;
+}
+
+GlTextImage GlTextCache::Get(std::string_view fontFile, int pixelSize, int style,
+                             std::string_view text) {
+  if (!initialised_ || text.empty() || pixelSize <= 0) return {};
+  if (pixelSize > 512) pixelSize = 512;
+  std::string_view file = fontFile;
+  if (file.empty()) file = kDefaultFont;
+  uint64_t key = Mix(FontKey(file, pixelSize, style), std::hash<std::string_view>{}(text));
+  auto it = strings_.find(key);
+  if (it != strings_.end() && it->second.text == text && it->second.font == file &&
+      it->second.size == pixelSize && it->second.style == style) {
+    it->second.lastUsed = frame_;
+    return it->second.image;
+  }
+
+  TTF_Font* font = OpenFont(file, pixelSize, style);
+  if (!font && file != kDefaultFont) {
+    file = kDefaultFont;
+    font = OpenFont(file, pixelSize, style);
+  }
+  if (!font) return {};
+  std::string line(text);
+  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!rendered) return {};
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(rendered);
+  if (!rgba) return {};
+
+  Entry& e = strings_[key];  // a hash collision simply replaces the older string
+  if (e.image.texture == 0) glGenTextures(1, &e.image.texture);
+  glBindTexture(GL_TEXTURE_2D, e.image.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  std::vector<uint8_t> packed;
+  const uint8_t* pixels = static_cast<const uint8_t*>(rgba->pixels);
+  if (rgba->pitch != rgba->w * 4) {
+    packed.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&packed[static_cast<size_t>(y) * rgba->w * 4], pixels + y * rgba->pitch,
+                  static_cast<size_t>(rgba->w) * 4);
+    pixels = packed.data();
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  e.image.width = rgba->w;
+  e.image.height = rgba->h;
+  e.text = line;
+  e.font = std::string(file);
+  e.size = pixelSize;
+  e.style = style;
+  e.lastUsed = frame_;
+  SDL_FreeSurface(rgba);
+  return e.image;
+}
+
+void GlTextCache::EndFrame(uint64_t frame) {
+  frame_ = frame;
+  constexpr uint64_t kKeepFrames = 300;
+  if (frame % 60 != 0) return;
+  for (auto it = strings_.begin(); it != strings_.end();) {
+    if (it->second.lastUsed + kKeepFrames < frame) {
+      glDeleteTextures(1, &it->second.image.texture);
+      it = strings_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#include "platform/sdl/gl_renderer.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/core/entity.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/device/screen.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/register.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shader.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/register.h"
+#include "platform/ui/text.h"
+
+namespace engine::test {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+class GlRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("gl test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) GTEST_SKIP() << "no GL window: " << SDL_GetError();
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+
+    RuntimeOptions o;
+    o.clock = std::make_shared<ManualClock>(1.0 / 60);
+    o.readBuildList = false;
+    rt_ = std::make_unique<Runtime>(std::move(o));
+    RegisterRenderComponents(rt_->Types());
+    RegisterRenderResources(*rt_);
+    RegisterUiComponents(rt_->Types());
+    RegisterUiResources(*rt_);
+    rt_->Service<Screen>().SetSize(kW, kH);
+  }
+  void TearDown() override {
+    renderer_.reset();
+    rt_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  static Color32 At(const std::vector<uint8_t>& px, int x, int yFromTop) {
+    const uint8_t* p = &px[(static_cast<size_t>(yFromTop) * kW + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<Runtime> rt_;
+  std::unique_ptr<GlRenderer> renderer_;
+};
+
+TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
+  Entity* camEntity = Entity::Create("Camera");
+  camEntity->GetTransform().SetPosition({0, 0, -5});
+  auto* cam = camEntity->AddComponent<Camera>();
+  cam->SetClearFlags(CameraClearFlags::SolidColor);
+  cam->SetBackgroundColor({0, 0, 1, 1});
+
+  Entity* cube = Entity::Create("Cube");
+  cube->AddComponent<MeshFilter>()->SetMesh(Mesh::Builtin("Cube"));
+  auto material = Material::Create(Shader::Find(*rt_, "Toon/Lit"), "Red");
+  material->SetColor({1, 0, 0, 1});
+  cube->AddComponent<MeshRenderer>()->SetSharedMaterials({material});
+
+  // A green image in the lower-left corner of an overlay canvas: 40 x 30 pixels.
+  Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
+  canvasEntity->AddComponent<Canvas>();
+  Entity* imageEntity = Entity::Create("Green", &canvasEntity->GetTransform(), /*rect=*/true);
+  RectTransform& r = *imageEntity->GetRectTransform();
+  r.SetAnchorMin({0, 0});
+  r.SetAnchorMax({0, 0});
+  r.SetPivot({0, 0});
+  r.SetSizeDelta({40, 30});
+  imageEntity->AddComponent<Image>()->SetColor({0, 1, 0, 1});
+  rt_->Step();
+
+  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  ASSERT_TRUE(renderer_->Init());
+  renderer_->Render(kW, kH);
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4));
+
+  Color32 centre = At(px, kW / 2, kH / 2);
+  EXPECT_GT(centre.r, 100) << "centre should show the red cube";
+  EXPECT_LT(centre.g, 40);
+  EXPECT_LT(centre.b, 40);
+  Color32 corner = At(px, kW - 2, 1);  // top-right: clear colour
+  EXPECT_EQ(corner, Color32(0, 0, 255, 255));
+  Color32 image = At(px, 20, kH - 15);  // inside the image, rows counted from the top
+  EXPECT_EQ(image, Color32(0, 255, 0, 255));
+  Color32 besideImage = At(px, 45, kH - 15);
+  EXPECT_EQ(besideImage, Color32(0, 0, 255, 255));
+
+  // A second frame reuses the uploaded mesh and gives the same picture.
+  renderer_->Render(kW, kH);
+  std::vector<uint8_t> again;
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, again));
+  EXPECT_EQ(again, px);
+}
+
+TEST_F(GlRendererTest, ChineseTextDrawsWithTheDefaultFont) {
+  Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
+  canvasEntity->AddComponent<Canvas>();
+  Entity* label = Entity::Create("Alert", &canvasEntity->GetTransform(), /*rect=*/true);
+  RectTransform& r = *label->GetRectTransform();
+  r.SetAnchorMin({0, 0});
+  r.SetAnchorMax({1, 1});
+  r.SetSizeDelta({0, 0});
+  auto* text = label->AddComponent<Text>();
+  text->SetText("\xe7\x89\x9b!");
+  text->SetFontSize(60);
+  text->SetAlignment(TextAnchor::MiddleCenter);
+  text->SetColor({1, 1, 1, 1});
+  rt_->Step();
+
+  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  ASSERT_TRUE(renderer_->Init());
+  renderer_->Render(kW, kH);
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  int lit = 0;
+  for (size_t i = 0; i < px.size(); i += 4) lit += px[i] > 128 && px[i + 1] > 128 && px[i + 2] > 128;
+  EXPECT_GT(lit, 100) << "the glyphs should cover part of the black screen";
+}
+
+}  // namespace
+}  // namespace engine::test
