@@ -60,12 +60,32 @@ _TTF_Font* GlTextCache::OpenFont(std::string_view file, int pixelSize, int style
   return font;
 }
 
+namespace {
+// Whether the face has a glyph for every code point of the UTF-8 text.
+bool ProvidesAll(TTF_Font* font, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) return false;
+    uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<size_t>(extra) + 1;
+    if (cp == ' ') continue;
+    if (!TTF_GlyphIsProvided32(font, cp)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 GlTextImage GlTextCache::Get(std::string_view fontFile, int pixelSize, int style,
                              std::string_view text) {
   if (!initialised_ || text.empty() || pixelSize <= 0) return {};
   if (pixelSize > 512) pixelSize = 512;
   std::string_view file = fontFile;
-  if (file.empty()) file = kDefaultFont;
+  if (file.empty()) {
+    TTF_Font* latin = OpenFont(kLatinFont, pixelSize, style);
+    file = latin != nullptr && ProvidesAll(latin, text) ? kLatinFont : kDefaultFont;
+  }
   uint64_t key = Mix(FontKey(file, pixelSize, style), std::hash<std::string_view>{}(text));
   auto it = strings_.find(key);
   if (it != strings_.end() && it->second.text == text && it->second.font == file &&

@@ -22,7 +22,10 @@ struct GlTextImage {
 
 class GlTextCache {
  public:
+  // Texts without a font of their own: the Latin face when it has every glyph,
+  // otherwise the CJK-capable one (the alerts are Chinese).
   static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  static constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
   GlTextCache() = default;
   ~GlTextCache();
