@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/options.h"
+#include "app/window_runner.h"
+#include "gameplay/game_behaviour.h"
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+#include "platform/render/texture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Color32;
+
+// A decoded screenshot, read with the top row first.
+struct Frame {
+  std::shared_ptr<engine::Texture2D> texture;
+  Color32 At(int x, int yFromTop) const {
+    return texture->GetPixel32(x, texture->GetHeight() - 1 - yFromTop);
+  }
+  // Pixels of the box [x0, x1) × [y0, y1) (top-down) that pass `test`.
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(Color32)>& test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (test(At(x, y))) ++n;
+    return n;
+  }
+};
+
+Frame Load(const fs::path& file) {
+  Frame f{std::make_shared<engine::Texture2D>()};
+  EXPECT_TRUE(f.texture->LoadImage(engine::files::ReadAllBytes(file))) << file;
+  return f;
+}
+
+bool Blue(Color32 c) { return c.b > c.r + 60 && c.b > c.g + 40; }
+bool Black(Color32 c) { return c.r < 20 && c.g < 20 && c.b < 20; }
+bool White(Color32 c) { return c.r > 220 && c.g > 220 && c.b > 220; }
+bool Yellow(Color32 c) { return c.r > 150 && c.g > 120 && c.b < 90; }
+
+// The real game in a window on SDL's offscreen driver, played by the bot,
+// captured at the stage start, while aiming, and after the kill.
+TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  fs::path dir = fs::temp_directory_path() / ("longshot-frames-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  longshot::Options o;
+  o.dataDir = dir / "data";
+  o.bot = "perfect";
+  o.seed = 7;
+  o.maxSeconds = 3;
+  o.screenshotAt = {0.5, 1.1, 2.2};
+  o.screenshotDir = dir;
+  GameBehaviour::ResetStatics();
+  engine::LogCapture log;
+  int status = longshot::RunWindow(o);
+  GameBehaviour::ResetStatics();
+  if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
+  ASSERT_EQ(status, 0);
+
+  // The tutorial's target stands in the middle of the view.
+  Frame start = Load(dir / "frame-0.5.png");
+  EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
+  EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
+
+  // Aiming: the scope masks the corners and the zoomed figure fills the middle.
+  Frame aim = Load(dir / "frame-1.1.png");
+  EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
+  EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
+
+  // After the kill: the yellow alert and the white "STAGE CLEAR" title.
+  Frame after = Load(dir / "frame-2.2.png");
+  EXPECT_GT(after.Count(200, 300, 340, 360, Yellow), 50) << "the alert text";
+  EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
+  fs::remove_all(dir);
+}
+
+}  // namespace
