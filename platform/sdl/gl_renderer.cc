@@ -229,6 +229,7 @@ enum ShadingMode { kUnlit = 0, kLit = 1, kToon = 2, kDead = 3 };
 }  // namespace
 
 struct GlRenderer::Impl {
+  int drawCalls_ = 0;  // of the last frame
   explicit Impl(Runtime& r) : runtime(r) {}
   ~Impl();
 
@@ -680,6 +681,7 @@ void GlRenderer::Impl::DrawMesh(Mesh& mesh, const Mat4& model, Material& m, int 
     Color c = m.GetColor();
     glUniform4f(mu.color, c.r, c.g, c.b, c.a);
     glUniform1f(mu.outline, 0);
+    ++drawCalls_;
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
   }
   if (hull) {
@@ -691,6 +693,7 @@ void GlRenderer::Impl::DrawMesh(Mesh& mesh, const Mat4& model, Material& m, int 
     glUniform1i(mu.vertexColor, 0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glUniform1f(mu.outline, std::max(0.0f, m.GetFloat("_Outline")));
+    ++drawCalls_;
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     glCullFace(GL_BACK);
   }
@@ -719,6 +722,7 @@ void GlRenderer::Impl::DrawSkinned(SkinnedMeshRenderer& r, Material& m, int slot
     Color c = m.GetColor();
     glUniform4f(mu.color, c.r, c.g, c.b, c.a);
     glUniform1f(mu.outline, 0);
+    ++drawCalls_;
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
   }
   if (hull) {
@@ -730,6 +734,7 @@ void GlRenderer::Impl::DrawSkinned(SkinnedMeshRenderer& r, Material& m, int slot
     glUniform1i(mu.vertexColor, 0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glUniform1f(mu.outline, std::max(0.0f, m.GetFloat("_Outline")));
+    ++drawCalls_;
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
     glCullFace(GL_BACK);
   }
@@ -790,6 +795,7 @@ void GlRenderer::Impl::DrawNightVision(NightVisionEffect& nv) {
   glUniform1f(nightNoise, std::clamp(nv.GetNoiseAmount(), 0.0f, 1.0f));
   glUniform1f(nightSeed, static_cast<float>(frame % 97));
   glBindVertexArray(emptyVao);
+  ++drawCalls_;
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
@@ -869,6 +875,7 @@ void GlRenderer::Impl::Flush() {
   glBindVertexArray(quadVao);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
   glBufferData(GL_ARRAY_BUFFER, quads.size() * sizeof(QuadVertex), quads.data(), GL_STREAM_DRAW);
+  ++drawCalls_;
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
   quads.clear();
 }
@@ -1066,6 +1073,7 @@ void GlRenderer::Impl::DrawCanvas(Canvas& canvas, const Mat4& viewProj, const Ca
 }
 
 void GlRenderer::Impl::Render(int w, int h) {
+  drawCalls_ = 0;
   if (!ready) return;
   ++frame;
   const int screenW = std::max(1, w), screenH = std::max(1, h);
@@ -1126,6 +1134,8 @@ bool GlRenderer::Init() { return impl_->Init(); }
 void GlRenderer::Render(int drawableWidth, int drawableHeight) {
   impl_->Render(drawableWidth, drawableHeight);
 }
+
+int GlRenderer::DrawCalls() const { return impl_->drawCalls_; }
 
 bool GlRenderer::ReadPixels(int w, int h, std::vector<uint8_t>& rgba) {
   if (!impl_->ready || w <= 0 || h <= 0) return false;

@@ -25,6 +25,8 @@ class GlRenderer {
   void Render(int drawableWidth, int drawableHeight);
   // The default framebuffer as RGBA bytes, rows from the top.
   bool ReadPixels(int w, int h, std::vector<uint8_t>& rgba);
+  // The draw calls the last Render made.
+  int DrawCalls() const;
 
  private:
   struct Impl;

@@ -1,0 +1,74 @@
+// A frame of the game in a window: the world's step and the GL renderer's draw
+// of it, at 540 × 960 and 1080 × 1920, on whatever GL this machine has (SDL's
+// offscreen driver with Mesa's software GL here), with the draw calls per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/headless.h"
+#include "app/options.h"
+#include "gameplay/game_behaviour.h"
+#include "platform/core/runtime.h"
+#include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace {
+
+using namespace engine;
+
+void BM_WindowFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  SdlWindow window;
+  WindowSettings ws;
+  ws.width = width;
+  ws.height = height;
+  ws.vsync = false;
+  if (!window.Open(ws)) {
+    state.SkipWithError("no window or GL context on this machine");
+    return;
+  }
+  GameBehaviour::ResetStatics();
+  longshot::Options o;
+  o.dataDir = std::filesystem::temp_directory_path() / "longshot-window-bench";
+  std::filesystem::remove_all(o.dataDir);
+  o.bot = "perfect";
+  o.seed = 1;
+  int status = 0;
+  auto session = longshot::StartGame(o, std::make_shared<ManualClock>(1.0 / 60.0), status);
+  if (!session) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  Runtime& rt = *session->runtime;
+  window.Attach(rt);
+  GlRenderer renderer(rt);
+  if (!renderer.Init()) {
+    state.SkipWithError("the renderer did not start");
+    return;
+  }
+  for (int i = 0; i < 120; ++i) {  // into the tutorial, every cache warm
+    rt.Step();
+    renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+  }
+  long frames = 0, draws = 0;
+  for (auto _ : state) {
+    rt.Step();
+    renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+    window.SwapBuffers();
+    draws += renderer.DrawCalls();
+    ++frames;
+  }
+  state.counters["draw_calls_per_frame"] =
+      benchmark::Counter(frames ? static_cast<double>(draws) / frames : 0);
+  longshot::EndGame(*session);
+  session.reset();
+  GameBehaviour::ResetStatics();
+}
+BENCHMARK(BM_WindowFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
