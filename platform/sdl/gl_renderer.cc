@@ -170,7 +170,11 @@ GLuint Compile(GLenum kind, const char* source, const char* label) {
 GLuint Link(const char* vs, const char* fs, const char* label) {
   GLuint v = Compile(GL_VERTEX_SHADER, vs, label);
   GLuint f = Compile(GL_FRAGMENT_SHADER, fs, label);
-  if (!v || !f) return 0;
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return 0;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
