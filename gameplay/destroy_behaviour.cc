@@ -6,14 +6,10 @@
 #include "platform/core/runtime.h"
 #include "platform/render/particle_system.h"
 
-// By the entities' own active flags: during a copy's creation its descendants
-// are not active in the hierarchy yet.
+// The first particle system below with a duration.
 float ParticleDurationOf(const engine::Entity& entity) {
-  if (!entity.IsActiveSelf()) return 0;
-  if (const auto* particles = entity.GetComponent<engine::ParticleSystem>())
-    return particles->Main().duration;
-  for (const auto& child : entity.Children())
-    if (float d = ParticleDurationOf(*child); d > 0) return d;
+  for (const auto* particles : entity.GetComponentsInChildren<engine::ParticleSystem>())
+    if (float d = particles->Main().duration; d > 0) return d;
   return 0;
 }
 

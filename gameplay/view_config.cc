@@ -8,20 +8,11 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
-namespace {
-// By the entities' own active flags: while a copied view is being created its
-// descendants are not active in the hierarchy yet.
-void CollectOptions(const engine::Entity& e, std::vector<engine::Ref<ConfigOption>>& out) {
-  if (!e.IsActiveSelf()) return;
-  for (ConfigOption* option : e.GetComponents<ConfigOption>()) out.emplace_back(option);
-  for (const auto& child : e.Children()) CollectOptions(*child, out);
-}
-}  // namespace
-
 void ViewConfig::OnCreate() {
   FrameworkBehaviour::OnCreate();
   Options.clear();
-  CollectOptions(GetEntity(), Options);
+  for (ConfigOption* option : GetEntity().GetComponentsInChildren<ConfigOption>())
+    Options.emplace_back(option);
 }
 
 void ViewConfig::OnUpdate() {
