@@ -46,6 +46,8 @@ void StageBehaviour::OnStart() {
   if (GameBehaviour::stageIndex >= 1) InterfaceEventListener::TapToPlay(false);
   if (engine::NightVisionEffect* effect = GameCamera::NightVision()) effect->SetEnabled(false);
   PlayerController::PlayActive();
+  // The figure from the start: the panel otherwise shows the last stage's until the first touch.
+  InterfaceEventListener::TargetInfo();
   InterfaceEventListener::TargetInfo(!GameBehaviour::IsTutorial());
   engine::Runtime::Current().Service<engine::Analytics>().SendProgression(
       engine::ProgressionStatus::Start, "Stage " + std::to_string(GameBehaviour::GetStageNumber()));

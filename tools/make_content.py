@@ -20,6 +20,10 @@ RES = os.path.join(ROOT, "resources")
 SCENES = os.path.join(ROOT, "scenes")
 
 STAGE_COUNT = 20
+# Faces for texts without a font of their own (Latin, then CJK for the alerts); the
+# packages fonts-dejavu-core and fonts-droid-fallback install them.
+SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 EYE_HEIGHT = 1.5          # the camera rig stands at (0, EYE_HEIGHT, 0) looking along +Z
 MUSIC = "Sounds/BGM"
 
@@ -141,7 +145,7 @@ def ui(name, rect, components=None, children=None, active=None):
 
 def button(name, rect, behaviour, target_path, sprite="Icons/Button", label=None,
            active=None):
-    children = [ui("Label", stretch(), [text(label, 40)])] if label else None
+    children = [ui("Label", stretch(), [text(label, 48, color=[0.12, 0.12, 0.16, 1])])] if label else None
     return ui(name, rect, [
         image(sprite, raycast=True),
         comp("Button", onClick=[{"target": ref(target_path), "method": behaviour + ".OnClick"}]),
@@ -174,6 +178,26 @@ def disc(rgb, inner=0.0):
     return pixel
 
 
+SCOPE_PIXELS = 512
+
+
+def scope_lens(x, y):
+    """The scope's lens: clear inside a soft-edged circle, black outside, a thin
+    cross-hair with a gap at the centre and a dark rim."""
+    c = (SCOPE_PIXELS - 1) / 2.0
+    d = math.hypot(x - c, y - c) / c
+    edge = min(1.0, max(0.0, (d - 0.96) / 0.02))  # 0 inside, 1 outside, smooth between
+    if edge >= 1.0:
+        return (0, 0, 0, 255)
+    alpha = edge
+    if 0.90 <= d < 0.96:
+        alpha = max(alpha, 0.55)
+    dx, dy = abs(x - c), abs(y - c)
+    if (dx < 1.5 and dy > 12) or (dy < 1.5 and dx > 12):
+        alpha = max(alpha, 0.85)
+    return (0, 0, 0, int(round(alpha * 255)))
+
+
 def write_pictures():
     size = 32
     pictures = {
@@ -185,11 +209,10 @@ def write_pictures():
         "Icons/Bar": lambda x, y: (90, 200, 90, 255),
         "Icons/Hint": disc((250, 210, 40)),
         "Icons/Setting": disc((200, 200, 200), 0.45),
-        "Icons/Scope": lambda x, y: (0, 0, 0, 0) if math.hypot(x - 15.5, y - 15.5) < 15
-        or x in (15, 16) or y in (15, 16) else (0, 0, 0, 255),
     }
     for name, pixel in pictures.items():
         write_bytes("resources/%s.png" % name, png(size, size, pixel))
+    write_bytes("resources/Icons/Scope.png", png(SCOPE_PIXELS, SCOPE_PIXELS, scope_lens))
     # Stage-group pictures: a horizon whose colour shifts with the group.
     numbers = [0, 1] + list(range(4, STAGE_COUNT + 1, 4))
     for n in numbers:
@@ -401,31 +424,45 @@ def interface():
                   [image("Icons/Enemy")]) for i in range(5)]
     bullets = [ui("Bullet%d" % (i + 1), box([1, 0.5], [-30 - i * 50, 0], [40, 80], [1, 0.5]),
                   [image("Icons/Bullet")]) for i in range(8)]
+    # Reference screen 1080 x 1920, rows from the top: time, stage label and settings;
+    # enemy icons; the targets panel; the status panel (at the stage start) or the
+    # preview (while aiming). The bullets sit at the bottom right.
     play_view = ui("PlayView", stretch(), None, [
-        ui("Enemies", box([0, 1], [20, -260], [420, 80], [0, 1]), None, enemies),
+        ui("Enemies", box([0, 1], [20, -170], [420, 80], [0, 1]), None, enemies),
         ui("Bullets", box([1, 0], [-20, 40], [440, 100], [1, 0]), None, bullets),
-        ui("Targets", box([0.5, 1], [0, -260], [400, 90]), [image("Icons/Panel")], [
-            ui("TargetText", stretch(), [text("0/0", 56, color=white)])]),
+        ui("Targets", box([0.5, 1], [0, -300], [400, 90]), [image("Icons/Panel")], [
+            ui("TargetText", stretch(), [text("", 56, color=white)])]),
     ])
-    status = ui("Status", box([0.5, 1], [0, -150], [900, 200]), None, [
-        ui("LevelText", box([0.5, 1], [0, -10], [600, 70]), [text("LEVEL 1", 56, color=white)]),
-        ui("NowStage", box([0, 0], [0, 0], [110, 110], [0, 0]), [image("StageImage/000")]),
-        ui("NextStage", box([1, 0], [0, 0], [110, 110], [1, 0]), [image("StageImage/004")]),
-        ui("Bar", box([0.5, 0], [0, 40], [620, 40]), [image("Icons/Panel")], [
+    status = ui("Status", box([0.5, 1], [0, -560], [900, 220]), [image("Icons/Panel")], [
+        ui("LevelText", box([0.5, 1], [0, -45], [600, 70]), [text("LEVEL 1", 56, color=white)]),
+        ui("NowStage", box([0, 0], [20, 20], [110, 110], [0, 0]), [image("StageImage/000")]),
+        ui("NextStage", box([1, 0], [-20, 20], [110, 110], [1, 0]), [image("StageImage/004")]),
+        ui("Bar", box([0.5, 0], [0, 40], [560, 40]), [image("Icons/Panel")], [
             ui("Fill", stretch(), [image("Icons/Bar", imageType="Filled", fillMethod="Horizontal",
                                          fillOrigin=0, fillAmount=0)])]),
-        ui("StatusText", box([0.5, 0], [0, 100], [300, 60]), [text("0/20", 40, color=white)]),
+        ui("StatusText", box([0.5, 0], [0, 110], [300, 60]), [text("0/20", 40, color=white)]),
     ])
+    # The lens keeps its round shape on any screen; black fills the rest.
+    black = [0, 0, 0, 1]
+    scope = ui("Scope", stretch(), None, [
+        ui("Lens", box([0.5, 0.5], [0, 0], [1080, 1080]), [image("Icons/Scope")]),
+        ui("Above", {"anchorMin": [0, 0.5], "anchorMax": [1, 1], "pivot": [0.5, 0],
+                     "position": [0, 540], "size": [0, -540]}, [image(color=black)]),
+        ui("Below", {"anchorMin": [0, 0], "anchorMax": [1, 0.5], "pivot": [0.5, 1],
+                     "position": [0, -540], "size": [0, -540]}, [image(color=black)]),
+    ], active=False)
     children = [
         ui("StageLabel", box([0.5, 1], [0, -60], [600, 90]),
            [text("STAGE 1", 64, color=white), comp("TextBehaviour")]),
-        ui("Scope", stretch(), [image("Icons/Scope")], active=False),
+        scope,
         play_view,
         ui("Main", stretch(), None, [status]),
-        ui("Alert", box([0.5, 0.5], [0, 300], [800, 140]),
+        ui("Alert", box([0.5, 0.5], [0, 430], [800, 140]),
            [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour")], active=False),
-        ui("Preview", box([1, 1], [-30, -330], [300, 300], [1, 1]), [comp("PreviewBehaviour")],
-           [ui("Image", stretch(), [comp("RawImage", raycastTarget=False)])], active=False),
+        # Clear until a target's preview camera feeds it (the camera then clears to this colour).
+        ui("Preview", box([1, 1], [-30, -280], [300, 300], [1, 1]), [comp("PreviewBehaviour")],
+           [ui("Image", stretch(), [comp("RawImage", raycastTarget=False, color=[1, 1, 1, 0])])],
+           active=False),
         ui("TapToPlay", box([0.5, 0], [0, 420], [800, 120]), [text("TAP TO PLAY", 72, color=white)]),
         ui("Time", box([0, 1], [30, -40], [300, 70], [0, 1]), [text("00:00", 44, "MiddleLeft", white)]),
         button("Hint", box([0, 0], [40, 180], [150, 150], [0, 0]), "ButtonHint", base + "/Hint",
@@ -601,7 +638,9 @@ def write_stages():
         name = "Stage%02d" % k
         write_json("scenes/%s.scene.json" % name, stage_scene(targets, bullets, k))
         names.append(name)
-    write_json("build.json", {"scenes": ["Startup", "MainUI", "Main", "Tutorial"] + names})
+    # Texts without a font of their own use these faces, each glyph from the first that has it.
+    write_json("build.json", {"scenes": ["Startup", "MainUI", "Main", "Tutorial"] + names,
+                              "fonts": SYSTEM_FONTS})
 
 
 def main():

@@ -266,6 +266,7 @@ struct GlRenderer::Impl {
   std::vector<QuadVertex> quads;
   std::vector<MeshVertex> skinVertices;
   std::vector<Vec3> skinPositions, skinNormals;
+  std::vector<std::string_view> faces;
   GLuint batchTexture = 0;
 
   int viewW = 1, viewH = 1;
@@ -984,12 +985,12 @@ void GlRenderer::Impl::DrawText(Text& t, const Mat4& m, Color c, Vec2 offset, fl
   Rect box = rect->GetRect();
   const float size = static_cast<float>(t.GetEffectiveFontSize());
   const int pixels = std::max(1, static_cast<int>(std::lround(size * pixelScale)));
-  std::string_view file;
-  std::string fileHolder;
-  if (Font* f = t.GetFont(); f && !f->GetFilePath().empty()) {
-    fileHolder = f->GetFilePath().string();
-    file = fileHolder;
-  }
+  // The text's own font first, then the content's faces for the glyphs it lacks.
+  faces.clear();
+  if (Font* f = t.GetFont(); f && !f->GetFilePath().empty())
+    faces.push_back(f->GetFilePath().native());
+  for (const auto& f : UiSystem::Of(runtime).DefaultFonts())
+    if (!f->GetFilePath().empty()) faces.push_back(f->GetFilePath().native());
   int style = 0;
   switch (t.GetFontStyle()) {
     case FontStyle::Bold: style = 1; break;
@@ -1002,7 +1003,7 @@ void GlRenderer::Impl::DrawText(Text& t, const Mat4& m, Color c, Vec2 offset, fl
   const float total = t.LinesHeight(lines.size(), size);
   float top = box.y + box.height - (box.height - total) * AnchorDown(a);
   for (size_t i = 0; i < lines.size(); ++i, top -= t.LineAdvance(size)) {
-    GlTextImage img = text.Get(file, pixels, style, lines[i].text);
+    GlTextImage img = text.Get(faces, pixels, style, lines[i].text);
     if (!img.texture) continue;
     float w = img.width / pixelScale, h = img.height / pixelScale;
     float x = box.x + (box.width - lines[i].width) * AnchorX(a);

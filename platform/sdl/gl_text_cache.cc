@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -61,47 +62,107 @@ _TTF_Font* GlTextCache::OpenFont(std::string_view file, int pixelSize, int style
 }
 
 namespace {
-// Whether the face has a glyph for every code point of the UTF-8 text.
-bool ProvidesAll(TTF_Font* font, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) return false;
-    uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += static_cast<size_t>(extra) + 1;
-    if (cp == ' ') continue;
-    if (!TTF_GlyphIsProvided32(font, cp)) return false;
+
+constexpr std::string_view kSystemFaces[] = {GlTextCache::kLatinFont, GlTextCache::kDefaultFont};
+
+// The next code point of UTF-8 text at `i`, which moves past it; U+FFFD for a broken sequence.
+uint32_t NextCodePoint(std::string_view text, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+    ++i;
+    return 0xFFFD;
   }
-  return true;
+  uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+  for (int k = 1; k <= extra; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
 }
+
+// The face that draws `cp`: the first that has it, else the first.
+size_t FaceFor(std::span<TTF_Font* const> fonts, uint32_t cp) {
+  for (size_t f = 0; f < fonts.size(); ++f)
+    if (TTF_GlyphIsProvided32(fonts[f], cp)) return f;
+  return 0;
+}
+
 }  // namespace
 
-GlTextImage GlTextCache::Get(std::string_view fontFile, int pixelSize, int style,
+SDL_Surface* GlTextCache::Render(std::span<TTF_Font* const> fonts, std::string_view text) {
+  const SDL_Color white{255, 255, 255, 255};
+  // Runs of consecutive glyphs from one face; spaces stay with the run they are in.
+  struct Run {
+    size_t face, begin, end;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < text.size();) {
+    const size_t begin = i;
+    const uint32_t cp = NextCodePoint(text, i);
+    size_t face = cp == ' ' && !runs.empty() ? runs.back().face : FaceFor(fonts, cp);
+    if (!runs.empty() && runs.back().face == face)
+      runs.back().end = i;
+    else
+      runs.push_back({face, begin, i});
+  }
+  if (runs.size() == 1) {
+    std::string line(text);
+    return TTF_RenderUTF8_Blended(fonts[runs[0].face], line.c_str(), white);
+  }
+  // Several faces: one baseline, the tallest ascent and descent among them.
+  int ascent = 0, descent = 0, width = 0;
+  std::vector<SDL_Surface*> pieces;
+  for (const Run& run : runs) {
+    TTF_Font* f = fonts[run.face];
+    ascent = std::max(ascent, TTF_FontAscent(f));
+    descent = std::max(descent, -TTF_FontDescent(f));
+    std::string piece(text.substr(run.begin, run.end - run.begin));
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, piece.c_str(), white);
+    pieces.push_back(s);
+    if (s) width += s->w;
+  }
+  SDL_Surface* line = width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, ascent + descent, 32,
+                                                                 SDL_PIXELFORMAT_ARGB8888)
+                                : nullptr;
+  if (line) SDL_FillRect(line, nullptr, SDL_MapRGBA(line->format, 255, 255, 255, 0));
+  int x = 0;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    SDL_Surface* s = pieces[k];
+    if (!s) continue;
+    if (line) {
+      // Runs never overlap, so each is copied as it is, coverage included.
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_Rect at{x, ascent - TTF_FontAscent(fonts[runs[k].face]), s->w, s->h};
+      SDL_BlitSurface(s, nullptr, line, &at);
+    }
+    x += s->w;
+    SDL_FreeSurface(s);
+  }
+  return line;
+}
+
+GlTextImage GlTextCache::Get(std::span<const std::string_view> faces, int pixelSize, int style,
                              std::string_view text) {
   if (!initialised_ || text.empty() || pixelSize <= 0) return {};
   if (pixelSize > 512) pixelSize = 512;
-  std::string_view file = fontFile;
-  if (file.empty()) {
-    TTF_Font* latin = OpenFont(kLatinFont, pixelSize, style);
-    file = latin != nullptr && ProvidesAll(latin, text) ? kLatinFont : kDefaultFont;
-  }
-  uint64_t key = Mix(FontKey(file, pixelSize, style), std::hash<std::string_view>{}(text));
+  if (faces.empty()) faces = kSystemFaces;
+  uint64_t facesKey = 0;
+  for (std::string_view f : faces) facesKey = Mix(facesKey, std::hash<std::string_view>{}(f));
+  const uint64_t key =
+      Mix(Mix(Mix(facesKey, static_cast<uint64_t>(pixelSize)), static_cast<uint64_t>(style)),
+          std::hash<std::string_view>{}(text));
   auto it = strings_.find(key);
-  if (it != strings_.end() && it->second.text == text && it->second.font == file &&
+  if (it != strings_.end() && it->second.text == text && it->second.faces == facesKey &&
       it->second.size == pixelSize && it->second.style == style) {
     it->second.lastUsed = frame_;
     return it->second.image;
   }
 
-  TTF_Font* font = OpenFont(file, pixelSize, style);
-  if (!font && file != kDefaultFont) {
-    file = kDefaultFont;
-    font = OpenFont(file, pixelSize, style);
-  }
-  if (!font) return {};
-  std::string line(text);
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+  openScratch_.clear();
+  for (std::string_view f : faces)
+    if (TTF_Font* font = OpenFont(f, pixelSize, style)) openScratch_.push_back(font);
+  if (openScratch_.empty()) return {};
+  SDL_Surface* rendered = Render(openScratch_, text);
   if (!rendered) return {};
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(rendered);
@@ -127,8 +188,8 @@ GlTextImage GlTextCache::Get(std::string_view fontFile, int pixelSize, int style
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   e.image.width = rgba->w;
   e.image.height = rgba->h;
-  e.text = line;
-  e.font = std::string(file);
+  e.text = std::string(text);
+  e.faces = facesKey;
   e.size = pixelSize;
   e.style = style;
   e.lastUsed = frame_;

@@ -1,16 +1,19 @@
 // GlTextCache: lines of text rasterised with SDL2_ttf into GL textures (white glyphs,
-// coverage in alpha, rows top-down), cached by font, size, style and text so a steady
+// coverage in alpha, rows top-down), cached by faces, size, style and text so a steady
 // frame renders nothing new. Entries unused for a while are released.
 #pragma once
 
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct _TTF_Font;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -22,10 +25,11 @@ struct GlTextImage {
 
 class GlTextCache {
  public:
-  // Texts without a font of their own: the Latin face when it has every glyph,
-  // otherwise the CJK-capable one (the alerts are Chinese).
-  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  // The system's faces for texts when the content names none that loads: Latin
+  // first, then a CJK-capable one (the alerts are Chinese).
   static constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kDefaultFont =
+      "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
   GlTextCache() = default;
   ~GlTextCache();
@@ -33,9 +37,12 @@ class GlTextCache {
   GlTextCache& operator=(const GlTextCache&) = delete;
 
   bool Init();
-  // `fontFile` empty or unreadable: the default font. style bits: 1 bold, 2 italic.
-  // An empty image (texture 0) for an empty line or a font that cannot be opened.
-  GlTextImage Get(std::string_view fontFile, int pixelSize, int style, std::string_view text);
+  // One line drawn glyph by glyph from the first of `faces` (font files) that has
+  // the glyph, on one baseline; no faces: the system's. Faces that cannot be opened
+  // are skipped. style bits: 1 bold, 2 italic. An empty image (texture 0) for an
+  // empty line or when no face opens.
+  GlTextImage Get(std::span<const std::string_view> faces, int pixelSize, int style,
+                  std::string_view text);
   // Call once a frame; strings not drawn for a few seconds are released.
   void EndFrame(uint64_t frame);
 
@@ -43,12 +50,14 @@ class GlTextCache {
   struct Entry {
     GlTextImage image;
     std::string text;
-    std::string font;
+    uint64_t faces = 0;
     int size = 0;
     int style = 0;
     uint64_t lastUsed = 0;
   };
   _TTF_Font* OpenFont(std::string_view file, int pixelSize, int style);
+  // Renders `text` into one white-on-clear surface (caller frees), or null.
+  SDL_Surface* Render(std::span<_TTF_Font* const> fonts, std::string_view text);
 
   bool initialised_ = false;
   bool ownsTtf_ = false;
@@ -56,6 +65,7 @@ class GlTextCache {
   std::unordered_map<uint64_t, _TTF_Font*> fonts_;
   std::unordered_map<uint64_t, bool> badFonts_;
   std::unordered_map<uint64_t, Entry> strings_;
+  std::vector<_TTF_Font*> openScratch_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/font.h"
+#include "platform/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -38,19 +39,32 @@ void Text::SetFont(Font* font) {
 
 float Text::MeasureWidth(std::u32string_view text, float fontSize) const {
   Font* font = font_.Get();
+  const auto* faces = font ? nullptr : &UiSystem::Of(GetRuntime()).DefaultFonts();
   float w = 0;
   for (char32_t c : text) {
-    if (font != nullptr)
+    if (font != nullptr) {
       w += font->Advance(c, fontSize);
-    else
+    } else if (!faces->empty()) {
+      // The face that draws the glyph, as the renderer picks it.
+      const Font* face = faces->front().get();
+      for (const auto& f : *faces)
+        if (f->HasGlyph(c)) {
+          face = f.get();
+          break;
+        }
+      w += face->Advance(c, fontSize);
+    } else {
       // Without a font: a rough half-em for alphabetic text, a full em for CJK.
       w += fontSize * (BreaksAnywhere(c) ? 1.0f : 0.5f);
+    }
   }
   return w;
 }
 
 float Text::LineHeight(float fontSize) const {
   if (Font* font = font_.Get()) return font->LineHeight(fontSize);
+  const auto& faces = UiSystem::Of(GetRuntime()).DefaultFonts();
+  if (!faces.empty()) return faces.front()->LineHeight(fontSize);
   return fontSize * 1.15f;
 }
 

@@ -3,7 +3,13 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <tuple>
+
+#include "platform/core/log.h"
+#include "platform/scene/resources.h"
+#include "platform/ui/font.h"
 
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
@@ -303,6 +309,44 @@ void UiSystem::ProcessUiEvents(Runtime&) {
 
 void UiSystem::Render(Runtime&) {
   UpdateCanvases();
+}
+
+const std::vector<std::shared_ptr<Font>>& UiSystem::DefaultFonts() {
+  if (defaultFontsRead_) return defaultFonts_;
+  defaultFontsRead_ = true;
+  const std::filesystem::path list = runtime_.ContentDir() / "build.json";
+  std::ifstream in(list);
+  if (!in) return defaultFonts_;
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || !doc.contains("fonts")) return defaultFonts_;
+  if (!doc["fonts"].is_array()) {
+    Log::Error("ui: \"fonts\" in " + list.string() + " is not a list of font files");
+    return defaultFonts_;
+  }
+  for (const auto& entry : doc["fonts"]) {
+    if (!entry.is_string()) {
+      Log::Error("ui: a \"fonts\" entry in " + list.string() + " is not a text");
+      continue;
+    }
+    const std::string name = entry.get<std::string>();
+    std::shared_ptr<Font> font;
+    if (std::filesystem::path(name).is_absolute()) {
+      std::error_code ec;
+      if (!std::filesystem::exists(name, ec)) {
+        Log::Warning("ui: the font " + name + " is not on this system");
+        continue;
+      }
+      font = std::dynamic_pointer_cast<Font>(LoadFontFile(runtime_, name, name));
+    } else {
+      font = runtime_.GetResources().Load<Font>(name);
+      if (!font) Log::Warning("ui: the font " + name + " is not in the content's resources");
+    }
+    if (font) defaultFonts_.push_back(std::move(font));
+  }
+  if (defaultFonts_.empty())
+    Log::Warning("ui: none of the fonts in " + list.string() +
+                 " loads; texts measure without a font");
+  return defaultFonts_;
 }
 
 }  // namespace engine

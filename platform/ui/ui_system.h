@@ -18,6 +18,7 @@ namespace engine {
 
 class Canvas;
 class EventSystem;
+class Font;
 class GridLayoutGroup;
 
 class UiSystem : public Subsystem {
@@ -56,6 +57,12 @@ class UiSystem : public Subsystem {
   // Whether the pointer, where it last was, is over an element of any canvas now.
   bool IsPointerOverGameObject(int pointerId);
 
+  // The faces of texts without a font of their own, in order: each glyph comes from
+  // the first face that has it. Read once from the content's build list ("fonts":
+  // resource paths, or absolute files such as system fonts); empty when it names none
+  // that loads, and texts then measure without a font.
+  const std::vector<std::shared_ptr<Font>>& DefaultFonts();
+
   void ProcessUiEvents(Runtime& runtime) override;
   void Render(Runtime& runtime) override;
 
@@ -83,6 +90,8 @@ class UiSystem : public Subsystem {
   std::vector<Ref<EventSystem>> eventSystems_;
   std::map<int, std::shared_ptr<PointerEventData>> pointers_;
   std::vector<int> releasedFingers_;
+  std::vector<std::shared_ptr<Font>> defaultFonts_;
+  bool defaultFontsRead_ = false;
 };
 
 }  // namespace engine

@@ -194,6 +194,15 @@ TEST_F(InterfaceTest, StatusPanelCountsTargetsOfTheStageGroup) {
   EXPECT_FALSE(Shown(listener->m_status));
 }
 
+// The panel is shown at the stage start; it must not show the last stage's figure.
+TEST_F(InterfaceTest, TheStageStartShowsTheTargetsFigureOfTheNewStage) {
+  listener->m_target_text->SetText("5/5");
+  Targets(3, 0);
+  rt->Step();
+  EXPECT_EQ(listener->m_target_text->GetText(), "0/3");
+  EXPECT_TRUE(Shown(targetsPanel));
+}
+
 TEST_F(InterfaceTest, TimeLabelFormat) {
   const std::pair<float, const char*> cases[] = {
       {1.5f, "01:30"}, {0, "00:00"}, {12.25f, "12:15"}, {125.999f, "125:59"}};

@@ -16,8 +16,10 @@
 #include "platform/render/register.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
+#include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
 
@@ -119,7 +121,61 @@ TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
   EXPECT_EQ(again, px);
 }
 
-TEST_F(GlRendererTest, ChineseTextDrawsWithTheDefaultFont) {
+// A picture-in-picture: a second camera draws one layer into a render texture
+// that an overlay raw image shows, as the target preview does.
+TEST_F(GlRendererTest, RenderTextureCameraFeedsARawImage) {
+  constexpr int kPreviewLayer = 9;
+  Entity* mainEntity = Entity::Create("Main");
+  mainEntity->GetTransform().SetPosition({0, 0, -5});
+  auto* mainCam = mainEntity->AddComponent<Camera>();
+  mainCam->SetClearFlags(CameraClearFlags::SolidColor);
+  mainCam->SetBackgroundColor({0, 0, 1, 1});
+  mainCam->SetCullingMask(LayerMask{~(1u << kPreviewLayer)});
+
+  Entity* previewEntity = Entity::Create("PreviewCamera");
+  previewEntity->GetTransform().SetPosition({0, 0, -5});
+  auto* previewCam = previewEntity->AddComponent<Camera>();
+  auto texture = RenderTexture::Create(64, 64, 0);
+  previewCam->SetTargetTexture(texture);
+  previewCam->SetClearFlags(CameraClearFlags::SolidColor);
+  previewCam->SetBackgroundColor({1, 1, 1, 1});
+  previewCam->SetCullingMask(LayerMask{1u << kPreviewLayer});
+  previewCam->SetOrthographic(true);
+  previewCam->SetOrthographicSize(2);
+  previewCam->SetNearClipPlane(-10);
+
+  Entity* cube = Entity::Create("Cube");
+  cube->SetLayer(kPreviewLayer);
+  cube->AddComponent<MeshFilter>()->SetMesh(Mesh::Builtin("Cube"));
+  auto material = Material::Create(Shader::Find(*rt_, "Custom/Preview"), "Preview");
+  material->SetColor({1, 0, 0, 1});
+  cube->AddComponent<MeshRenderer>()->SetSharedMaterials({material});
+
+  // The raw image covers the top-right 60 x 60 pixels.
+  Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
+  canvasEntity->AddComponent<Canvas>();
+  Entity* imageEntity = Entity::Create("Preview", &canvasEntity->GetTransform(), /*rect=*/true);
+  RectTransform& r = *imageEntity->GetRectTransform();
+  r.SetAnchorMin({1, 1});
+  r.SetAnchorMax({1, 1});
+  r.SetPivot({1, 1});
+  r.SetSizeDelta({60, 60});
+  imageEntity->AddComponent<RawImage>()->SetTexture(texture.get());
+  rt_->Step();
+
+  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  ASSERT_TRUE(renderer_->Init());
+  renderer_->Render(kW, kH);
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  EXPECT_EQ(At(px, kW / 2, kH / 2), Color32(0, 0, 255, 255)) << "the main camera skips the layer";
+  // The cube (1 of the ortho view's 4 units) in the middle of the image, white around it.
+  EXPECT_EQ(At(px, kW - 30, 30), Color32(255, 0, 0, 255)) << "the cube through the render texture";
+  EXPECT_EQ(At(px, kW - 3, 3), Color32(255, 255, 255, 255)) << "the preview's background";
+  EXPECT_EQ(At(px, kW - 70, 30), Color32(0, 0, 255, 255)) << "beside the image";
+}
+
+TEST_F(GlRendererTest, MixedTextTakesEachGlyphFromTheFirstFaceThatHasIt) {
   Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
   canvasEntity->AddComponent<Canvas>();
   Entity* label = Entity::Create("Alert", &canvasEntity->GetTransform(), /*rect=*/true);
@@ -139,9 +195,27 @@ TEST_F(GlRendererTest, ChineseTextDrawsWithTheDefaultFont) {
   renderer_->Render(kW, kH);
   std::vector<uint8_t> px;
   ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  // Lit columns form the glyphs; the CJK face lacks "!", which must come from the
+  // Latin face as a thin stroke rather than as the CJK face's empty box.
+  std::vector<bool> litColumn(kW, false);
   int lit = 0;
-  for (size_t i = 0; i < px.size(); i += 4) lit += px[i] > 128 && px[i + 1] > 128 && px[i + 2] > 128;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color32 c = At(px, x, y);
+      if (c.r > 128 && c.g > 128 && c.b > 128) litColumn[x] = true, ++lit;
+    }
   EXPECT_GT(lit, 100) << "the glyphs should cover part of the black screen";
+  std::vector<std::pair<int, int>> clusters;  // [first, last] lit columns
+  for (int x = 0; x < kW; ++x) {
+    if (!litColumn[x]) continue;
+    if (clusters.empty() || clusters.back().second < x - 1)
+      clusters.push_back({x, x});
+    else
+      clusters.back().second = x;
+  }
+  ASSERT_GE(clusters.size(), 2u) << "two glyphs side by side";
+  const int bangWidth = clusters.back().second - clusters.back().first + 1;
+  EXPECT_LE(bangWidth, 12) << "the exclamation mark, not a missing-glyph box";
 }
 
 }  // namespace

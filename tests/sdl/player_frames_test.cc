@@ -78,7 +78,7 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
 
   // After the kill: the yellow alert and the white "STAGE CLEAR" title.
   Frame after = Load(dir / "frame-2.2.png");
-  EXPECT_GT(after.Count(200, 300, 340, 360, Yellow), 50) << "the alert text";
+  EXPECT_GT(after.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }

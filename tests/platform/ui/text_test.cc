@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
@@ -178,6 +180,48 @@ TEST_F(UiTest, AFileThatIsNotAFontLoadsAsNothingWithOneLogLine) {
   EXPECT_EQ(log.Count(LogLevel::Error), 1u);
   EXPECT_TRUE(log.Contains("Broken.ttf", LogLevel::Error));
   EXPECT_EQ(Font::FromBytes("tiny", {1, 2, 3}), nullptr);
+}
+
+// Texts without a font measure glyph by glyph with the content's faces, each glyph
+// from the first face that has it, as the window draws them.
+TEST(DefaultFonts, ComeFromTheBuildListAndEachGlyphFromTheFirstFaceThatHasIt) {
+  const fs::path latin = FindSystemFont();
+  const fs::path cjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  std::error_code ec;
+  if (latin.empty() || !fs::is_regular_file(cjk, ec))
+    GTEST_SKIP() << "needs a Latin and a CJK font";
+  const fs::path root =
+      fs::temp_directory_path() / ("ui-default-fonts-" + std::to_string(::getpid()));
+  fs::create_directories(root / "resources" / "Fonts");
+  fs::copy_file(latin, root / "resources" / "Fonts" / ("Latin" + latin.extension().string()),
+                fs::copy_options::overwrite_existing);
+  std::ofstream(root / "build.json")
+      << R"({"scenes": [], "fonts": ["Fonts/Missing", "Fonts/Latin", )"
+      << "\"/nowhere/None.ttf\", \"" << cjk.string() << "\"]}";
+  {
+    RuntimeOptions o;
+    o.contentDir = root;
+    o.clock = std::make_shared<ManualClock>(0.1);
+    Runtime rt(std::move(o));
+    RegisterUiComponents(rt.Types());
+    RegisterUiResources(rt);
+    LogCapture log;
+    const auto& faces = UiSystem::Of(rt).DefaultFonts();
+    ASSERT_EQ(faces.size(), 2u) << "the two that load, in their order";
+    EXPECT_TRUE(log.Contains("Missing"));
+    EXPECT_TRUE(log.Contains("/nowhere/None.ttf"));
+    EXPECT_EQ(&UiSystem::Of(rt).DefaultFonts(), &faces) << "read once";
+
+    Entity* e = Entity::Create("Alert", /*rect=*/true);
+    auto* text = e->AddComponent<Text>();
+    text->SetFontSize(40);
+    text->SetText("\xe7\x89\x9b!");  // 牛!
+    ASSERT_FALSE(faces[0]->HasGlyph(U'\u725B'));
+    EXPECT_NEAR(text->PreferredWidth(),
+                faces[1]->Advance(U'\u725B', 40) + faces[0]->Advance(U'!', 40), 1e-3f);
+    EXPECT_NEAR(text->PreferredHeight(), faces[0]->LineHeight(40), 1e-3f);
+  }
+  fs::remove_all(root, ec);
 }
 
 }  // namespace
