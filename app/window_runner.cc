@@ -69,8 +69,18 @@ int RunWindow(const Options& options) {
     std::cerr << "longshot: no window (see the log above); run it with --headless\n";
     return 1;
   }
+  // Bot and screenshot runs are watched, not played: they go on without focus, and
+  // their game time moves one frame at a time, so a seed gives the same frames
+  // however fast this machine draws.
+  const bool automated = !options.bot.empty() || !shotTimes.empty();
+  std::shared_ptr<engine::ManualClock> frameClock;
+  std::shared_ptr<engine::Clock> clock;
+  if (automated)
+    clock = frameClock = std::make_shared<engine::ManualClock>(1.0 / kDefaultFrameRate);
+  else
+    clock = std::make_shared<engine::SteadyClock>();
   int status = 0;
-  auto session = StartGame(options, std::make_shared<engine::SteadyClock>(), status);
+  auto session = StartGame(options, clock, status);
   if (!session) return status;
   engine::Runtime& runtime = *session->runtime;
   window.Attach(runtime);
@@ -90,8 +100,6 @@ int RunWindow(const Options& options) {
     return true;
   });
 
-  // Bot and screenshot runs are watched, not played: they go on without focus.
-  const bool automated = !options.bot.empty() || !shotTimes.empty();
   auto& device = runtime.Service<engine::Device>();
   size_t nextShot = 0;
   bool first = true;
@@ -107,6 +115,8 @@ int RunWindow(const Options& options) {
       deadline = Clock::now();
       continue;
     }
+    const int fps = device.TargetFrameRate() > 0 ? device.TargetFrameRate() : kDefaultFrameRate;
+    if (frameClock) frameClock->SetFrameLength(1.0 / fps);
     runtime.Step();
     if (first) {
       window.AnnounceFocus();
@@ -130,9 +140,8 @@ int RunWindow(const Options& options) {
 
     // Paced even with vsync on: some drivers (offscreen, some compositors)
     // accept a swap interval and never wait.
-    const int fps = device.TargetFrameRate();
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / (fps > 0 ? fps : kDefaultFrameRate)));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     deadline += period;
     const auto t = Clock::now();
     // After a long stall, start pacing afresh rather than rushing to catch up.

@@ -1,12 +1,14 @@
 // A frame of the game in a window: the world's step and the GL renderer's draw
 // of it, at 540 × 960 and 1080 × 1920, on whatever GL this machine has (SDL's
-// offscreen driver with Mesa's software GL here), with the draw calls per frame.
+// offscreen driver with Mesa's software GL here), with the draw calls per frame
+// and the heap allocations of the renderer's part of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "bench/support/allocation_counter.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/sdl/gl_renderer.h"
@@ -53,16 +55,24 @@ void BM_WindowFrame(benchmark::State& state) {
     rt.Step();
     renderer.Render(window.DrawableWidth(), window.DrawableHeight());
   }
-  long frames = 0, draws = 0;
+  long frames = 0, draws = 0, renderAllocations = 0, allocatingFrames = 0;
   for (auto _ : state) {
     rt.Step();
+    const long before = bench::AllocationCount();
     renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+    const long made = bench::AllocationCount() - before;
+    renderAllocations += made;
+    allocatingFrames += made > 0;
     window.SwapBuffers();
     draws += renderer.DrawCalls();
     ++frames;
   }
-  state.counters["draw_calls_per_frame"] =
-      benchmark::Counter(frames ? static_cast<double>(draws) / frames : 0);
+  const double n = frames ? static_cast<double>(frames) : 1.0;
+  state.counters["draw_calls_per_frame"] = benchmark::Counter(static_cast<double>(draws) / n);
+  state.counters["render_allocations_per_frame"] =
+      benchmark::Counter(static_cast<double>(renderAllocations) / n);
+  // New meshes, textures and strings (a stage change, a new label) allocate; steady frames do not.
+  state.counters["allocating_frames"] = benchmark::Counter(static_cast<double>(allocatingFrames));
   longshot::EndGame(*session);
   session.reset();
   GameBehaviour::ResetStatics();

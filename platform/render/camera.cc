@@ -39,11 +39,15 @@ void Camera::GetAllCameras(Runtime& runtime, std::vector<Camera*>& out) {
 
 void Camera::RenderOrder(Runtime& runtime, std::vector<Camera*>& out) {
   GetAllCameras(runtime, out);
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+  auto before = [](const Camera* a, const Camera* b) {
     bool at = a->GetTargetTexture() != nullptr, bt = b->GetTargetTexture() != nullptr;
     if (at != bt) return at;
     return a->depth_ < b->depth_;
-  });
+  };
+  // A stable insertion sort: a world has a handful of cameras, and stable_sort's
+  // buffer would cost an allocation every frame.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void Camera::SetTargetTexture(Ref<RenderTexture> texture) {

@@ -23,7 +23,7 @@ class ParticleSystem;
 
 class Renderer : public Component {
  public:
-  std::vector<Ref<Material>> GetSharedMaterials() const { return materials_; }
+  const std::vector<Ref<Material>>& GetSharedMaterials() const { return materials_; }
   void SetSharedMaterials(std::vector<Ref<Material>> materials);
   // This renderer's own copies, made on first access per slot.
   std::vector<Ref<Material>> GetMaterials();

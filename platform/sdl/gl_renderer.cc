@@ -226,6 +226,7 @@ struct DrawItem {
   int slot;
   float distance;
   int queue;
+  int order;  // collection order: ties draw as they were collected
 };
 
 enum ShadingMode { kUnlit = 0, kLit = 1, kToon = 2, kDead = 3 };
@@ -815,23 +816,30 @@ void GlRenderer::Impl::DrawScene(Camera& cam) {
     if (!mask.Contains(r->GetEntity().GetLayer())) continue;
     float distance = -(view * Vec4(r->GetTransform().GetPosition(), 1.0f)).z;
     const auto& slots = r->GetSharedMaterials();
+    const int order = static_cast<int>(opaque.size() + transparent.size());
     if (dynamic_cast<ParticleSystemRenderer*>(r)) {
-      transparent.push_back({r, slots.empty() ? nullptr : slots[0].Get(), 0, distance, 3000});
+      transparent.push_back(
+          {r, slots.empty() ? nullptr : slots[0].Get(), 0, distance, 3000, order});
       continue;
     }
     for (size_t i = 0; i < slots.size(); ++i) {
       Material* m = slots[i].Get();
       if (!m || !m->GetShader()) continue;
-      DrawItem item{r, m, static_cast<int>(i), distance, m->GetRenderQueue()};
+      DrawItem item{
+          r, m, static_cast<int>(i), distance, m->GetRenderQueue(), order + static_cast<int>(i)};
       (m->GetShader()->GetOptions().transparent || item.queue >= 2500 ? transparent : opaque)
           .push_back(item);
     }
   }
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.queue < b.queue; });
-  std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+  // std::sort with the collection order as the last key: as stable as stable_sort,
+  // without its temporary buffer every frame.
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
+  });
+  std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
-    return a.distance > b.distance;
+    if (a.distance != b.distance) return a.distance > b.distance;
+    return a.order < b.order;
   });
   if (targetHasDepth) {
     glEnable(GL_DEPTH_TEST);
@@ -998,7 +1006,7 @@ void GlRenderer::Impl::DrawText(Text& t, const Mat4& m, Color c, Vec2 offset, fl
     case FontStyle::BoldAndItalic: style = 3; break;
     default: break;
   }
-  auto lines = t.GetLines();
+  const auto& lines = t.GetLines();
   const TextAnchor a = t.GetAlignment();
   const float total = t.LinesHeight(lines.size(), size);
   float top = box.y + box.height - (box.height - total) * AnchorDown(a);

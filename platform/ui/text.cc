@@ -162,7 +162,7 @@ bool Text::Fits(float fontSize, Vec2 box) const {
   return true;
 }
 
-int Text::GetEffectiveFontSize() const {
+int Text::ComputeEffectiveFontSize() const {
   const RectTransform* rect = GetRectTransform();
   if (!resizeTextForBestFit_ || rect == nullptr) return fontSize_;
   Vec2 box = rect->GetSize();
@@ -185,19 +185,52 @@ int Text::GetEffectiveFontSize() const {
   return best;
 }
 
-std::vector<TextLine> Text::GetLines() const {
+void Text::Refresh() const {
   const RectTransform* rect = GetRectTransform();
-  float size = static_cast<float>(GetEffectiveFontSize());
+  const Font* font = font_.Get();
+  const int fontId = font ? font->GetInstanceId() : 0;
+  const size_t faces = font ? 0 : UiSystem::Of(GetRuntime()).DefaultFonts().size();
+  const Vec2 box = rect != nullptr ? rect->GetSize() : Vec2(0, 0);
+  const LayoutKey& k = cachedKey_;
+  if (cached_ && k.text == text_ && k.fontId == fontId && k.defaultFaces == faces &&
+      k.fontSize == fontSize_ && k.minSize == resizeTextMinSize_ &&
+      k.maxSize == resizeTextMaxSize_ && k.lineSpacing == lineSpacing_ && k.box == box &&
+      k.hasRect == (rect != nullptr) && k.bestFit == resizeTextForBestFit_ &&
+      k.horizontal == horizontalOverflow_ && k.vertical == verticalOverflow_)
+    return;
+  cachedKey_ = LayoutKey{text_,
+                         fontId,
+                         faces,
+                         fontSize_,
+                         resizeTextMinSize_,
+                         resizeTextMaxSize_,
+                         lineSpacing_,
+                         box,
+                         rect != nullptr,
+                         resizeTextForBestFit_,
+                         horizontalOverflow_,
+                         verticalOverflow_};
+  cachedSize_ = ComputeEffectiveFontSize();
+  const float size = static_cast<float>(cachedSize_);
   float wrap = -1;
-  if (horizontalOverflow_ == HorizontalWrapMode::Wrap && rect != nullptr) wrap = rect->GetSize().x;
-  auto lines = Layout(size, wrap);
+  if (horizontalOverflow_ == HorizontalWrapMode::Wrap && rect != nullptr) wrap = box.x;
+  cachedLines_ = Layout(size, wrap);
   if (verticalOverflow_ == VerticalWrapMode::Truncate && rect != nullptr) {
-    float height = rect->GetSize().y;
     size_t keep = 0;
-    while (keep < lines.size() && LinesHeight(keep + 1, size) <= height + 0.001f) ++keep;
-    lines.resize(keep);
+    while (keep < cachedLines_.size() && LinesHeight(keep + 1, size) <= box.y + 0.001f) ++keep;
+    cachedLines_.resize(keep);
   }
-  return lines;
+  cached_ = true;
+}
+
+int Text::GetEffectiveFontSize() const {
+  Refresh();
+  return cachedSize_;
+}
+
+const std::vector<TextLine>& Text::GetLines() const {
+  Refresh();
+  return cachedLines_;
 }
 
 void Text::Fields(FieldVisitor& visit) {

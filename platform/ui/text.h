@@ -73,8 +73,9 @@ class Text : public Graphic {
   // minimum and maximum whose lines fit the rectangle (the minimum if none does).
   int GetEffectiveFontSize() const;
   // The lines as drawn: at the effective size, wrapped when wrapping, without the
-  // lines that do not fit when truncating.
-  std::vector<TextLine> GetLines() const;
+  // lines that do not fit when truncating. Kept until the text, its settings or its
+  // rectangle's size change, so drawing a steady label allocates nothing.
+  const std::vector<TextLine>& GetLines() const;
 
   // Measurement at any size; `wrapWidth` < 0 means no wrapping.
   std::vector<TextLine> Layout(float fontSize, float wrapWidth) const;
@@ -88,6 +89,22 @@ class Text : public Graphic {
 
  private:
   bool Fits(float fontSize, Vec2 box) const;
+  int ComputeEffectiveFontSize() const;
+  // Whatever the drawn lines depend on; the cache holds while it is unchanged.
+  struct LayoutKey {
+    std::string text;
+    int fontId = 0;  // instance id, 0 without a font
+    size_t defaultFaces = 0;
+    int fontSize = 0, minSize = 0, maxSize = 0;
+    float lineSpacing = 0;
+    Vec2 box{0, 0};
+    bool hasRect = false, bestFit = false;
+    HorizontalWrapMode horizontal = HorizontalWrapMode::Wrap;
+    VerticalWrapMode vertical = VerticalWrapMode::Truncate;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  // Brings the cached size and lines up to date.
+  void Refresh() const;
 
   std::string text_;
   Ref<Font> font_;
@@ -101,6 +118,11 @@ class Text : public Graphic {
   int resizeTextMinSize_ = 10;
   int resizeTextMaxSize_ = 40;
   bool supportRichText_ = false;
+
+  mutable LayoutKey cachedKey_;
+  mutable bool cached_ = false;
+  mutable int cachedSize_ = 0;
+  mutable std::vector<TextLine> cachedLines_;
 };
 
 }  // namespace engine

@@ -171,6 +171,16 @@ TEST_F(TextMeasure, BestFitShrinksToTheRectangleAndTruncationDropsLines) {
   EXPECT_EQ(lines[1].text, "two");
   text->SetVerticalOverflow(VerticalWrapMode::Overflow);
   EXPECT_EQ(text->GetLines().size(), 3u);
+
+  // The drawn lines are kept between frames; every input still reaches them.
+  text->SetText("one two");
+  EXPECT_EQ(text->GetLines().size(), 1u);
+  r->SetSizeDelta({W(U"one t"), 1000});
+  EXPECT_EQ(text->GetLines().size(), 2u) << "a narrower rectangle wraps";
+  text->SetFontSize(10);
+  EXPECT_EQ(text->GetLines().size(), 1u) << "a smaller size fits";
+  text->SetFont(nullptr);
+  EXPECT_NEAR(text->GetLines()[0].width, 7 * 10 * 0.5f, 1e-3f) << "measured without a font now";
 }
 
 TEST_F(UiTest, AFileThatIsNotAFontLoadsAsNothingWithOneLogLine) {
