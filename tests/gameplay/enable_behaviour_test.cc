@@ -38,7 +38,9 @@ TEST_F(EnableTest, EachMomentAppliesTheFlagOnceAndRemovesTheComponent) {
     EXPECT_EQ(e->IsActiveSelf(), c.activeAfterFrame) << static_cast<int>(c.moment);
     EXPECT_EQ(e->GetComponent<EnableBehaviour>() != nullptr, c.staysOnEntity)
         << static_cast<int>(c.moment);
-    if (c.staysOnEntity) EXPECT_FALSE(eb->IsEnabled()) << "it disables itself after a frame";
+    if (c.staysOnEntity) {
+      EXPECT_FALSE(eb->IsEnabled()) << "it disables itself after a frame";
+    }
   }
 }
 
