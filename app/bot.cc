@@ -129,7 +129,9 @@ void Bot::ReadInput(engine::Runtime&) {
 void Bot::Idle() {
   if (!UserInterface::active) return;
   if (InterfaceEventListener::IsFailed()) {
+    if (++failedFrames_ < kReadFailureFrames) return;
     if (auto point = RestartButtonPoint()) {
+      failedFrames_ = 0;
       mouse_ = *point;
       runtime_.Service<engine::Input>().PressMouse(0, mouse_);
       pressed_ = true;
@@ -138,6 +140,7 @@ void Bot::Idle() {
     }
     return;
   }
+  failedFrames_ = 0;
   if (InterfaceEventListener::IsSuccess()) return;
   if (PlayerController::This.Get() == nullptr || !HumanBehaviour::IsLifes() ||
       PlayerBehaviour::Lifes() <= 0)

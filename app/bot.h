@@ -37,6 +37,8 @@ class Bot : public engine::Subsystem {
   static constexpr int kPressTimeoutFrames = 30;
   static constexpr int kAimTimeoutFrames = 300;
   static constexpr int kRestartRetryFrames = 120;
+  // Frames the failure view shows before the bot taps restart, as a player reads it.
+  static constexpr int kReadFailureFrames = 45;
 
   // Made as a service; create it before the Input service so that what it
   // feeds in its ReadInput hook lands in the same frame.
@@ -80,6 +82,7 @@ class Bot : public engine::Subsystem {
   bool configured_ = false;
   State state_ = State::Idle;
   int frames_ = 0;      // in the current state
+  int failedFrames_ = 0;  // the failure view has been up this long
   bool aimed_ = false;  // the current shot is meant to hit
   engine::Ref<HumanBehaviour> target_;
   engine::Vec2 mouse_{0, 0};

@@ -5,6 +5,7 @@
 // game only through the mouse of the Input service.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -268,7 +269,16 @@ TEST_F(BotTest, MissFiresWhereNothingIsHitAndTapsRestartAfterTheLoss) {
   gun->nLife = 3;
   MakeStage();
   Ref<HumanBehaviour> target = MakeTarget({0, 0, 20});  // right under the crosshair at rest
-  Play("miss", 1, 20);
+  bot->Configure(*ParseBotPlan("miss"), 1);
+  // The failure view stays up a moment before each tap, as a player reads it.
+  int shownFrames = 0, shortestShown = 1 << 30;
+  for (int i = 0; i < 20 * 60; ++i) {
+    const int before = restarts;
+    rt->Step();
+    if (restarts > before) shortestShown = std::min(shortestShown, shownFrames);
+    shownFrames = InterfaceEventListener::IsFailed() ? shownFrames + 1 : 0;
+  }
+  EXPECT_GE(shortestShown, Bot::kReadFailureFrames);
   ASSERT_TRUE(target);
   EXPECT_TRUE(target->IsLife());
   EXPECT_GE(restarts, 1) << "the Restart button was clicked through the pointer";
