@@ -286,6 +286,8 @@ struct GlRenderer::Impl {
                 float aspect);
   void DrawSkinned(SkinnedMeshRenderer& r, Material& m, int slot, const Mat4& viewProj,
                    float aspect);
+  // The bound mesh with the state SetMaterialState left: its body, then its outline hull.
+  void DrawBodyAndHull(Material& m, GLsizei indexCount, bool body, bool hull);
   void SetMaterialState(Material& m, int slot, const Mat4& model, const Mat4& viewProj,
                         float aspect, bool& drawBody, bool& drawHull);
   void DrawParticles(ParticleSystemRenderer& r, Material* m, Camera& cam, const Mat4& viewProj);
@@ -673,24 +675,20 @@ void GlRenderer::Impl::SetMaterialState(Material& m, int slot, const Mat4& model
   drawBody = !o.outline || slot == 0;
 }
 
-void GlRenderer::Impl::DrawMesh(Mesh& mesh, const Mat4& model, Material& m, int slot,
-                                const Mat4& viewProj, float aspect) {
-  GpuMesh* g = Upload(mesh);
-  if (!g) return;
-  bool body = true, hull = false;
-  SetMaterialState(m, slot, model, viewProj, aspect, body, hull);
-  glBindVertexArray(g->vao);
-  const bool doubleSided = m.GetShader()->GetOptions().doubleSided;
+void GlRenderer::Impl::DrawBodyAndHull(Material& m, GLsizei indexCount, bool body, bool hull) {
   if (body) {
-    if (doubleSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE), glCullFace(GL_BACK);
+    if (m.GetShader()->GetOptions().doubleSided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE), glCullFace(GL_BACK);
     Color c = m.GetColor();
     glUniform4f(mu.color, c.r, c.g, c.b, c.a);
     glUniform1f(mu.outline, 0);
     ++drawCalls_;
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
   }
   if (hull) {
+    // The back faces pushed out along the normals, in the outline colour.
     Color c = m.GetColor("_OutlineColor");
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
@@ -700,9 +698,19 @@ void GlRenderer::Impl::DrawMesh(Mesh& mesh, const Mat4& model, Material& m, int 
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glUniform1f(mu.outline, std::max(0.0f, m.GetFloat("_Outline")));
     ++drawCalls_;
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     glCullFace(GL_BACK);
   }
+}
+
+void GlRenderer::Impl::DrawMesh(Mesh& mesh, const Mat4& model, Material& m, int slot,
+                                const Mat4& viewProj, float aspect) {
+  GpuMesh* g = Upload(mesh);
+  if (!g) return;
+  bool body = true, hull = false;
+  SetMaterialState(m, slot, model, viewProj, aspect, body, hull);
+  glBindVertexArray(g->vao);
+  DrawBodyAndHull(m, g->indexCount, body, hull);
 }
 
 void GlRenderer::Impl::DrawSkinned(SkinnedMeshRenderer& r, Material& m, int slot,
@@ -721,29 +729,7 @@ void GlRenderer::Impl::DrawSkinned(SkinnedMeshRenderer& r, Material& m, int slot
   const Mat4 identity(1.0f);
   SetMaterialState(m, slot, identity, viewProj, aspect, body, hull);
   glBindVertexArray(skinVao);
-  GLsizei count = static_cast<GLsizei>(tri.size());
-  if (body) {
-    if (m.GetShader()->GetOptions().doubleSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE), glCullFace(GL_BACK);
-    Color c = m.GetColor();
-    glUniform4f(mu.color, c.r, c.g, c.b, c.a);
-    glUniform1f(mu.outline, 0);
-    ++drawCalls_;
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-  }
-  if (hull) {
-    Color c = m.GetColor("_OutlineColor");
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glUniform1i(mu.mode, kUnlit);
-    glUniform4f(mu.color, c.r, c.g, c.b, 1.0f);
-    glUniform1i(mu.vertexColor, 0);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glUniform1f(mu.outline, std::max(0.0f, m.GetFloat("_Outline")));
-    ++drawCalls_;
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-    glCullFace(GL_BACK);
-  }
+  DrawBodyAndHull(m, static_cast<GLsizei>(tri.size()), body, hull);
 }
 
 void GlRenderer::Impl::DrawParticles(ParticleSystemRenderer& r, Material* m, Camera& cam,

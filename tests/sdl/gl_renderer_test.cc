@@ -65,6 +65,37 @@ class GlRendererTest : public ::testing::Test {
     return {p[0], p[1], p[2], p[3]};
   }
 
+  // A camera 5 units behind the origin, clearing to `background`.
+  static Camera* MakeCamera(const char* name, Color background) {
+    Entity* e = Entity::Create(name);
+    e->GetTransform().SetPosition({0, 0, -5});
+    auto* cam = e->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(background);
+    return cam;
+  }
+  // A unit cube at the origin drawn with `shader` in `color`.
+  Entity* MakeCube(const char* shader, Color color) {
+    Entity* cube = Entity::Create("Cube");
+    cube->AddComponent<MeshFilter>()->SetMesh(Mesh::Builtin("Cube"));
+    auto material = Material::Create(Shader::Find(*rt_, shader), shader);
+    material->SetColor(color);
+    cube->AddComponent<MeshRenderer>()->SetSharedMaterials({material});
+    return cube;
+  }
+  // An element of `size` pixels in the corner `corner` (0 or 1 per axis) of a new overlay canvas.
+  static Entity* MakeCornerElement(const char* name, Vec2 corner, Vec2 size) {
+    Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
+    canvasEntity->AddComponent<Canvas>();
+    Entity* e = Entity::Create(name, &canvasEntity->GetTransform(), /*rect=*/true);
+    RectTransform& r = *e->GetRectTransform();
+    r.SetAnchorMin(corner);
+    r.SetAnchorMax(corner);
+    r.SetPivot(corner);
+    r.SetSizeDelta(size);
+    return e;
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<Runtime> rt_;
@@ -72,28 +103,10 @@ class GlRendererTest : public ::testing::Test {
 };
 
 TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
-  Entity* camEntity = Entity::Create("Camera");
-  camEntity->GetTransform().SetPosition({0, 0, -5});
-  auto* cam = camEntity->AddComponent<Camera>();
-  cam->SetClearFlags(CameraClearFlags::SolidColor);
-  cam->SetBackgroundColor({0, 0, 1, 1});
-
-  Entity* cube = Entity::Create("Cube");
-  cube->AddComponent<MeshFilter>()->SetMesh(Mesh::Builtin("Cube"));
-  auto material = Material::Create(Shader::Find(*rt_, "Toon/Lit"), "Red");
-  material->SetColor({1, 0, 0, 1});
-  cube->AddComponent<MeshRenderer>()->SetSharedMaterials({material});
-
+  MakeCamera("Camera", {0, 0, 1, 1});
+  MakeCube("Toon/Lit", {1, 0, 0, 1});
   // A green image in the lower-left corner of an overlay canvas: 40 x 30 pixels.
-  Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
-  canvasEntity->AddComponent<Canvas>();
-  Entity* imageEntity = Entity::Create("Green", &canvasEntity->GetTransform(), /*rect=*/true);
-  RectTransform& r = *imageEntity->GetRectTransform();
-  r.SetAnchorMin({0, 0});
-  r.SetAnchorMax({0, 0});
-  r.SetPivot({0, 0});
-  r.SetSizeDelta({40, 30});
-  imageEntity->AddComponent<Image>()->SetColor({0, 1, 0, 1});
+  MakeCornerElement("Green", {0, 0}, {40, 30})->AddComponent<Image>()->SetColor({0, 1, 0, 1});
   rt_->Step();
 
   renderer_ = std::make_unique<GlRenderer>(*rt_);
@@ -125,42 +138,19 @@ TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
 // that an overlay raw image shows, as the target preview does.
 TEST_F(GlRendererTest, RenderTextureCameraFeedsARawImage) {
   constexpr int kPreviewLayer = 9;
-  Entity* mainEntity = Entity::Create("Main");
-  mainEntity->GetTransform().SetPosition({0, 0, -5});
-  auto* mainCam = mainEntity->AddComponent<Camera>();
-  mainCam->SetClearFlags(CameraClearFlags::SolidColor);
-  mainCam->SetBackgroundColor({0, 0, 1, 1});
-  mainCam->SetCullingMask(LayerMask{~(1u << kPreviewLayer)});
-
-  Entity* previewEntity = Entity::Create("PreviewCamera");
-  previewEntity->GetTransform().SetPosition({0, 0, -5});
-  auto* previewCam = previewEntity->AddComponent<Camera>();
+  MakeCamera("Main", {0, 0, 1, 1})->SetCullingMask(LayerMask{~(1u << kPreviewLayer)});
+  Camera* previewCam = MakeCamera("PreviewCamera", {1, 1, 1, 1});
   auto texture = RenderTexture::Create(64, 64, 0);
   previewCam->SetTargetTexture(texture);
-  previewCam->SetClearFlags(CameraClearFlags::SolidColor);
-  previewCam->SetBackgroundColor({1, 1, 1, 1});
   previewCam->SetCullingMask(LayerMask{1u << kPreviewLayer});
   previewCam->SetOrthographic(true);
   previewCam->SetOrthographicSize(2);
   previewCam->SetNearClipPlane(-10);
-
-  Entity* cube = Entity::Create("Cube");
-  cube->SetLayer(kPreviewLayer);
-  cube->AddComponent<MeshFilter>()->SetMesh(Mesh::Builtin("Cube"));
-  auto material = Material::Create(Shader::Find(*rt_, "Custom/Preview"), "Preview");
-  material->SetColor({1, 0, 0, 1});
-  cube->AddComponent<MeshRenderer>()->SetSharedMaterials({material});
-
+  MakeCube("Custom/Preview", {1, 0, 0, 1})->SetLayer(kPreviewLayer);
   // The raw image covers the top-right 60 x 60 pixels.
-  Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
-  canvasEntity->AddComponent<Canvas>();
-  Entity* imageEntity = Entity::Create("Preview", &canvasEntity->GetTransform(), /*rect=*/true);
-  RectTransform& r = *imageEntity->GetRectTransform();
-  r.SetAnchorMin({1, 1});
-  r.SetAnchorMax({1, 1});
-  r.SetPivot({1, 1});
-  r.SetSizeDelta({60, 60});
-  imageEntity->AddComponent<RawImage>()->SetTexture(texture.get());
+  MakeCornerElement("Preview", {1, 1}, {60, 60})
+      ->AddComponent<RawImage>()
+      ->SetTexture(texture.get());
   rt_->Step();
 
   renderer_ = std::make_unique<GlRenderer>(*rt_);
