@@ -464,7 +464,8 @@ def interface():
            [ui("Image", stretch(), [comp("RawImage", raycastTarget=False, color=[1, 1, 1, 0])])],
            active=False),
         ui("TapToPlay", box([0.5, 0], [0, 420], [800, 120]), [text("TAP TO PLAY", 72, color=white)]),
-        ui("Time", box([0, 1], [30, -40], [300, 70], [0, 1]), [text("00:00", 44, "MiddleLeft", white)]),
+        # The time label: empty until the game sets a time on it (the stage flow sets none).
+        ui("Time", box([0, 1], [30, -40], [300, 70], [0, 1]), [text("", 44, "MiddleLeft", white)]),
         button("Hint", box([0, 0], [40, 180], [150, 150], [0, 0]), "ButtonHint", base + "/Hint",
                sprite="Icons/Hint", active=False),
         button("Setting", box([1, 1], [-30, -30], [120, 120], [1, 1]), "ButtonConfig",
