@@ -12,13 +12,12 @@ namespace {
 // that ignores its parents or when `fn` answers false.
 template <class F>
 void ForEachGroup(const Entity& entity, F&& fn) {
-  std::vector<CanvasGroup*> groups;
   for (const Entity* e = &entity; e != nullptr; e = e->GetParent()) {
-    groups.clear();
-    e->GetComponents(groups);
     bool stop = false;
-    for (CanvasGroup* g : groups) {
-      if (!g->IsEnabled()) continue;
+    // Straight over the components: raycasts and draws ask this for every graphic.
+    for (const auto& c : e->Components()) {
+      auto* g = dynamic_cast<CanvasGroup*>(c.get());
+      if (g == nullptr || !g->IsEnabled()) continue;
       if (!fn(*g)) return;
       if (g->GetIgnoreParentGroups()) stop = true;
     }

@@ -27,7 +27,7 @@ struct Cast {
   int sortingOrder;
   Vec2 screenPoint;
   int depth = 0;
-  std::vector<RaycastResult> hits;
+  std::vector<RaycastResult>* hits;  // the caller's list: no list of its own per cast
 };
 
 bool HitTest(const Graphic& g, Cast& cast, float& distance, Vec3& world) {
@@ -75,7 +75,7 @@ void Walk(Entity& e, GraphicRaycaster* owner, Cast& cast) {
     r.screenPosition = cast.screenPoint;
     r.depth = depth;
     r.sortingOrder = cast.sortingOrder;
-    cast.hits.push_back(std::move(r));
+    cast.hits->push_back(std::move(r));
   }
   for (size_t i = 0; i < e.GetChildCount(); ++i) Walk(*e.GetChild(i), owner, cast);
 }
@@ -105,15 +105,14 @@ void GraphicRaycaster::Raycast(Vec2 screenPoint, std::vector<RaycastResult>& res
   cast.ignoreReversed = ignoreReversedGraphics_;
   cast.sortingOrder = root->GetSortingOrder();
   cast.screenPoint = screenPoint;
+  cast.hits = &results;
+  const size_t first = results.size();
   Walk(root->GetEntity(), root == canvas ? this : nullptr, cast);
 
-  std::stable_sort(
-      cast.hits.begin(), cast.hits.end(),
-      [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
-  for (auto& h : cast.hits) {
-    h.index = static_cast<int>(results.size());
-    results.push_back(std::move(h));
-  }
+  // Each graphic of one walk has a depth of its own, so a plain sort is stable enough.
+  std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+            [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+  for (size_t i = first; i < results.size(); ++i) results[i].index = static_cast<int>(i);
 }
 
 bool RaycastResultAbove(const RaycastResult& a, const RaycastResult& b) {

@@ -165,8 +165,15 @@ void UiSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results)
     GraphicRaycaster* rc = r.Get();
     if (rc != nullptr && rc->IsActiveAndEnabled()) rc->Raycast(screenPoint, results);
   }
-  std::stable_sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
-                   RaycastResultAbove);
+  // Ties keep the order the raycasters answered in: their position is the last key,
+  // which spares stable_sort's buffer on every cast.
+  for (size_t i = first; i < results.size(); ++i) results[i].index = static_cast<int>(i);
+  std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+            [](const RaycastResult& a, const RaycastResult& b) {
+              if (RaycastResultAbove(a, b)) return true;
+              if (RaycastResultAbove(b, a)) return false;
+              return a.index < b.index;
+            });
   for (size_t i = first; i < results.size(); ++i) results[i].index = static_cast<int>(i - first);
 }
 
