@@ -405,8 +405,10 @@ def write_templates():
     write_json("resources/Prefabs/Human.prefab.json", human_template())
     write_json("resources/Impact.prefab.json",
                effect_template("Impact", "Spark", 12, 0.3, 1.5, 0.04, 1.0))
-    write_json("resources/Victory_Effect Variant.prefab.json",
-               effect_template("Victory_Effect Variant", "Victory", 80, 1.5, 3.0, 0.08, 3.0))
+    # Placed at the camera with its rotation: the burst goes off ahead of the view, not in the lens.
+    write_json("resources/Victory_Effect Variant.prefab.json", entity(
+        "Victory_Effect Variant", [comp("DestroyBehaviour", delay=3.0)],
+        [particles("Burst", "Victory", 120, 1.5, 3.0, 0.07, True, position=[0, 0.8, 6])]))
     write_json("resources/ScreenFade.prefab.json", screen_fade_template())
     write_json("resources/SettingsScreen.prefab.json", settings_template())
     write_json("resources/Thirdparts.prefab.json", entity("Thirdparts", None, [
