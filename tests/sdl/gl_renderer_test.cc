@@ -96,6 +96,18 @@ class GlRendererTest : public ::testing::Test {
     return e;
   }
 
+  // Steps the world once and draws it with a new renderer: the pixels, top row first.
+  std::vector<uint8_t> FirstFrame() {
+    rt_->Step();
+    renderer_ = std::make_unique<GlRenderer>(*rt_);
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(renderer_->Init());
+    renderer_->Render(kW, kH);
+    EXPECT_TRUE(renderer_->ReadPixels(kW, kH, px));
+    EXPECT_EQ(px.size(), static_cast<size_t>(kW * kH * 4));
+    return px;
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<Runtime> rt_;
@@ -107,14 +119,8 @@ TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
   MakeCube("Toon/Lit", {1, 0, 0, 1});
   // A green image in the lower-left corner of an overlay canvas: 40 x 30 pixels.
   MakeCornerElement("Green", {0, 0}, {40, 30})->AddComponent<Image>()->SetColor({0, 1, 0, 1});
-  rt_->Step();
-
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
-  ASSERT_TRUE(renderer_->Init());
-  renderer_->Render(kW, kH);
-  std::vector<uint8_t> px;
-  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
-  ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4));
+  const std::vector<uint8_t> px = FirstFrame();
+  ASSERT_FALSE(HasFailure());
 
   Color32 centre = At(px, kW / 2, kH / 2);
   EXPECT_GT(centre.r, 100) << "centre should show the red cube";
@@ -151,13 +157,8 @@ TEST_F(GlRendererTest, RenderTextureCameraFeedsARawImage) {
   MakeCornerElement("Preview", {1, 1}, {60, 60})
       ->AddComponent<RawImage>()
       ->SetTexture(texture.get());
-  rt_->Step();
-
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
-  ASSERT_TRUE(renderer_->Init());
-  renderer_->Render(kW, kH);
-  std::vector<uint8_t> px;
-  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  const std::vector<uint8_t> px = FirstFrame();
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(At(px, kW / 2, kH / 2), Color32(0, 0, 255, 255)) << "the main camera skips the layer";
   // The cube (1 of the ortho view's 4 units) in the middle of the image, white around it.
   EXPECT_EQ(At(px, kW - 30, 30), Color32(255, 0, 0, 255)) << "the cube through the render texture";
@@ -178,13 +179,8 @@ TEST_F(GlRendererTest, MixedTextTakesEachGlyphFromTheFirstFaceThatHasIt) {
   text->SetFontSize(60);
   text->SetAlignment(TextAnchor::MiddleCenter);
   text->SetColor({1, 1, 1, 1});
-  rt_->Step();
-
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
-  ASSERT_TRUE(renderer_->Init());
-  renderer_->Render(kW, kH);
-  std::vector<uint8_t> px;
-  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  const std::vector<uint8_t> px = FirstFrame();
+  ASSERT_FALSE(HasFailure());
   // Lit columns form the glyphs; the CJK face lacks "!", which must come from the
   // Latin face as a thin stroke rather than as the CJK face's empty box.
   std::vector<bool> litColumn(kW, false);
