@@ -382,7 +382,8 @@ def settings_template():
             image("Icons/Button", raycast=True, color=[0.85, 0.85, 0.9, 1]),
             comp("Button", onClick=[{"target": ref(root + "/Panel/" + key),
                                      "method": "ConfigOption.OnClick"}]),
-            comp("ConfigOption", id=key, m_on=ref(root + "/Panel/" + key + "/On")),
+            # The keys say what is off, so the indicator shows while the option is on.
+            comp("ConfigOption", id=key, inverse=True, m_on=ref(root + "/Panel/" + key + "/On")),
         ], [ui("Label", box([0, 0.5], [40, 0], [380, 100], [0, 0.5]), [text(label, 44, "MiddleLeft",
                                                                            [0.1, 0.1, 0.1, 1])]),
             ui("On", box([1, 0.5], [-70, 0], [80, 80]), [image("Icons/Bar")])])

@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "camera/camera_behaviour.h"
 #include "framework/framework.h"
+#include "gameplay/config_option.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
@@ -132,6 +133,21 @@ TEST_F(ContentTest, StartupReachesTheTutorialWithItsTargetInView) {
   engine::Vec2 centre(270, 480);
   EXPECT_TRUE(StageBehaviour::Boundary()->Raycast(camera->GetRay(centre), hit, camera->Distance()));
   EXPECT_EQ(log.Count(LogLevel::Error), 0u) << Errors(log);
+}
+
+// A new player has music, sounds and vibration on, and the settings view says so.
+TEST_F(ContentTest, SettingsViewShowsEveryOptionOnForANewPlayer) {
+  auto templ = rt->GetResources().LoadTemplate("SettingsScreen");
+  ASSERT_TRUE(templ);
+  engine::Entity* view = rt->Instantiate(*templ);
+  ASSERT_NE(view, nullptr);
+  rt->Step();
+  auto options = view->GetComponentsInChildren<ConfigOption>(true);
+  ASSERT_EQ(options.size(), 3u);
+  for (ConfigOption* o : options) {
+    ASSERT_TRUE(o->m_on) << o->GetEntity().GetPath();
+    EXPECT_TRUE(o->m_on->IsActiveSelf()) << o->GetEntity().GetPath() << " shows its indicator";
+  }
 }
 
 }  // namespace
