@@ -282,7 +282,7 @@ def write_sounds():
 MATERIALS = {
     "Dead_Human": {"shader": "Custom/DeadHuman", "color": [0.45, 0.45, 0.45, 1]},
     "HumanOutline": {"shader": "Toon/Blended Outline", "color": [1, 1, 1, 1],
-                     "colors": {"_OutlineColor": [1, 0.85, 0.1, 1]}, "floats": {"_Outline": 0.02}},
+                     "colors": {"_OutlineColor": [1, 0.85, 0.1, 1]}, "floats": {"_Outline": 0.006}},
     "Preview": {"shader": "Custom/Preview", "color": [1, 0.2, 0.2, 1]},
     "Human_Skin": {"shader": "Toon/Lit", "color": [0.96, 0.8, 0.66, 1]},
     "Human_Shirt": {"shader": "Toon/Lit", "color": [0.2, 0.35, 0.75, 1]},

@@ -166,6 +166,31 @@ TEST_F(GlRendererTest, RenderTextureCameraFeedsARawImage) {
   EXPECT_EQ(At(px, kW - 70, 30), Color32(0, 0, 255, 255)) << "beside the image";
 }
 
+// The outline shader on a renderer's second slot draws a ring of its colour
+// around what the first slot drew, as the hint shows a target.
+TEST_F(GlRendererTest, OutlineOnTheSecondSlotRingsTheBody) {
+  MakeCamera("Camera", {0, 0, 1, 1});
+  Entity* ball = MakeCube("Toon/Lit", {1, 0, 0, 1});
+  ball->GetComponent<MeshFilter>()->SetMesh(Mesh::Builtin("Sphere"));
+  auto body = Material::Create(Shader::Find(*rt_, "Toon/Lit"), "Body");
+  body->SetColor({1, 0, 0, 1});
+  auto outline = Material::Create(Shader::Find(*rt_, "Toon/Blended Outline"), "Outline");
+  outline->SetColor("_OutlineColor", {0, 1, 0, 1});
+  outline->SetFloat("_Outline", 0.03f);
+  ball->GetComponent<MeshRenderer>()->SetSharedMaterials({body, outline});
+  const std::vector<uint8_t> px = FirstFrame();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_GT(At(px, kW / 2, kH / 2).r, 100) << "the body from the first slot";
+
+  int ring = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) ring += At(px, x, y) == Color32(0, 255, 0, 255);
+  // A ball about 10 pixels in radius with a hull about 3 pixels wide around it.
+  EXPECT_GT(ring, 80) << "the outline ring";
+  EXPECT_LT(ring, 600) << "only a ring, not a filled disc";
+  EXPECT_EQ(At(px, 2, 2), Color32(0, 0, 255, 255));
+}
+
 TEST_F(GlRendererTest, MixedTextTakesEachGlyphFromTheFirstFaceThatHasIt) {
   Entity* canvasEntity = Entity::Create("Canvas", /*rect=*/true);
   canvasEntity->AddComponent<Canvas>();
