@@ -327,6 +327,11 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback {
 struct PhysicsWorld::Impl {
   Impl() : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     world.setGravity(btVector3(0, -9.81f, 0));
+    // Every body is a compound: the compound-against-compound algorithm builds a
+    // hashed pair cache for each new contact pair, the plain compound one does not.
+    dispatcher.registerCollisionCreateFunc(
+        COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+        config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
     // Sleeping and static objects keep their bounds; the world updates the rest.
     world.setForceUpdateAllAabbs(false);
     stack.reserve(256);
