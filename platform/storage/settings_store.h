@@ -69,7 +69,8 @@ class SettingsValues {
   std::map<std::string, Value, std::less<>> values_;
 };
 
-class MemorySettingsStore : public SettingsStore {
+// A store whose reads all come from its in-memory values.
+class MirroredSettingsStore : public SettingsStore {
  public:
   int GetInt(std::string_view key, int def = 0) override { return values_.GetInt(key, def); }
   float GetFloat(std::string_view key, float def = 0) override {
@@ -78,21 +79,25 @@ class MemorySettingsStore : public SettingsStore {
   std::string GetString(std::string_view key, std::string_view def = "") override {
     return values_.GetString(key, def);
   }
+  bool HasKey(std::string_view key) override { return values_.Find(key) != nullptr; }
+  std::vector<Entry> All() override { return values_.All(); }
+
+ protected:
+  SettingsValues values_;
+};
+
+class MemorySettingsStore : public MirroredSettingsStore {
+ public:
   bool SetInt(std::string_view key, int value) override;
   bool SetFloat(std::string_view key, float value) override;
   bool SetString(std::string_view key, std::string_view value) override;
-  bool HasKey(std::string_view key) override { return values_.Find(key) != nullptr; }
   void DeleteKey(std::string_view key) override { values_.Erase(key); }
   void DeleteAll() override { values_.Clear(); }
-  std::vector<Entry> All() override { return values_.All(); }
-
- private:
-  SettingsValues values_;
 };
 
 // One table in one SQLite file, WAL mode, one small transaction per set. Reads come from a
 // mirror loaded at open and updated only after a write has committed.
-class SqliteSettingsStore : public SettingsStore {
+class SqliteSettingsStore : public MirroredSettingsStore {
  public:
   // Always answers a usable store. A file that cannot be opened or is damaged is moved aside
   // (FILE.corrupt-<UTC time>) and a fresh one is started; when even that fails, the store keeps
@@ -106,20 +111,11 @@ class SqliteSettingsStore : public SettingsStore {
   bool IsPersistent() const { return db_ != nullptr; }
   const std::filesystem::path& File() const { return file_; }
 
-  int GetInt(std::string_view key, int def = 0) override { return values_.GetInt(key, def); }
-  float GetFloat(std::string_view key, float def = 0) override {
-    return values_.GetFloat(key, def);
-  }
-  std::string GetString(std::string_view key, std::string_view def = "") override {
-    return values_.GetString(key, def);
-  }
   bool SetInt(std::string_view key, int value) override;
   bool SetFloat(std::string_view key, float value) override;
   bool SetString(std::string_view key, std::string_view value) override;
-  bool HasKey(std::string_view key) override { return values_.Find(key) != nullptr; }
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
-  std::vector<Entry> All() override { return values_.All(); }
   void Flush() override;
 
  private:
@@ -137,7 +133,6 @@ class SqliteSettingsStore : public SettingsStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
-  SettingsValues values_;
 };
 
 // Opens DATADIR/settings.sqlite3, creating DATADIR when it is missing.
