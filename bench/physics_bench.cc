@@ -80,6 +80,26 @@ struct ColliderSpec {
   int layer;
 };
 
+// The engine collider a scene or bone description asks for.
+template <class Spec>
+void AddCollider(Entity& e, const Spec& s) {
+  switch (s.kind) {
+    case ColliderShape::Kind::Box:
+      e.AddComponent<BoxCollider>()->size = s.size;
+      break;
+    case ColliderShape::Kind::Sphere:
+      e.AddComponent<SphereCollider>()->radius = s.radius;
+      break;
+    case ColliderShape::Kind::Capsule: {
+      auto* c = e.AddComponent<CapsuleCollider>();
+      c->radius = s.radius;
+      c->height = s.height;
+      c->direction = s.direction;
+      break;
+    }
+  }
+}
+
 std::vector<ColliderSpec> SceneSpecs() {
   Sequence seq(0xb0c5);
   std::vector<ColliderSpec> specs;
@@ -115,21 +135,7 @@ void BuildEngineScene(const std::vector<ColliderSpec>& specs) {
     e->SetLayer(s.layer);
     e->GetTransform().SetPosition(s.position);
     e->GetTransform().SetLocalEulerAngles(s.euler);
-    switch (s.kind) {
-      case ColliderShape::Kind::Box:
-        e->AddComponent<BoxCollider>()->size = s.size;
-        break;
-      case ColliderShape::Kind::Sphere:
-        e->AddComponent<SphereCollider>()->radius = s.radius;
-        break;
-      case ColliderShape::Kind::Capsule: {
-        auto* c = e->AddComponent<CapsuleCollider>();
-        c->radius = s.radius;
-        c->height = s.height;
-        c->direction = s.direction;
-        break;
-      }
-    }
+    AddCollider(*e, s);
   }
 }
 
@@ -552,21 +558,7 @@ std::vector<Bone> BuildRagdoll(Vec3 origin, float tilt) {
     Transform& t = e->GetTransform();
     t.SetPosition(root->GetTransform().TransformPoint(s.position));
     t.SetRotation(root->GetTransform().GetRotation());
-    switch (s.kind) {
-      case ColliderShape::Kind::Box:
-        e->AddComponent<BoxCollider>()->size = s.size;
-        break;
-      case ColliderShape::Kind::Sphere:
-        e->AddComponent<SphereCollider>()->radius = s.radius;
-        break;
-      case ColliderShape::Kind::Capsule: {
-        auto* c = e->AddComponent<CapsuleCollider>();
-        c->radius = s.radius;
-        c->height = s.height;
-        c->direction = s.direction;
-        break;
-      }
-    }
+    AddCollider(*e, s);
     auto* body = e->AddComponent<Rigidbody>();
     body->mass = s.mass;
     body->angularDrag = 0.05f;
