@@ -70,7 +70,7 @@ constexpr int kLayers[] = {0, 8, 9, 10};
 // Layer 10 (a quarter of the scene) is masked out.
 constexpr LayerMask kMask{(1u << 0) | (1u << 8) | (1u << 9)};
 
-struct ColliderSpec {
+struct ColliderLayout {
   ColliderShape::Kind kind;
   Vec3 position;
   Vec3 euler;
@@ -81,8 +81,8 @@ struct ColliderSpec {
 };
 
 // The engine collider a scene or bone description asks for.
-template <class Spec>
-void AddCollider(Entity& e, const Spec& s) {
+template <class Layout>
+void AddCollider(Entity& e, const Layout& s) {
   switch (s.kind) {
     case ColliderShape::Kind::Box:
       e.AddComponent<BoxCollider>()->size = s.size;
@@ -100,11 +100,11 @@ void AddCollider(Entity& e, const Spec& s) {
   }
 }
 
-std::vector<ColliderSpec> SceneSpecs() {
+std::vector<ColliderLayout> SceneLayouts() {
   Sequence seq(0xb0c5);
-  std::vector<ColliderSpec> specs;
+  std::vector<ColliderLayout> layouts;
   for (int i = 0; i < kColliders; ++i) {
-    ColliderSpec s{};
+    ColliderLayout s{};
     s.kind = static_cast<ColliderShape::Kind>(i % 3);
     s.position = {seq.Next(-15, 15), seq.Next(-8, 8), seq.Next(10, 60)};
     s.euler = {seq.Next(0, 360), seq.Next(0, 360), seq.Next(0, 360)};
@@ -113,9 +113,9 @@ std::vector<ColliderSpec> SceneSpecs() {
     s.height = seq.Next(1.8f, 4);
     s.direction = (i / 3) % 3;
     s.layer = kLayers[(i / 2) % 4];
-    specs.push_back(s);
+    layouts.push_back(s);
   }
-  return specs;
+  return layouts;
 }
 
 std::vector<Ray> SceneRays() {
@@ -129,8 +129,8 @@ std::vector<Ray> SceneRays() {
   return rays;
 }
 
-void BuildEngineScene(const std::vector<ColliderSpec>& specs) {
-  for (const ColliderSpec& s : specs) {
+void BuildEngineScene(const std::vector<ColliderLayout>& layouts) {
+  for (const ColliderLayout& s : layouts) {
     Entity* e = Entity::Create("Collider");
     e->SetLayer(s.layer);
     e->GetTransform().SetPosition(s.position);
@@ -149,8 +149,8 @@ struct BulletScene {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
 
-  explicit BulletScene(const std::vector<ColliderSpec>& specs) {
-    for (const ColliderSpec& s : specs) {
+  explicit BulletScene(const std::vector<ColliderLayout>& layouts) {
+    for (const ColliderLayout& s : layouts) {
       std::unique_ptr<btCollisionShape> shape;
       switch (s.kind) {
         case ColliderShape::Kind::Box: {
@@ -223,11 +223,11 @@ int CountDisagreements(PhysicsWorld& physics, BulletScene& bullet, const std::ve
 struct QueryScene {
   std::unique_ptr<Runtime> rt = MakeRuntime();
   PhysicsWorld& physics = rt->Service<PhysicsWorld>();
-  std::vector<ColliderSpec> specs = SceneSpecs();
+  std::vector<ColliderLayout> layouts = SceneLayouts();
   std::vector<Ray> rays = SceneRays();
 
   QueryScene() {
-    BuildEngineScene(specs);
+    BuildEngineScene(layouts);
     rt->Step();
     // The first queries build the shapes and size the traversal stack.
     RaycastHit hit;
@@ -275,7 +275,7 @@ BENCHMARK(BM_PhysicsWorldRaycast)->Unit(benchmark::kMicrosecond);
 // physics world uses, which gives the same answers as the physics world.
 void BM_BulletRayTest(benchmark::State& state) {
   QueryScene scene;  // also routes Bullet's allocations through the counter
-  BulletScene bullet(scene.specs);
+  BulletScene bullet(scene.layouts);
   unsigned flags = state.range(0) ? kGjkCast : kDefaultCast;
   CastAll(bullet, scene.rays, flags);
   long hits = 0, rounds = 0;
@@ -293,7 +293,7 @@ BENCHMARK(BM_BulletRayTest)->ArgName("gjk")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 // machine conditions.
 void BM_RaycastCostOverBullet(benchmark::State& state) {
   QueryScene scene;
-  BulletScene bullet(scene.specs);
+  BulletScene bullet(scene.layouts);
   Clock::duration ours{}, plain{}, gjk{};
   long sink = 0;
   for (auto _ : state) {
@@ -328,7 +328,7 @@ BENCHMARK(BM_RaycastCostOverBullet)->Unit(benchmark::kMicrosecond);
 // The exact ray tests alone: every ray against every collider of the scene,
 // taken into the collider's frame, with no traversal and no sync.
 void BM_ExactRayShapes(benchmark::State& state) {
-  std::vector<ColliderSpec> specs = SceneSpecs();
+  std::vector<ColliderLayout> layouts = SceneLayouts();
   std::vector<Ray> rays = SceneRays();
   struct Posed {
     RayShape shape;
@@ -336,7 +336,7 @@ void BM_ExactRayShapes(benchmark::State& state) {
     Quat inverse;
   };
   std::vector<Posed> posed;
-  for (const ColliderSpec& s : specs) {
+  for (const ColliderLayout& s : layouts) {
     RayShape shape;
     switch (s.kind) {
       case ColliderShape::Kind::Box: {
@@ -440,7 +440,7 @@ constexpr float kStep = 0.02f;
 // tumbling, before the bodies settle and sleep.
 constexpr int kStepsPerDrop = 100;
 
-struct BoneSpec {
+struct BoneLayout {
   int parent;  // index into the bones, -1 for the pelvis
   Vec3 position;
   ColliderShape::Kind kind;
@@ -453,7 +453,7 @@ struct BoneSpec {
 };
 
 // Pelvis, spine, chest, head, two upper arms, two thighs and two shins.
-const BoneSpec kBones[] = {
+const BoneLayout kBones[] = {
     {-1, {0, 1.0f, 0}, ColliderShape::Kind::Box, {0.3f, 0.2f, 0.2f}, 0, 0, 1, 3, {}, {1, 0, 0}},
     {0,
      {0, 1.2f, 0},
@@ -552,7 +552,7 @@ std::vector<Bone> BuildRagdoll(Vec3 origin, float tilt) {
   root->GetTransform().SetPosition(origin);
   root->GetTransform().SetLocalEulerAngles({tilt, 0, tilt * 0.5f});
   std::vector<Bone> bones;
-  for (const BoneSpec& s : kBones) {
+  for (const BoneLayout& s : kBones) {
     Transform& parent = s.parent < 0 ? root->GetTransform() : *bones[s.parent].transform;
     Entity* e = Entity::Create("Bone", &parent);
     Transform& t = e->GetTransform();
