@@ -11,7 +11,7 @@
 #include "camera/rotation_behaviour.h"
 #include "camera/translate_behaviour.h"
 #include "framework/declare.h"
-#include "framework/framework.h"
+#include "spine/framework.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"

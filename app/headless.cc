@@ -12,6 +12,7 @@
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"
 #include "platform/storage/settings_store.h"
+#include "platform/register_engine.h"
 
 namespace longshot {
 namespace {
@@ -63,6 +64,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options,
   ro.settings = engine::OpenSettings(dir);
   auto session = std::make_unique<GameSession>();
   session->runtime = std::make_unique<engine::Runtime>(std::move(ro));
+  engine::RegisterEngineComponents(*session->runtime);
   engine::Runtime& runtime = *session->runtime;
   runtime.Service<engine::Screen>().SetSize(options.width, options.height);
   if (options.seed) engine::Random::Shared().Seed(*options.seed);

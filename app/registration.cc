@@ -3,6 +3,7 @@
 #include "framework/register.h"
 #include "gameplay/register.h"
 #include "input/register.h"
+#include "spine/register.h"
 #include "template/sdk_hooks_register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
@@ -15,6 +16,7 @@ void RegisterEverything(engine::Runtime& runtime) {
   RegisterInputComponents(types);
   RegisterInputMethods(runtime.Methods());
   RegisterCameraComponents(types);
+  RegisterSpineComponents(types);
   RegisterGameplayComponents(types);
   RegisterGameplayMethods(runtime.Methods());
   RegisterSdkHookComponents(types);

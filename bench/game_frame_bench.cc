@@ -5,13 +5,14 @@
 #include "app/headless.h"
 #include "bench/support/allocation_counter.h"
 #include "framework/application_behaviour.h"
-#include "framework/c_game.h"
+#include "gameplay/c_game.h"
 #include "framework/library.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ std::unique_ptr<Runtime> BootLastStage() {
   RuntimeOptions o;
   o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
   auto rt = std::make_unique<Runtime>(std::move(o));
+  engine::RegisterEngineComponents(*rt);
   rt->Service<Screen>().SetSize(540, 960);
   longshot::RegisterEverything(*rt);
   rt->Settings().SetInt("Tutorial", 1);

@@ -10,6 +10,7 @@
 #include "platform/core/callback.h"
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void BM_MessageQueueTenPerFrame(benchmark::State& state) {
   o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
   o.readBuildList = false;
   Runtime rt(std::move(o));
+  engine::RegisterEngineComponents(rt);
   RegisterFrameworkComponents(rt.Types());
   Entity* root = Entity::Create("Application");
   root->SetActive(false);

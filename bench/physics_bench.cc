@@ -29,6 +29,7 @@
 #include "platform/physics/ray_shapes.h"
 #include "platform/physics/register.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/register_engine.h"
 
 // Once a physics world exists, Bullet allocates through the counting operator new too.
 
@@ -57,6 +58,7 @@ std::unique_ptr<Runtime> MakeRuntime() {
   o.clock = std::make_shared<ManualClock>(0.02);
   o.readBuildList = false;
   auto rt = std::make_unique<Runtime>(std::move(o));
+  engine::RegisterEngineComponents(*rt);
   RegisterPhysicsComponents(rt->Types());
   return rt;
 }

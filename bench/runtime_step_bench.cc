@@ -6,6 +6,7 @@
 
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void BM_RuntimeStep(benchmark::State& state) {
   o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
   o.readBuildList = false;
   Runtime rt(std::move(o));
+  engine::RegisterEngineComponents(rt);
   for (int i = 0; i < kEntities; ++i) {
     Entity* e = Entity::Create("E");
     e->AddComponent<Spinner>();

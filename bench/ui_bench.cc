@@ -23,6 +23,7 @@
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/image.h"
 #include "platform/ui/register.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ std::unique_ptr<Runtime> MakeRuntime(int width, int height) {
   o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
   o.readBuildList = false;
   auto rt = std::make_unique<Runtime>(std::move(o));
+  engine::RegisterEngineComponents(*rt);
   RegisterUiComponents(rt->Types());
   RegisterUiResources(*rt);
   rt->Service<Screen>().SetSize(width, height);

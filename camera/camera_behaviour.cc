@@ -4,7 +4,6 @@
 #include "camera/translate_behaviour.h"
 #include "camera/vibrate_behaviour.h"
 #include "camera/zoom_behaviour.h"
-#include "framework/play_behaviour.h"
 #include "platform/core/fields.h"
 #include "platform/render/camera.h"
 
@@ -36,8 +35,8 @@ void CameraBehaviour::OnCreate() {
   if (!m_camera) return;
   m_rawcamera_transform = &m_camera->GetTransform();
   m_rawcamera_entity = &m_camera->GetEntity();
-  if (PlayBehaviourBase::This && m_rawcamera_entity->CompareTag("MainCamera"))
-    PlayBehaviourBase::This->mainCamera = this;
+  if (mainCameraCreated != nullptr && m_rawcamera_entity->CompareTag("MainCamera"))
+    mainCameraCreated(*this);
 }
 
 void CameraBehaviour::OnStart() {

@@ -54,6 +54,9 @@ class CameraBehaviour : public TransformBehaviour {
 
   // A hook the touch capture calls on every move; it does nothing.
   static void Ray(engine::Vec2 point);
+  // Told of each camera tagged "MainCamera" as it is created; the play root,
+  // which sits above the camera rig, takes it as its main camera.
+  static inline void (*mainCameraCreated)(CameraBehaviour& camera) = nullptr;
   // The engine camera's ray through the screen point at depth 0.
   engine::Ray GetRay(engine::Vec2 point);
   // Far clip distance minus near clip distance: the longest shot.

@@ -12,7 +12,7 @@
 #include "platform/core/value.h"
 
 class ApplicationBehaviour;
-class CGame;
+class GameService;
 class CMessageQueue;
 class CSound;
 class CPhase;
@@ -35,7 +35,7 @@ class ApplicationBehaviourBase : public engine::Component {
                     engine::Value wParam = {}, engine::Value lParam = {});
 
   // First of each class on the root's entity or its descendants; empty when absent.
-  engine::Ref<CGame> Game;
+  engine::Ref<GameService> Game;
   engine::Ref<CMessageQueue> MessageQueue;
   engine::Ref<CSound> Sound;
   engine::Ref<CPhase> Phase;

@@ -1,6 +1,6 @@
 // The root's service lookup: the one place that needs every service class complete.
 #include "framework/application_behaviour.h"
-#include "framework/c_game.h"
+#include "framework/game_service.h"
 #include "framework/c_phase.h"
 #include "framework/c_sound.h"
 #include "framework/c_time.h"
@@ -9,7 +9,7 @@
 
 void ApplicationBehaviourBase::FindServices() {
   engine::Entity& root = GetEntity();
-  Game = root.GetComponentInChildren<CGame>();
+  Game = root.GetComponentInChildren<GameService>();
   MessageQueue = root.GetComponentInChildren<CMessageQueue>();
   Sound = root.GetComponentInChildren<CSound>();
   Phase = root.GetComponentInChildren<CPhase>();

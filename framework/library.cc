@@ -13,7 +13,7 @@
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
 
-#include "gameplay/enable_behaviour.h"
+#include "framework/pending_activation.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ void LibraryBase::ChildsDestroy(engine::Transform* transform) {
 void LibraryBase::Active(engine::Entity* entity) {
   if (!engine::Alive(entity)) return;
   // Disabled as well as destroyed: it would otherwise still act in this frame.
-  if (auto* pending = entity->GetComponent<EnableBehaviour>()) {
-    pending->Enabled = true;
+  if (auto* pending = entity->GetComponent<PendingActivation>()) {
+    pending->CancelPending();
     pending->SetEnabled(false);
     Destroy(pending);
   }

@@ -43,6 +43,9 @@ class LibraryBase {
   static int Shift(int index);
 
   // --- Coordinate conversions (any missing input answers the zero vector) ---
+  // Those through a CameraBehaviour or CanvasBehaviour, and the one through the
+  // interface canvas, are defined by the spine (spine/library_coordinates.cc),
+  // the layer that knows the camera rig's types; code below it cannot call them.
   static engine::Vec2 WorldToScreenPoint(const engine::Camera* camera, engine::Vec3 point);
   static engine::Vec2 WorldToScreenPoint(CameraBehaviour* camera, engine::Vec3 point);
   // z is the distance in front of the camera.

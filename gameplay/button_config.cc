@@ -1,6 +1,6 @@
 #include "gameplay/button_config.h"
 
-#include "framework/main_ui.h"
+#include "spine/main_ui.h"
 
 bool ButtonConfig::ONCLICK() {
   MainUI::Create("SettingsScreen");

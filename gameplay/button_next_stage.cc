@@ -1,11 +1,11 @@
 #include "gameplay/button_next_stage.h"
 
 #include "framework/application_behaviour.h"
-#include "framework/c_game.h"
+#include "gameplay/c_game.h"
 
 bool ButtonNextStage::ONCLICK() {
   if (ApplicationBehaviourBase::IsStartup()) {
-    if (CGame* game = ApplicationBehaviourBase::This->Game.Get()) game->NextStage();
+    if (CGame* game = CGame::OfRoot()) game->NextStage();
   }
   return true;
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "framework/declare.h"
-#include "platform/core/component.h"
+#include "framework/pending_activation.h"
 
-class EnableBehaviour : public engine::Component {
+class EnableBehaviour : public PendingActivation {
  public:
   // Authored as "OnStart": the moment of the change. The C++ name differs
   // because the lifecycle moment OnStart() is a member of every component.
@@ -18,6 +18,7 @@ class EnableBehaviour : public engine::Component {
   void OnStart() override;
   void OnUpdate() override;
   void OnLateUpdate() override;
+  void CancelPending() override { Enabled = true; }
 
  private:
   void Apply();

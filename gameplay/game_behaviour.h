@@ -3,7 +3,7 @@
 // and reports it to analytics.
 #pragma once
 
-#include "framework/framework_behaviour.h"
+#include "framework/game_service.h"
 #include "platform/core/value.h"
 #include "platform/scene/scene.h"
 
@@ -14,10 +14,8 @@ struct GAME {
   static constexpr int STAGE_CYCLE = 5;
 };
 
-class GameBehaviour : public FrameworkBehaviour {
+class GameBehaviour : public GameService {
  public:
-  // -1 until read from the stored settings; grows without bound.
-  static inline int stageIndex = -1;
   // The stage or tutorial scene loaded last.
   static inline engine::Scene currentStage;
 
@@ -25,11 +23,11 @@ class GameBehaviour : public FrameworkBehaviour {
   virtual void ON() {}
 
   // Leaves the current stage (recording progress) and loads the next one, or the tutorial.
-  void NextStage();
+  void NextStage() override;
   // The delayed step after a win (queued with the stage-clear delay).
   void funcNextStage(const engine::Value& wParam, const engine::Value& lParam);
   // Reloads the current stage scene from scratch.
-  void StageRestart();
+  void StageRestart() override;
   // Records a freshly loaded stage scene and makes it the active scene.
   void funcStageLoadEnd(const engine::Value& wParam, const engine::Value& lParam);
 

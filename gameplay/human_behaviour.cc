@@ -6,7 +6,7 @@
 
 #include "camera/camera_behaviour.h"
 #include "framework/declare.h"
-#include "framework/framework.h"
+#include "spine/framework.h"
 #include "framework/library.h"
 #include "framework/message_queue.h"
 #include "gameplay/bullet_material_behaviour.h"

@@ -5,11 +5,11 @@
 
 #include "camera/camera_behaviour.h"
 #include "framework/application_behaviour.h"
-#include "framework/c_game.h"
+#include "gameplay/c_game.h"
 #include "framework/effect.h"
-#include "framework/framework.h"
+#include "spine/framework.h"
 #include "framework/library.h"
-#include "framework/main_ui.h"
+#include "spine/main_ui.h"
 #include "framework/message_queue.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
@@ -133,8 +133,7 @@ void InterfaceEventListener::Success(bool value) {
     Show(l->m_SuccessView, false);
     return;
   }
-  CGame* game =
-      ApplicationBehaviourBase::IsStartup() ? ApplicationBehaviourBase::This->Game.Get() : nullptr;
+  CGame* game = CGame::OfRoot();
   const engine::Callback nextStage = game != nullptr
                                          ? engine::Callback::Of<&GameBehaviour::funcNextStage>(game)
                                          : engine::Callback{};

@@ -2,6 +2,7 @@
 
 #include "gameplay/boundary_behaviour.h"
 #include "gameplay/button_register.h"
+#include "gameplay/c_game.h"
 #include "gameplay/enable_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
@@ -11,6 +12,7 @@
 #include "platform/core/registry.h"
 
 void RegisterGameplayComponents(engine::TypeRegistry& types) {
+  types.Register<CGame>("CGame");
   types.Register<StageBehaviour>("StageBehaviour");
   types.Register<BoundaryBehaviour>("BoundaryBehaviour");
   types.Register<EnableBehaviour>("EnableBehaviour");

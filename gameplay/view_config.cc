@@ -2,7 +2,7 @@
 
 #include "framework/bgsound_behaviour.h"
 #include "framework/library.h"
-#include "gameplay/config.h"
+#include "framework/config.h"
 #include "gameplay/config_option.h"
 #include "gameplay/player_controller.h"
 #include "platform/core/runtime.h"

@@ -1,7 +1,7 @@
 #include "input/drag_behaviour.h"
 
 #include "framework/library.h"
-#include "framework/main_ui.h"
+#include "spine/main_ui.h"
 #include "input/touch_interface.h"
 #include "platform/core/fields.h"
 #include "platform/ui/pointer_event_data.h"

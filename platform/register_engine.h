@@ -1,5 +1,6 @@
-// The engine's own component types and asset kinds, registered into every
-// world when it is made.
+// The engine's own component types and asset kinds. The world itself knows
+// none of the areas above it, so programs and test fixtures register them into
+// each world they make, right after making it.
 #pragma once
 
 namespace engine {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/core/log.h"
-#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/storage/settings_store.h"
@@ -25,7 +24,6 @@ Runtime::Runtime(RuntimeOptions options)
   std::error_code ec;
   if (std::filesystem::exists(contentDir_ / "layers.json", ec)) layers_.Load(contentDir_ / "layers.json");
   resources_ = std::make_unique<Resources>(*this);
-  RegisterEngineComponents(*this);
   scenes_ = std::make_unique<SceneManager>(*this);
   if (options.readBuildList && std::filesystem::exists(contentDir_ / "build.json", ec))
     scenes_->ReadBuildList(contentDir_ / "build.json");

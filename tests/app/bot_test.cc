@@ -18,7 +18,7 @@
 #include "framework/c_sound.h"
 #include "framework/declare.h"
 #include "framework/message_queue.h"
-#include "framework/play_behaviour.h"
+#include "spine/play_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"

@@ -11,7 +11,7 @@
 
 #include "app/headless.h"
 #include "camera/camera_behaviour.h"
-#include "framework/framework.h"
+#include "spine/framework.h"
 #include "gameplay/config_option.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
@@ -28,6 +28,7 @@
 #include "platform/scene/content.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
+#include "platform/register_engine.h"
 
 namespace longshot {
 namespace {
@@ -44,6 +45,7 @@ class ContentTest : public ::testing::Test {
     engine::RuntimeOptions o;
     o.clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
     rt = std::make_unique<engine::Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     rt->Service<engine::Screen>().SetSize(540, 960);
     RegisterEverything(*rt);
   }

@@ -3,17 +3,18 @@
 #include "app/headless.h"
 #include "camera/canvas_behaviour.h"
 #include "framework/application_behaviour.h"
-#include "framework/c_game.h"
+#include "gameplay/c_game.h"
 #include "framework/c_sound.h"
 #include "framework/message_queue.h"
-#include "framework/loader.h"
-#include "framework/play_behaviour.h"
+#include "spine/loader.h"
+#include "spine/play_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class LoaderTest : public ::testing::Test {
     RuntimeOptions o;
     o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
     rt = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     longshot::RegisterEverything(*rt);
   }
   void TearDown() override {

@@ -9,18 +9,15 @@
 #include "camera/zoom_behaviour.h"
 #include "camera_fixture.h"
 #include "framework/declare.h"
-#include "framework/framework.h"
-#include "framework/play_behaviour.h"
 #include "platform/render/night_vision.h"
 #include "platform/ui/canvas.h"
 
 namespace camera_test {
 namespace {
 
-TEST_F(CameraTest, FindsItsCameraAndBecomesTheMainCameraWhenTaggedSo) {
-  engine::Entity::Create("Play")->AddComponent<PlayBehaviour>();
+TEST_F(CameraTest, FindsItsCameraAndAnnouncesItselfWhenTaggedMainCamera) {
   CameraBehaviour* untagged = MakeRig();
-  EXPECT_EQ(Framework::Camera(), nullptr);
+  EXPECT_TRUE(mainCameras.empty());
   engine::Entity* pivot = engine::Entity::Create("Main");
   pivot->SetActive(false);
   auto* main = pivot->AddComponent<CameraBehaviour>();
@@ -28,7 +25,7 @@ TEST_F(CameraTest, FindsItsCameraAndBecomesTheMainCameraWhenTaggedSo) {
   raw->SetTag("MainCamera");
   auto* camera = raw->AddComponent<engine::Camera>();
   pivot->SetActive(true);
-  EXPECT_EQ(Framework::Camera(), main);
+  EXPECT_THAT(mainCameras, ::testing::ElementsAre(main));
   EXPECT_EQ(main->Get(), camera);
   EXPECT_EQ(main->GetRawCameraTransform(), &raw->GetTransform());
   EXPECT_EQ(main->m_rawcamera_entity.Get(), raw);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,7 @@
 #include "camera/translate_behaviour.h"
 #include "camera/zoom_behaviour.h"
 #include "camera_fixture.h"
-#include "framework/framework.h"
-#include "framework/play_behaviour.h"
 #include "platform/core/log.h"
-#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic_raycaster.h"
@@ -24,21 +22,19 @@ class CameraContentTest : public CameraTest {
  protected:
   void SetUp() override {
     CameraTest::SetUp();
-    engine::RegisterEngineComponents(*rt);
     rt->GetResources().SetRoot(std::filesystem::path(LONGSHOT_FIXTURES_DIR) / "camera" /
                                "resources");
   }
 };
 
-TEST_F(CameraContentTest, AnAuthoredRigLoadsWithItsSettingsAndBecomesTheMainCamera) {
+TEST_F(CameraContentTest, AnAuthoredRigLoadsWithItsSettingsAndAnnouncesItselfAsMainCamera) {
   engine::LogCapture log;
   auto templ = rt->GetResources().LoadTemplate("Prefabs/Rig");
   ASSERT_TRUE(templ) << ::testing::PrintToString(log.Texts(engine::LogLevel::Error));
-  engine::Entity::Create("Play")->AddComponent<PlayBehaviour>();
   engine::Entity* rig = rt->Instantiate(*templ);
   auto* camera = rig->GetComponent<GameCamera>();
   EXPECT_EQ(GameCamera::This.Get(), camera);
-  EXPECT_EQ(Framework::Camera(), camera);
+  EXPECT_THAT(mainCameras, ::testing::ElementsAre(camera));
   EXPECT_NE(GameCamera::NightVision(), nullptr);
   EXPECT_EQ(camera->FieldOfView()->fPow, 3);
   EXPECT_EQ(camera->Translate()->fSpeed, 2);

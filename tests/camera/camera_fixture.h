@@ -31,6 +31,13 @@ class CameraTest : public engine::test::RuntimeTest {
     RegisterFrameworkComponents(rt->Types());
     RegisterCameraComponents(rt->Types());
     done = engine::Entity::Create("Done")->AddComponent<Done>();
+    mainCameras.clear();
+    CameraBehaviour::mainCameraCreated = [](CameraBehaviour& c) { mainCameras.push_back(&c); };
+  }
+
+  void TearDown() override {
+    CameraBehaviour::mainCameraCreated = nullptr;
+    RuntimeTest::TearDown();
   }
 
   // A pivot entity carrying the camera component, and the engine camera on a
@@ -51,6 +58,8 @@ class CameraTest : public engine::test::RuntimeTest {
   void Frames(int n) { rt->Run(n); }
 
   Done* done = nullptr;
+  // The cameras tagged "MainCamera" announced since SetUp, in creation order.
+  static inline std::vector<CameraBehaviour*> mainCameras;
 };
 
 }  // namespace camera_test

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/application_behaviour.h"
-#include "framework/c_game.h"
+#include "framework/game_service.h"
 #include "framework/c_time.h"
 #include "framework/entity_behaviour.h"
 #include "framework/framework_behaviour.h"
-#include "framework/play_behaviour.h"
 #include "framework_fixture.h"
 #include "platform/scene/scene.h"
 
@@ -87,11 +86,16 @@ TEST_F(BehaviourTest, RootFindsItsServicesAndFrameworkBehavioursCopyIt) {
   EXPECT_TRUE(ApplicationBehaviourBase::IsStartup());
   EXPECT_EQ(ApplicationBehaviourBase::This.Get(), app);
   EXPECT_NE(app->MessageQueue.Get(), nullptr);
-  EXPECT_NE(PlayBehaviourBase::This.Get(), nullptr);
   EXPECT_FALSE(before->app);
   EXPECT_EQ(after->app.Get(), app);
   EXPECT_EQ(app->MessageQueue->app.Get(), app);  // a service created after the root step
 }
+
+class TestGame : public GameService {
+ public:
+  void NextStage() override {}
+  void StageRestart() override {}
+};
 
 TEST_F(BehaviourTest, ServicesAreFoundDepthFirstAndNotBelowAnInactiveEntity) {
   engine::Entity* root = engine::Entity::Create("Application");
@@ -101,7 +105,7 @@ TEST_F(BehaviourTest, ServicesAreFoundDepthFirstAndNotBelowAnInactiveEntity) {
   hidden->SetActive(false);
   hidden->AddComponent<CTime>();
   engine::Entity* services = engine::Entity::Create("Services", &root->GetTransform());
-  auto* game = engine::Entity::Create("Game", &services->GetTransform())->AddComponent<CGame>();
+  auto* game = engine::Entity::Create("Game", &services->GetTransform())->AddComponent<TestGame>();
   root->SetActive(true);
   EXPECT_EQ(app->Game.Get(), game);
   EXPECT_FALSE(app->Time);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/main_ui.h"
 #include "framework_fixture.h"
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
@@ -60,14 +59,6 @@ TEST_F(EffectTest, NothingWithoutATemplate) {
   engine::LogCapture quiet;
   EXPECT_EQ(EffectBase::ON(engine::Vec3(0), "Prefabs/Missing"), nullptr);
   EXPECT_EQ(rt->Scenes().GetActiveScene().GetRootCount(), roots);
-}
-
-TEST_F(EffectTest, MainUICreateNeedsACanvas) {
-  MakeRoot();
-  EXPECT_EQ(MainUI::Canvas(), nullptr);
-  engine::LogCapture quiet;
-  EXPECT_EQ(MainUI::Create("Prefabs/Pair"), nullptr);
-  EXPECT_EQ(MainUI::Create(engine::Vec2(1, 2), ""), nullptr);
 }
 
 }  // namespace

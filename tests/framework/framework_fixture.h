@@ -1,6 +1,5 @@
 // Test helpers of the framework: a runtime with the framework types
-// registered, an application root made in code (root + message queue + play
-// root), and a recorder whose func methods note each call.
+// registered, an application root made in code (root + message queue), and a recorder whose func methods note each call.
 #pragma once
 
 #include <string>
@@ -8,7 +7,6 @@
 
 #include "framework/application_behaviour.h"
 #include "framework/message_queue.h"
-#include "framework/play_behaviour.h"
 #include "framework/register.h"
 #include "platform/core/callback.h"
 #include "platform/core/value.h"
@@ -57,10 +55,12 @@ class FrameworkTest : public engine::test::RuntimeTest {
     root->SetActive(false);
     auto* app = root->AddComponent<ApplicationBehaviour>();
     engine::Entity::Create("MessageQueue", &root->GetTransform())->AddComponent<CMessageQueue>();
-    engine::Entity::Create("Play", &root->GetTransform())->AddComponent<PlayBehaviour>();
+    AddToRoot(*root);
     root->SetActive(true);
     return app;
   }
+  // Layers above the framework add their parts of the root here.
+  virtual void AddToRoot(engine::Entity&) {}
 
   CMessageQueue& Queue() { return *ApplicationBehaviourBase::This->MessageQueue; }
 

@@ -201,7 +201,6 @@ TEST_F(LibraryTest, ConversionsThroughAnEngineCameraAndWithoutOne) {
   EXPECT_NEAR(glm::length(back - engine::Vec3(0, 0, 10)), 0, 1e-3);
   const engine::Camera* none = nullptr;
   EXPECT_EQ(LibraryBase::WorldToScreenPoint(none, engine::Vec3(1)), engine::Vec2(0));
-  EXPECT_EQ(LibraryBase::ScreenToCanvasPoint(engine::Vec2(1, 1)), engine::Vec3(0));  // no canvas
 }
 
 TEST_F(LibraryTest, IsFileSeesOnlyExistingFiles) {

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
 #include "support/probe.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class SoundTest : public ::testing::Test {
     o.clock = clock;
     o.readBuildList = false;
     rt = std::make_unique<engine::Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     engine::RegisterAudioComponents(rt->Types());
     engine::RegisterAudioResources(*rt);
     RegisterFrameworkServices(rt->Types());

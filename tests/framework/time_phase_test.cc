@@ -9,6 +9,7 @@
 #include "framework/register_services.h"
 #include "platform/core/log.h"
 #include "support/probe.h"
+#include "platform/register_engine.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class TimePhaseTest : public ::testing::Test {
     o.clock = clock;
     o.readBuildList = false;
     rt = std::make_unique<engine::Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     RegisterFrameworkServices(rt->Types());
     rt->Types().Register<TestPhase>("TestPhase");
 

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "framework/c_game.h"
+#include "gameplay/c_game.h"
 #include "framework/framework_fixture.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/scene/scene.h"

@@ -7,8 +7,8 @@
 #include "camera/camera_behaviour.h"
 #include "camera/register.h"
 #include "framework/declare.h"
-#include "framework/framework_fixture.h"
-#include "framework/play_behaviour.h"
+#include "spine/spine_fixture.h"
+#include "spine/play_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/material_property.h"
@@ -47,10 +47,10 @@ const Color kHat{0.8f, 0.1f, 0.1f, 1};
 //         Head (HumanoidHead, RagdollJoint)
 //           Hat (UncharacterItem, renderer)
 //       Blood (ParticleSystem + its renderer)
-class Targets : public framework_test::FrameworkTest {
+class Targets : public spine_test::PlayRootTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
+    PlayRootTest::SetUp();
     clock->SetFrameLength(0.02);
     RegisterRenderComponents(rt->Types());
     RegisterPhysicsComponents(rt->Types());
@@ -72,7 +72,7 @@ class Targets : public framework_test::FrameworkTest {
   void TearDown() override {
     HumanBehaviour::Humans.clear();
     HumanBehaviour::current.Reset();
-    FrameworkTest::TearDown();
+    PlayRootTest::TearDown();
   }
 
   std::shared_ptr<Material> AddMaterial(const char* path, const char* shader, Color c) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/c_game.h"
+#include "gameplay/c_game.h"
 #include "framework/framework_fixture.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"

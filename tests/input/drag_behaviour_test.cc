@@ -5,7 +5,7 @@
 
 #include "camera/canvas_behaviour.h"
 #include "framework/library.h"
-#include "framework/play_behaviour.h"
+#include "spine/play_behaviour.h"
 #include "input/drag_behaviour.h"
 #include "input_fixture.h"
 #include "platform/ui/canvas.h"

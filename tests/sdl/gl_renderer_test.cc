@@ -22,6 +22,7 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 namespace {
@@ -46,6 +47,7 @@ class GlRendererTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(1.0 / 60);
     o.readBuildList = false;
     rt_ = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt_);
     RegisterRenderComponents(rt_->Types());
     RegisterRenderResources(*rt_);
     RegisterUiComponents(rt_->Types());

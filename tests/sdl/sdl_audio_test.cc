@@ -20,6 +20,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 namespace {
@@ -62,6 +63,7 @@ class SdlAudioTest : public ::testing::Test {
     o.clock = clock_;
     o.readBuildList = false;
     rt_ = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt_);
     audio_ = &rt_->Service<AudioSystem>();
     if (!mixer_.Open()) GTEST_SKIP() << "SDL2_mixer opens no device, not even the dummy driver";
     int rate = 0, channels = 0;
@@ -427,6 +429,7 @@ TEST(SdlAudioDevice, NoDeviceLogsOneLineAndTheGameRunsSilent) {
   o.clock = std::make_shared<ManualClock>();
   o.readBuildList = false;
   Runtime rt(std::move(o));
+  engine::RegisterEngineComponents(rt);
   auto& engineAudio = rt.Service<AudioSystem>();
   engineAudio.StartVoice(AudioClip::Silence("quiet", 1), {});
   audio.Sync(engineAudio);

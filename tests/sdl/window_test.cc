@@ -14,6 +14,7 @@
 #include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 namespace {
@@ -32,6 +33,7 @@ class SdlWindowTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(1.0 / 60);
     o.readBuildList = false;
     rt_ = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt_);
     window_.Attach(*rt_);
     input_ = &rt_->Service<Input>();
   }

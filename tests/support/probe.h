@@ -11,6 +11,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 
@@ -74,6 +75,7 @@ class RuntimeTest : public ::testing::Test {
     o.contentDir = std::string(LONGSHOT_FIXTURES_DIR) + "/content";
     o.clock = clock;
     rt = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     RegisterTestComponents(*rt);
   }
   void TearDown() override { rt.reset(); }

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
+#include "platform/register_engine.h"
 
 namespace engine {
 namespace {
@@ -59,6 +60,7 @@ class AudioClipTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>();
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     RegisterAudioResources(*rt);
   }
   std::unique_ptr<Runtime> rt;

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
+#include "platform/register_engine.h"
 
 namespace engine {
 namespace {
@@ -24,6 +25,7 @@ class AudioSourceTest : public ::testing::Test {
     o.clock = clock;
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     RegisterAudioComponents(rt->Types());
     RegisterAudioResources(*rt);
     tone = rt->GetResources().Load<AudioClip>("Sounds/Tone");  // 0.5 s

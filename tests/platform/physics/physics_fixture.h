@@ -14,6 +14,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 
@@ -29,6 +30,7 @@ class PhysicsTest : public ::testing::Test {
     o.contentDir = std::string(LONGSHOT_FIXTURES_DIR) + "/content";
     o.clock = clock;
     rt = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     RegisterPhysicsComponents(rt->Types());
     world = &rt->Service<PhysicsWorld>();
   }

@@ -14,6 +14,7 @@
 #include "platform/device/screen.h"
 #include "platform/render/register.h"
 #include "platform/scene/resources.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 
@@ -26,6 +27,7 @@ class RenderTest : public ::testing::Test {
     o.clock = clock;
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
     RegisterRenderComponents(rt->Types());
     RegisterRenderResources(*rt);
     rt->Service<Screen>().SetSize(540, 960);

@@ -9,6 +9,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"
+#include "platform/register_engine.h"
 
 namespace engine::test {
 namespace {
@@ -213,6 +214,7 @@ TEST(DefaultFonts, ComeFromTheBuildListAndEachGlyphFromTheFirstFaceThatHasIt) {
     o.contentDir = root;
     o.clock = std::make_shared<ManualClock>(0.1);
     Runtime rt(std::move(o));
+    engine::RegisterEngineComponents(rt);
     RegisterUiComponents(rt.Types());
     RegisterUiResources(rt);
     LogCapture log;

@@ -1,12 +1,12 @@
-#include "framework/loader.h"
+#include "spine/loader.h"
 
 #include "camera/canvas_behaviour.h"
 #include "framework/application_behaviour.h"
 #include "framework/library.h"
-#include "framework/play_behaviour.h"
+#include "spine/play_behaviour.h"
 #include "framework/scene_level.h"
-#include "framework/c_game.h"
-#include "gameplay/config.h"
+#include "framework/game_service.h"
+#include "framework/config.h"
 #include "platform/core/callback.h"
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
@@ -17,10 +17,10 @@
 
 void LoaderBase::OnCreate() {
   engine::Runtime& rt = GetRuntime();
-  if (GameBehaviour::stageIndex < 0) {
+  if (GameService::stageIndex < 0) {
     // A stored index below 0 would be re-read at every start and name "Stage -4".
     int stored = rt.Settings().GetInt("StageIndex", 0);
-    GameBehaviour::stageIndex = stored < 0 ? 0 : stored;
+    GameService::stageIndex = stored < 0 ? 0 : stored;
     rt.Settings().SetInt("EndStage", rt.Scenes().BuildCount() - static_cast<int>(SceneLevel::End));
   }
   if (ApplicationBehaviourBase::IsStartup()) {

@@ -1,4 +1,4 @@
-#include "framework/main_ui.h"
+#include "spine/main_ui.h"
 
 #include "framework/library.h"
 #include "platform/core/log.h"

@@ -1,4 +1,4 @@
-#include "gameplay/config.h"
+#include "framework/config.h"
 
 #include "platform/core/runtime.h"
 #include "platform/storage/settings_store.h"

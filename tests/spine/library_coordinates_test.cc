@@ -3,9 +3,11 @@
 #include "camera/camera_behaviour.h"
 #include "camera/canvas_behaviour.h"
 #include "framework/library.h"
-#include "framework/main_ui.h"
-#include "framework/play_behaviour.h"
-#include "framework_fixture.h"
+#include "spine/framework.h"
+#include "spine/main_ui.h"
+#include "spine/play_behaviour.h"
+#include "spine/spine_fixture.h"
+#include "platform/core/log.h"
 #include "platform/device/screen.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
@@ -20,7 +22,8 @@ void ExpectNear(Vec3 got, Vec3 want, float tolerance = 1e-3f) {
   EXPECT_LT(glm::length(got - want), tolerance) << got.x << ", " << got.y << ", " << got.z;
 }
 
-class CoordinatesTest : public FrameworkTest {
+// The spine's facades over a root with its play root, as the "Application" template builds it.
+class CoordinatesTest : public spine_test::PlayRootTest {
  protected:
   // A camera canvas (its own orthographic camera) or an overlay (an authored
   // world camera elsewhere keeps it in overlay mode; it still has its own camera).
@@ -106,6 +109,39 @@ TEST_F(CoordinatesTest, MissingCanvasCameraOrEngineCameraAnswersZero) {
   rt->Destroy(camera->Get());
   rt->Step();
   EXPECT_EQ(LibraryBase::WorldToScreenPoint(camera, Vec3(0, 0, 5)), Vec2(0));
+}
+
+TEST_F(CoordinatesTest, MainUICreateAndTheCanvasConversionNeedACanvas) {
+  MakeRoot();
+  EXPECT_EQ(MainUI::Canvas(), nullptr);
+  EXPECT_EQ(LibraryBase::ScreenToCanvasPoint(engine::Vec2(1, 1)), engine::Vec3(0));
+  engine::LogCapture quiet;
+  EXPECT_EQ(MainUI::Create("Prefabs/Pair"), nullptr);
+  EXPECT_EQ(MainUI::Create(engine::Vec2(1, 2), ""), nullptr);
+}
+
+// The play root takes each camera tagged "MainCamera" created after it; an
+// untagged one, or one made before any play root, is not taken.
+TEST_F(CoordinatesTest, ThePlayRootTakesTheTaggedCamerasCreatedAfterIt) {
+  auto makeRig = [](const char* name, bool tagged) {
+    engine::Entity* pivot = engine::Entity::Create(name);
+    pivot->SetActive(false);
+    auto* rig = pivot->AddComponent<CameraBehaviour>();
+    engine::Entity* raw = engine::Entity::Create("Raw", &pivot->GetTransform());
+    if (tagged) raw->SetTag("MainCamera");
+    raw->AddComponent<engine::Camera>();
+    pivot->SetActive(true);
+    return rig;
+  };
+  makeRig("Early", true);
+  MakeRoot();
+  EXPECT_EQ(Framework::Camera(), nullptr);
+  makeRig("Untagged", false);
+  EXPECT_EQ(Framework::Camera(), nullptr);
+  CameraBehaviour* first = makeRig("First", true);
+  EXPECT_EQ(Framework::Camera(), first);
+  CameraBehaviour* second = makeRig("Second", true);
+  EXPECT_EQ(Framework::Camera(), second);
 }
 
 }  // namespace

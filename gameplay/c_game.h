@@ -1,0 +1,10 @@
+// CGame: the concrete game component the application root finds as `Game`.
+#pragma once
+
+#include "gameplay/game_behaviour.h"
+
+class CGame : public GameBehaviour {
+ public:
+  // The application root's game component when it is this game's; none otherwise.
+  static CGame* OfRoot();
+};
