@@ -31,6 +31,7 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text);
 
 class Bot : public engine::Subsystem {
  public:
+  engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
   // Largest mouse movement of one frame, in pixels.
   static constexpr float kMaxStepPixels = 6;
   // Frames to wait for a press, an aim or a restart before giving up on it.
@@ -40,8 +41,8 @@ class Bot : public engine::Subsystem {
   // Frames the failure view shows before the bot taps restart, as a player reads it.
   static constexpr int kReadFailureFrames = 45;
 
-  // Made as a service; create it before the Input service so that what it
-  // feeds in its ReadInput hook lands in the same frame.
+  // Made as a service. It feeds the input before the Input service reads it
+  // (SubsystemOrder::Feed), so what it does lands in the same frame.
   explicit Bot(engine::Runtime& runtime);
 
   // Without a seed the bot's generator keeps its clock seed.

@@ -68,7 +68,6 @@ std::unique_ptr<GameSession> StartGame(const Options& options,
   engine::Runtime& runtime = *session->runtime;
   runtime.Service<engine::Screen>().SetSize(options.width, options.height);
   if (options.seed) engine::Random::Shared().Seed(*options.seed);
-  // Made before the Input service, so what the bot feeds lands in the same frame.
   Bot& bot = runtime.Service<Bot>();
   session->bot = &bot;
   if (!options.bot.empty()) {

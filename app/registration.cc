@@ -20,7 +20,6 @@ void RegisterEverything(engine::Runtime& runtime) {
   RegisterGameplayComponents(types);
   RegisterGameplayMethods(runtime.Methods());
   RegisterSdkHookComponents(types);
-  // Input is read before anything else of the frame.
   runtime.Service<engine::Input>();
 }
 

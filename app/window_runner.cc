@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
+#include "platform/sdl/gl_render_phase.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -100,8 +101,27 @@ int RunWindow(const Options& options) {
     return true;
   });
 
-  auto& device = runtime.Service<engine::Device>();
+  // The frame is drawn in its Render phase, inside Step(); its screenshots are
+  // taken right after, before the end-of-frame tasks change anything.
   size_t nextShot = 0;
+  engine::GlRenderPhase draw(runtime, renderer, [&window](int& w, int& h) {
+    w = window.DrawableWidth();
+    h = window.DrawableHeight();
+  });
+  draw.SetAfterDraw([&] {
+    for (const auto& file : captures)
+      if (!Capture(renderer, window, file))
+        engine::Log::Warning("TakeScreenshot: could not write " + file.string());
+    captures.clear();
+    const double now = runtime.GetTime().time;
+    while (nextShot < shotTimes.size() && now + 1e-9 >= shotTimes[nextShot]) {
+      auto file = options.screenshotDir / ScreenshotName(shotTimes[nextShot]);
+      if (Capture(renderer, window, file)) engine::Log::Info("longshot: wrote " + file.string());
+      ++nextShot;
+    }
+  });
+
+  auto& device = runtime.Service<engine::Device>();
   bool first = true;
   using Clock = std::chrono::steady_clock;
   Clock::time_point deadline = Clock::now();
@@ -121,18 +141,6 @@ int RunWindow(const Options& options) {
     if (first) {
       window.AnnounceFocus();
       first = false;
-    }
-    const int w = window.DrawableWidth(), h = window.DrawableHeight();
-    renderer.Render(w, h);
-    for (const auto& file : captures)
-      if (!Capture(renderer, window, file))
-        engine::Log::Warning("TakeScreenshot: could not write " + file.string());
-    captures.clear();
-    const double now = runtime.GetTime().time;
-    while (nextShot < shotTimes.size() && now + 1e-9 >= shotTimes[nextShot]) {
-      auto file = options.screenshotDir / ScreenshotName(shotTimes[nextShot]);
-      if (Capture(renderer, window, file)) engine::Log::Info("longshot: wrote " + file.string());
-      ++nextShot;
     }
     window.SwapBuffers();
     audio.Sync(runtime.Service<engine::AudioSystem>());

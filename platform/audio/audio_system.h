@@ -61,6 +61,7 @@ struct VoiceSettings {
 
 class AudioSystem : public Subsystem {
  public:
+  SubsystemOrder Order() const override { return SubsystemOrder::Audio; }
   explicit AudioSystem(Runtime& runtime);
 
   // Starts a voice and records a PlayEvent; answers its id, or 0 (and nothing

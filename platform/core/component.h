@@ -1,5 +1,21 @@
 // Component: a behaviour attached to an entity. The runtime calls its
 // lifecycle moments; `enabled` switches the per-frame moments on and off.
+//
+// The moments, in the order they run:
+//   OnCreate, then OnEnable  once the entity is active in the hierarchy, inside the call
+//                            that made it so (add, instantiate, activation, scene load),
+//                            parents before children; until then the component waits.
+//   OnStart                  once, at the start of the next update phase, before the
+//                            first OnUpdate; what is created or enabled during a phase
+//                            first runs in the next frame.
+//   each frame               OnPhysicsStep (per fixed step), OnUpdate, OnLateUpdate
+//                            (Runtime::Step() lists the whole frame).
+//   OnDisable                when disabled or its entity is deactivated; its tasks end
+//                            with the deactivation, not with the disabling.
+//   OnDisable, then OnDestroy  at the end of the frame of the Destroy call, children first;
+//                            until then it is still parented and found. One never
+//                            created gets neither.
+//   OnAppPause, OnAppFocus, OnAppQuit  when the app hears them, on active entities.
 #pragma once
 
 #include <cstdint>

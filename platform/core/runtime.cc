@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
@@ -59,11 +60,22 @@ void Runtime::SetSettings(std::unique_ptr<SettingsStore> store) {
 }
 
 void Runtime::AddSubsystem(Subsystem* subsystem) {
-  if (std::find(subsystems_.begin(), subsystems_.end(), subsystem) == subsystems_.end())
-    subsystems_.push_back(subsystem);
+  if (std::find(subsystems_.begin(), subsystems_.end(), subsystem) != subsystems_.end()) return;
+  if (subsystems_.size() >= kMaxSubsystems) {
+    Log::Error("runtime: more than " + std::to_string(kMaxSubsystems) +
+               " subsystems; this one does not take part in the frame");
+    return;
+  }
+  const auto after = std::upper_bound(
+      subsystems_.begin(), subsystems_.end(), subsystem,
+      [](const Subsystem* a, const Subsystem* b) { return a->Order() < b->Order(); });
+  subsystems_.insert(after, subsystem);
+  ++subsystemsVersion_;
 }
 
-void Runtime::RemoveSubsystem(Subsystem* subsystem) { std::erase(subsystems_, subsystem); }
+void Runtime::RemoveSubsystem(Subsystem* subsystem) {
+  if (std::erase(subsystems_, subsystem) > 0) ++subsystemsVersion_;
+}
 
 // ---------------------------------------------------------------------------
 // One frame. Every Part relies on this order; change it only here.
@@ -83,7 +95,7 @@ void Runtime::Step() {
   Render();                   // 7. cameras in depth order,
   ResumeEndOfFrameTasks();    //    then end-of-frame waits
   DestroyPending();           // 8. deferred destruction
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->EndFrame(*this);
+  EachSubsystem([&](Subsystem& s) { s.EndFrame(*this); });
 }
 
 void Runtime::Run(int frames) {
@@ -105,7 +117,7 @@ void Runtime::AdvanceClocks() {
 }
 
 void Runtime::ReadInput() {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->ReadInput(*this);
+  EachSubsystem([&](Subsystem& s) { s.ReadInput(*this); });
 }
 
 void Runtime::RunPhysicsSteps() {
@@ -125,8 +137,8 @@ void Runtime::RunPhysicsSteps() {
       if (c->running_ && c->started_ && c->enableStamp_ != phaseStamp_)
         Guard(*c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
     }
-    for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->SyncPhysics(*this);
-    for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->StepPhysics(*this, time_.fixedDeltaTime);
+    EachSubsystem([&](Subsystem& s) { s.SyncPhysics(*this); });
+    EachSubsystem([&](Subsystem& s) { s.StepPhysics(*this, time_.fixedDeltaTime); });
     const size_t tn = tasks_.size();
     for (size_t i = 0; i < tn; ++i) {
       TaskState& t = *tasks_[i];
@@ -154,7 +166,7 @@ void Runtime::RunStartSteps() {
 }
 
 void Runtime::ProcessUiEvents() {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->ProcessUiEvents(*this);
+  EachSubsystem([&](Subsystem& s) { s.ProcessUiEvents(*this); });
 }
 
 void Runtime::RunUpdateSteps() {
@@ -198,11 +210,11 @@ void Runtime::ResumeTasksAwaiting(const AsyncOperation* operation) {
 }
 
 void Runtime::PollAsync() {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->PollAsync(*this);
+  EachSubsystem([&](Subsystem& s) { s.PollAsync(*this); });
 }
 
 void Runtime::Animate() {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->Animate(*this);
+  EachSubsystem([&](Subsystem& s) { s.Animate(*this); });
 }
 
 void Runtime::RunLateUpdateSteps() {
@@ -216,7 +228,7 @@ void Runtime::RunLateUpdateSteps() {
 }
 
 void Runtime::Render() {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->Render(*this);
+  EachSubsystem([&](Subsystem& s) { s.Render(*this); });
 }
 
 void Runtime::ResumeEndOfFrameTasks() {
@@ -313,7 +325,7 @@ void Runtime::DeactivateTree(Entity& e) {
 }
 
 void Runtime::SendAppPause(bool paused) {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->AppPause(*this, paused);
+  EachSubsystem([&](Subsystem& s) { s.AppPause(*this, paused); });
   if (paused) settings_->Flush();
   const size_t n = allList_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -324,7 +336,7 @@ void Runtime::SendAppPause(bool paused) {
 }
 
 void Runtime::SendAppFocus(bool focused) {
-  for (size_t si = 0; si < subsystems_.size(); ++si) subsystems_[si]->AppFocus(*this, focused);
+  EachSubsystem([&](Subsystem& s) { s.AppFocus(*this, focused); });
   if (!focused) settings_->Flush();
   const size_t n = allList_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 // the frame loop and the stepped-task scheduler. Step() runs one frame.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,11 +22,27 @@ namespace engine {
 class SceneManager;
 class Resources;
 
+// Where a subsystem runs among the others in each of its hooks: lower first,
+// equal ones in the order they joined. Declared, so that the frame does not
+// depend on which service happened to be made first.
+enum class SubsystemOrder : int {
+  Feed = 0,         // what plays the input (the bot, a script), before it is read
+  Input = 100,      // the touch, mouse and key state
+  Physics = 200,    // the physics world
+  Ui = 300,         // UI pointer events; canvas layout before drawing
+  Web = 400,        // network requests
+  Sdk = 500,        // analytics and social SDK layers
+  Animation = 600,  // animators and particles
+  Audio = 700,      // the audio state the backend plays
+  Draw = 800,       // the backend's renderer: draws every camera in the Render phase
+};
+
 // A piece of the engine that takes part in the frame (input, physics, UI
 // events, web, animation, the backend). Each hook runs at its place in Step().
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
+  virtual SubsystemOrder Order() const = 0;
   virtual void ReadInput(Runtime&) {}
   // Before physics queries and steps: push transforms into the physics world.
   virtual void SyncPhysics(Runtime&) {}
@@ -76,6 +93,9 @@ class Runtime {
   void SetSettings(std::unique_ptr<SettingsStore> store);
   const std::filesystem::path& ContentDir() const { return contentDir_; }
 
+  // Joins the frame at its declared place (Subsystem::Order); at most
+  // kMaxSubsystems take part (one more is refused with a log line).
+  static constexpr size_t kMaxSubsystems = 32;
   void AddSubsystem(Subsystem* subsystem);
   void RemoveSubsystem(Subsystem* subsystem);
 
@@ -169,6 +189,10 @@ class Runtime {
   void DestroyPending();
 
   void ResumeTask(TaskState& task);
+  // Calls `hook` on each subsystem in order; one that joins or leaves during a
+  // call neither runs twice nor makes another one skip its turn.
+  template <class F>
+  void EachSubsystem(F&& hook);
  public:
   // Resumes the tasks waiting on `operation` at once (scene loads use this so their
   // callbacks run before the scene's first OnStart).
@@ -197,6 +221,7 @@ class Runtime {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<SceneManager> scenes_;
   std::vector<Subsystem*> subsystems_;
+  uint64_t subsystemsVersion_ = 0;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
 
@@ -222,6 +247,22 @@ class Runtime {
   bool quitRequested_ = false;
   Runtime* previousCurrent_ = nullptr;
 };
+
+template <class F>
+void Runtime::EachSubsystem(F&& hook) {
+  // A snapshot: one that joins during a call waits for the next hook, one that
+  // leaves is not called again, and none runs twice.
+  Subsystem* snapshot[kMaxSubsystems];
+  const size_t n = subsystems_.size();
+  const uint64_t version = subsystemsVersion_;
+  std::copy(subsystems_.begin(), subsystems_.end(), snapshot);
+  for (size_t i = 0; i < n; ++i) {
+    if (subsystemsVersion_ != version &&
+        std::find(subsystems_.begin(), subsystems_.end(), snapshot[i]) == subsystems_.end())
+      continue;
+    hook(*snapshot[i]);
+  }
+}
 
 template <class F>
 void Runtime::Guard(Component& c, const char* moment, F&& fn) {

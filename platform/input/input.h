@@ -40,6 +40,7 @@ struct ButtonBinding {
 
 class Input : public Subsystem {
  public:
+  SubsystemOrder Order() const override { return SubsystemOrder::Input; }
   static constexpr int kMouseButtons = 3;
 
   explicit Input(Runtime& runtime);

@@ -39,6 +39,7 @@ struct RaycastHit {
 
 class PhysicsWorld : public Subsystem {
  public:
+  SubsystemOrder Order() const override { return SubsystemOrder::Physics; }
   explicit PhysicsWorld(Runtime& runtime);
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;

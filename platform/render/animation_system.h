@@ -14,6 +14,7 @@ class ParticleSystem;
 
 class AnimationSystem : public Subsystem {
  public:
+  SubsystemOrder Order() const override { return SubsystemOrder::Animation; }
   explicit AnimationSystem(Runtime& runtime);
 
   // Components join when created; destroyed ones drop out by themselves.

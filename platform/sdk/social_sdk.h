@@ -13,6 +13,7 @@ namespace engine {
 
 class SocialSdk : public Subsystem {
  public:
+  SubsystemOrder Order() const override { return SubsystemOrder::Sdk; }
   using InitComplete = std::function<void()>;
   // Argument: whether the game is shown.
   using HideApp = std::function<void(bool shown)>;

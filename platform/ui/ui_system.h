@@ -23,6 +23,7 @@ class GridLayoutGroup;
 
 class UiSystem : public Subsystem {
  public:
+  SubsystemOrder Order() const override { return SubsystemOrder::Ui; }
   explicit UiSystem(Runtime& runtime) : runtime_(runtime) {}
   static UiSystem& Of(Runtime& runtime) { return runtime.Service<UiSystem>(); }
 

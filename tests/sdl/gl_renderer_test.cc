@@ -1,5 +1,8 @@
 #include "platform/sdl/gl_renderer.h"
 
+#include "platform/core/routine.h"
+#include "platform/sdl/gl_render_phase.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -140,6 +143,36 @@ TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
   std::vector<uint8_t> again;
   ASSERT_TRUE(renderer_->ReadPixels(kW, kH, again));
   EXPECT_EQ(again, px);
+}
+
+// Drawn in the frame's Render phase: a task waiting for the end of the frame
+// reads the frame just drawn, before deferred destruction takes anything away.
+TEST_F(GlRendererTest, TheRenderPhaseDrawsBeforeTheEndOfFrameWaits) {
+  MakeCamera("Camera", {0, 0, 1, 1});
+  Entity* cube = MakeCube("Toon/Lit", {1, 0, 0, 1});
+  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  ASSERT_TRUE(renderer_->Init());
+  GlRenderPhase phase(*rt_, *renderer_, [](int& w, int& h) {
+    w = kW;
+    h = kH;
+  });
+  std::vector<uint8_t> px;
+  uint64_t framesAtEnd = 0;
+  class Host : public Component {};
+  auto* host = Entity::Create("Host")->AddComponent<Host>();
+  host->StartTask([](Runtime& rt, GlRenderer& renderer, GlRenderPhase& p, uint64_t& frames,
+                     std::vector<uint8_t>& pixels, Entity* doomed) -> Routine {
+    rt.Destroy(doomed);
+    co_await EndOfFrame{};
+    frames = p.Frames();
+    renderer.ReadPixels(kW, kH, pixels);
+  }(*rt_, *renderer_, phase, framesAtEnd, px, cube));
+  rt_->Step();
+  EXPECT_EQ(framesAtEnd, 1u);
+  ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4));
+  EXPECT_GT(At(px, kW / 2, kH / 2).r, 100) << "the cube, destroyed only after the wait, is drawn";
+  rt_->Step();
+  EXPECT_EQ(phase.Frames(), 2u);
 }
 
 // A picture-in-picture: a second camera draws one layer into a render texture

@@ -1,0 +1,20 @@
+#include "platform/sdl/gl_render_phase.h"
+
+namespace engine {
+
+GlRenderPhase::GlRenderPhase(Runtime& runtime, GlRenderer& renderer, DrawableSize size)
+    : runtime_(runtime), renderer_(renderer), size_(std::move(size)) {
+  runtime_.AddSubsystem(this);
+}
+
+GlRenderPhase::~GlRenderPhase() { runtime_.RemoveSubsystem(this); }
+
+void GlRenderPhase::Render(Runtime&) {
+  int w = 0, h = 0;
+  size_(w, h);
+  renderer_.Render(w, h);
+  ++frames_;
+  if (afterDraw_) afterDraw_();
+}
+
+}  // namespace engine
