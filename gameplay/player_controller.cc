@@ -30,6 +30,7 @@
 #include "input/user_interface.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -363,8 +364,8 @@ BgsoundBehaviour* PlayerController::Bgsound() {
 }
 
 void PlayerController::VibrateDevice() {
-  ++nDeviceVibrateCount;
-  if (onDeviceVibrate) onDeviceVibrate();
+  if (engine::Runtime* runtime = engine::Runtime::CurrentOrNull())
+    runtime->Service<engine::Device>().Vibrate();
 }
 
 void RegisterPlayerComponents(engine::TypeRegistry& types) {

@@ -4,8 +4,6 @@
 // every shot whether the stage is won or lost.
 #pragma once
 
-#include <functional>
-
 #include "gameplay/range_float.h"
 #include "input/touch_behaviour.h"
 #include "platform/core/entity.h"
@@ -61,10 +59,7 @@ class PlayerController : public TouchBehaviour {
   static float GetStageClearDelay();
   static BgsoundBehaviour* Bgsound();
 
-  // The device's single short vibration. The engine offers no vibration call,
-  // so the backend may install one here; every request is counted.
-  static inline std::function<void()> onDeviceVibrate;
-  static inline int nDeviceVibrateCount = 0;
+  // The device's single short vibration (engine::Device counts every one).
   static void VibrateDevice();
 
  private:

@@ -4,6 +4,8 @@
 #include <exception>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <sys/utsname.h>
 #endif
 #if defined(__APPLE__)
@@ -153,6 +155,66 @@ bool Device::OpenURL(std::string_view url) {
     }
   }
   return true;
+}
+
+NetworkReachability Device::InternetReachability() const {
+  return reachability_ ? *reachability_ : ProbeNetworkReachability();
+}
+
+NetworkReachability Device::ProbeNetworkReachability() {
+#if defined(__unix__) || defined(__APPLE__)
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+  bool up = false;
+  for (ifaddrs* i = list; i != nullptr && !up; i = i->ifa_next) {
+    const unsigned flags = i->ifa_flags;
+    up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#else
+  return NetworkReachability::ReachableViaLocalAreaNetwork;
+#endif
+}
+
+bool Device::SetWifiEnabled(bool /*on*/) {
+  if (!saidNoWifiSwitch_) {
+    saidNoWifiSwitch_ = true;
+    Log::Info("device: an app cannot switch Wi-Fi on this platform");
+  }
+  return false;
+}
+
+void Device::Vibrate(int64_t milliseconds) {
+  if (milliseconds <= 0 && milliseconds != kShortVibration) {
+    Log::Warning("device: vibration of " + std::to_string(milliseconds) +
+                 " ms refused (not a positive length)");
+    return;
+  }
+  ++vibrateCount_;
+  lastVibrate_ = milliseconds;
+  if (!vibrator_) {
+    if (!saidNoVibrator_) {
+      saidNoVibrator_ = true;
+      Log::Info("device: no vibrator on this platform; vibrations are counted only");
+    }
+    return;
+  }
+  try {
+    vibrator_(milliseconds);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("device: the vibrator failed: ") + e.what());
+  } catch (...) {
+    Log::Error("device: the vibrator failed");
+  }
+}
+
+bool Device::IsAppInstalled(std::string_view /*package*/) {
+  if (!saidNoAppQuery_) {
+    saidNoAppQuery_ = true;
+    Log::Info("device: this platform cannot tell whether another app is installed; answering no");
+  }
+  return false;
 }
 
 void Device::Quit() {

@@ -1,10 +1,13 @@
 // Device facts and app control of one world: the platform kind, device model,
-// operating-system text, product name, internet reachability, opening URLs,
-// quitting, running in the background and the target frame rate. Screen facts
-// live in the Screen service (screen.h).
+// operating-system text, product name, internet reachability, vibration, the
+// installed-app query, opening URLs, quitting, running in the background and the
+// target frame rate. Screen facts live in the Screen service (screen.h), the
+// user's locale in UserLocale (locale.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,10 +62,40 @@ class Device {
   const std::string& ProductName() const { return productName_; }
   void SetProductName(std::string name) { productName_ = std::move(name); }
 
-  // A desktop reports the local network; the backend or a test can say otherwise.
-  NetworkReachability InternetReachability() const { return reachability_; }
+  // A set value wins; otherwise the machine's network interfaces are asked
+  // (ProbeNetworkReachability).
+  NetworkReachability InternetReachability() const;
   void SetInternetReachability(NetworkReachability r) { reachability_ = r; }
-  bool IsInternetReachable() const { return reachability_ != NetworkReachability::NotReachable; }
+  // Back to asking the interfaces.
+  void ClearInternetReachability() { reachability_.reset(); }
+  bool IsInternetReachable() const {
+    return InternetReachability() != NetworkReachability::NotReachable;
+  }
+  // Any interface up and running other than loopback counts as the local
+  // network; none, or no way to ask, as not reachable.
+  static NetworkReachability ProbeNetworkReachability();
+
+  // Switches Wi-Fi on or off where the platform lets an app do so; false (after
+  // one log line, the first time) where it does not, as on a desktop.
+  bool SetWifiEnabled(bool on);
+
+  // Receives every vibration; the length in milliseconds, or kShortVibration.
+  using Vibrator = std::function<void(int64_t milliseconds)>;
+  static constexpr int64_t kShortVibration = -1;
+  // The platform's single short vibration.
+  void Vibrate() { Vibrate(kShortVibration); }
+  // A vibration of `milliseconds` (a length that is not positive is refused with
+  // a log line). Every one is counted and handed to the vibrator; without one
+  // (a desktop has no vibrator) it is said once in the log.
+  void Vibrate(int64_t milliseconds);
+  int VibrateCount() const { return vibrateCount_; }
+  // The length of the last vibration (kShortVibration for the short one), 0 before any.
+  int64_t LastVibrateMilliseconds() const { return lastVibrate_; }
+  void SetVibrator(Vibrator vibrator) { vibrator_ = std::move(vibrator); }
+
+  // Whether another app (an Android package name) is installed. A desktop cannot
+  // tell: false, said once in the log.
+  bool IsAppInstalled(std::string_view package);
 
   // Records `url` and hands it to the platform's opener (browser, store, mail
   // app). Only a URL that starts with a scheme ("https:", "mailto:") and holds
@@ -102,7 +135,13 @@ class Device {
   std::string deviceModel_;
   std::string operatingSystem_;
   std::string productName_ = "Longshot";
-  NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
+  std::optional<NetworkReachability> reachability_;
+  Vibrator vibrator_;
+  int vibrateCount_ = 0;
+  int64_t lastVibrate_ = 0;
+  bool saidNoVibrator_ = false;
+  bool saidNoWifiSwitch_ = false;
+  bool saidNoAppQuery_ = false;
   std::vector<std::string> openedUrls_;
   UrlOpener urlOpener_;
   std::vector<std::pair<int, QuitHandler>> quitHandlers_;

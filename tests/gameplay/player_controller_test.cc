@@ -33,6 +33,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/register.h"
+#include "platform/device/device_info.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/register.h"
 #include "platform/render/animator.h"
@@ -62,7 +63,6 @@ class PlayerTest : public test::RuntimeTest {
     HumanBehaviour::Humans.clear();
     HumanBehaviour::current.Reset();
     UserInterface::active = true;
-    PlayerController::nDeviceVibrateCount = 0;
     auto& types = rt->Types();
     RegisterAudioComponents(types);
     RegisterAudioResources(*rt);
@@ -194,6 +194,8 @@ class PlayerTest : public test::RuntimeTest {
     for (auto& e : rt->Service<AudioSystem>().Events()) out.push_back(e.clip);
     return out;
   }
+  // The device's short vibrations, as the engine counted them.
+  int Vibrations() { return rt->Service<Device>().VibrateCount(); }
   std::vector<std::string> Progressions() {
     std::vector<std::string> out;
     for (auto& e : rt->Service<Analytics>().Events())
@@ -300,7 +302,7 @@ TEST_F(PlayerTest, ShotIntoTheSkyCostsABulletAndReportsAFail) {
   EXPECT_TRUE(Shown(listener->m_hint));
   EXPECT_EQ(alertText->GetText(), "未命中..");
   EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
-  EXPECT_EQ(PlayerController::nDeviceVibrateCount, 1);
+  EXPECT_EQ(Vibrations(), 1);
   EXPECT_THAT(Progressions(), ::testing::ElementsAre("Fail Stage 1"));
   StepFor(0.6f);
   EXPECT_FALSE(InterfaceEventListener::IsFailed()) << "the stage goes on";
@@ -349,7 +351,7 @@ TEST_F(PlayerTest, ShootingACorpseBleedsAndCountsAsAHit) {
   EXPECT_FALSE(Shown(listener->m_hint));
   EXPECT_THAT(Sounds(), ::testing::Not(::testing::Contains("Sounds/Fail")));
   EXPECT_THAT(Sounds(), ::testing::Not(::testing::Contains("Sounds/Death")));
-  EXPECT_EQ(PlayerController::nDeviceVibrateCount, 0);
+  EXPECT_EQ(Vibrations(), 0);
   EXPECT_TRUE(Progressions().empty());
 }
 
@@ -365,7 +367,7 @@ TEST_F(PlayerTest, WallHitSpawnsTheParentsImpactAndVibratesWhenAllowed) {
     EXPECT_EQ(Count("Impact(Clone)"), 0);
     EXPECT_TRUE(Shown(listener->m_hint));
     EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
-    EXPECT_EQ(PlayerController::nDeviceVibrateCount, vibrate ? 1 : 0);
+    EXPECT_EQ(Vibrations(), vibrate ? 1 : 0);
     EXPECT_TRUE(Progressions().empty()) << "only a shot that hits nothing reports a Fail";
   }
 }

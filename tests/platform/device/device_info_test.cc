@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -36,15 +37,66 @@ TEST_F(DeviceTest, ThisBuildIsADesktopWithFreeTextFacts) {
   EXPECT_FALSE(Dev().OperatingSystem().empty());
   // The kit would read digits after a '-' as an Android API level.
   EXPECT_EQ(Dev().OperatingSystem().find('-'), std::string::npos) << Dev().OperatingSystem();
-  EXPECT_EQ(Dev().InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  Dev().SetPlatform(RuntimePlatform::IPhonePlayer);
+  EXPECT_FALSE(Dev().IsDesktop());
+  EXPECT_TRUE(Dev().IsMobile());
+}
+
+TEST_F(DeviceTest, ReachabilityComesFromTheInterfacesUnlessSet) {
+  // A desktop has no carrier network: its interfaces give the local network or nothing.
+  const NetworkReachability probed = Device::ProbeNetworkReachability();
+  EXPECT_NE(probed, NetworkReachability::ReachableViaCarrierDataNetwork);
+  EXPECT_EQ(Dev().InternetReachability(), probed);
 
   Dev().SetInternetReachability(NetworkReachability::NotReachable);
   EXPECT_FALSE(Dev().IsInternetReachable());
   Dev().SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
   EXPECT_TRUE(Dev().IsInternetReachable());
-  Dev().SetPlatform(RuntimePlatform::IPhonePlayer);
-  EXPECT_FALSE(Dev().IsDesktop());
-  EXPECT_TRUE(Dev().IsMobile());
+  Dev().SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_TRUE(Dev().IsInternetReachable());
+  Dev().ClearInternetReachability();
+  EXPECT_EQ(Dev().InternetReachability(), probed);
+}
+
+TEST_F(DeviceTest, VibrationsAreCountedAndHandedToTheVibrator) {
+  LogCapture log;
+  EXPECT_EQ(Dev().VibrateCount(), 0);
+  EXPECT_EQ(Dev().LastVibrateMilliseconds(), 0);
+  Dev().Vibrate();
+  Dev().Vibrate(30);
+  EXPECT_EQ(Dev().VibrateCount(), 2);
+  EXPECT_EQ(Dev().LastVibrateMilliseconds(), 30);
+  std::vector<std::string> infos = log.Texts(LogLevel::Info);
+  EXPECT_EQ(std::count_if(infos.begin(), infos.end(),
+                          [](const std::string& t) { return t.find("no vibrator") != t.npos; }),
+            1)
+      << "said once";
+
+  std::vector<int64_t> felt;
+  Dev().SetVibrator([&](int64_t ms) { felt.push_back(ms); });
+  Dev().Vibrate(250);
+  Dev().Vibrate();
+  EXPECT_EQ(felt, (std::vector<int64_t>{250, Device::kShortVibration}));
+  EXPECT_EQ(Dev().VibrateCount(), 4);
+
+  for (int64_t bad : {0, -5}) Dev().Vibrate(bad);
+  EXPECT_EQ(Dev().VibrateCount(), 4);
+  EXPECT_EQ(felt.size(), 2u);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+
+  Dev().SetVibrator([](int64_t) { throw std::runtime_error("motor stuck"); });
+  Dev().Vibrate(10);
+  EXPECT_TRUE(log.Contains("motor stuck", LogLevel::Error));
+  EXPECT_EQ(Dev().VibrateCount(), 5);
+}
+
+TEST_F(DeviceTest, ADesktopCannotQueryAppsOrSwitchWifiAndSaysSoOnce) {
+  LogCapture log;
+  EXPECT_FALSE(Dev().IsAppInstalled("com.example.game"));
+  EXPECT_FALSE(Dev().IsAppInstalled("com.example.other"));
+  EXPECT_FALSE(Dev().SetWifiEnabled(true));
+  EXPECT_FALSE(Dev().SetWifiEnabled(false));
+  EXPECT_EQ(log.Count(LogLevel::Info), 2u);
 }
 
 TEST_F(DeviceTest, OpenUrlRecordsAcceptedUrlsAndEscapesForTheOpener) {

@@ -1,0 +1,8 @@
+// Registers the access-tracking and device-information components of the kit.
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+void RegisterAccessDeviceComponents(engine::TypeRegistry& types);
