@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/core/folders.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -330,15 +331,7 @@ std::string XmlDocument::Save(std::string_view indent) const {
 }
 
 bool XmlDocument::SaveFile(const std::filesystem::path& file, std::string_view indent) const {
-  std::string text = Save(indent);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.flush();
-  if (!out) {
-    Log::Error("xml: cannot write " + file.string());
-    return false;
-  }
-  return true;
+  return files::WriteAllText(file, Save(indent));
 }
 
 XmlNode XmlDocument::Document() const {

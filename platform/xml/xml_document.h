@@ -138,7 +138,8 @@ class XmlDocument {
   // by `indent`; an empty indent writes everything on one line. A declaration
   // is written only when the document has one.
   std::string Save(std::string_view indent = "  ") const;
-  // Replaces the file; false, with one log line, when it cannot be written.
+  // Replaces the file all at once (files::WriteAllText): a failed save keeps the old file.
+  // False, with one log line, when it cannot be written.
   bool SaveFile(const std::filesystem::path& file, std::string_view indent = "  ") const;
 
   // The document node (parent of the declaration and the root element).
