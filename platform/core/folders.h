@@ -36,7 +36,11 @@ bool CreateDirectories(const std::filesystem::path& path);
 std::vector<std::uint8_t> ReadAllBytes(const std::filesystem::path& path);
 std::string ReadAllText(const std::filesystem::path& path);
 
-// Replace the file's contents. The folder must exist: a missing folder fails and answers false.
+// Replace the file's contents all at once: through a temporary beside it, synced and renamed
+// over it, so the file is always either the old one or the new one. A replaced file keeps its
+// permissions; a link is written through. False, with one log line naming the file and the
+// reason, when the folder is missing or not writable, the file is read-only, or the data does
+// not fit; the old file is then untouched and no temporary is left.
 bool WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 bool WriteAllText(const std::filesystem::path& path, std::string_view text);
 

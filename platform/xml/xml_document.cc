@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/core/folders.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -51,6 +52,193 @@ bool CheckName(std::string_view name, const char* what) {
   return false;
 }
 
+// True when some node lies more than `limit` elements deep (children of the root element are
+// one deep), which is where an indented save would indent more than `limit` levels.
+bool NestedDeeperThan(pugi::xml_node root, unsigned limit) {
+  unsigned depth = 0;
+  pugi::xml_node cur = root.first_child();
+  while (cur) {
+    if (cur.first_child()) {
+      if (++depth > limit) return true;
+      cur = cur.first_child();
+      continue;
+    }
+    while (!cur.next_sibling()) {
+      cur = cur.parent();
+      if (cur == root) return false;
+      --depth;
+    }
+    cur = cur.next_sibling();
+  }
+  return false;
+}
+
+// Indented output that writes what pugixml writes, except that no line is indented more than
+// XmlDocument::kMaxIndentDepth levels. Used only for documents nested deeper than that: pugixml
+// indents every level, so their text would grow with the square of the depth.
+class CappedIndentWriter {
+ public:
+  CappedIndentWriter(std::string_view indent, std::string& out) : indent_(indent), out_(out) {}
+
+  void Write(pugi::xml_node root) {
+    enum : unsigned { kNewline = 1, kIndent = 2 };
+    unsigned pending = kIndent;
+    unsigned depth = 0;
+    pugi::xml_node node = root;
+    do {
+      const pugi::xml_node_type type = node.type();
+      if (IsTextLike(type)) {
+        Simple(node);
+        pending = 0;  // text keeps the tags around it on its line
+      } else {
+        if (pending & kNewline) out_ += '\n';
+        if (pending & kIndent) Indent(depth);
+        if (type == pugi::node_element) {
+          pending = kNewline | kIndent;
+          out_ += '<';
+          out_ += Name(node.name());
+          Attributes(node);
+          if (node.first_child()) {
+            out_ += '>';
+            node = node.first_child();
+            ++depth;
+            continue;
+          }
+          out_ += " />";
+        } else if (type == pugi::node_document) {
+          pending = kIndent;
+          if (node.first_child()) {
+            node = node.first_child();
+            continue;
+          }
+        } else {
+          Simple(node);
+          pending = kNewline | kIndent;
+        }
+      }
+      // On to the next node, closing the elements left behind.
+      while (node != root) {
+        if (node.next_sibling()) {
+          node = node.next_sibling();
+          break;
+        }
+        node = node.parent();
+        if (node.type() == pugi::node_element) {
+          --depth;
+          if (pending & kNewline) out_ += '\n';
+          if (pending & kIndent) Indent(depth);
+          out_ += "</";
+          out_ += Name(node.name());
+          out_ += '>';
+          pending = kNewline | kIndent;
+        }
+      }
+    } while (node != root);
+    if (pending & kNewline) out_ += '\n';
+  }
+
+ private:
+  static std::string_view Name(const char* name) { return *name ? name : ":anonymous"; }
+
+  void Indent(unsigned depth) {
+    for (unsigned i = 0; i < std::min(depth, XmlDocument::kMaxIndentDepth); ++i) out_ += indent_;
+  }
+
+  void Escaped(std::string_view text, bool attribute) {
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '&') {
+        out_ += "&amp;";
+      } else if (c == '<') {
+        out_ += "&lt;";
+      } else if (c == '>' && !attribute) {
+        out_ += "&gt;";
+      } else if (c == '"' && attribute) {
+        out_ += "&quot;";
+      } else if (u < 32 && (attribute || (c != '\t' && c != '\n' && c != '\r'))) {
+        out_ += "&#";
+        out_ += static_cast<char>('0' + u / 10);
+        out_ += static_cast<char>('0' + u % 10);
+        out_ += ';';
+      } else {
+        out_ += c;
+      }
+    }
+  }
+
+  void Attributes(pugi::xml_node node) {
+    for (pugi::xml_attribute a : node.attributes()) {
+      out_ += ' ';
+      out_ += Name(a.name());
+      out_ += "=\"";
+      Escaped(a.value(), true);
+      out_ += '"';
+    }
+  }
+
+  // Writes `text` with every `bad` in it replaced by `fix`, so the node's end marker cannot
+  // appear inside it.
+  void Split(std::string_view text, std::string_view bad, std::string_view fix) {
+    for (size_t at; (at = text.find(bad)) != std::string_view::npos;) {
+      out_ += text.substr(0, at);
+      out_ += fix;
+      text.remove_prefix(at + bad.size());
+    }
+    out_ += text;
+  }
+
+  void Simple(pugi::xml_node node) {
+    const std::string_view value = node.value();
+    switch (node.type()) {
+      case pugi::node_pcdata:
+        Escaped(value, false);
+        break;
+      case pugi::node_cdata:
+        // "]]>" ends one section after "]]" and starts the next with ">".
+        out_ += "<![CDATA[";
+        Split(value, "]]>", "]]]]><![CDATA[>");
+        out_ += "]]>";
+        break;
+      case pugi::node_comment:
+        // A "-" before another one or before the end would close the comment early.
+        out_ += "<!--";
+        for (size_t i = 0; i < value.size(); ++i) {
+          out_ += value[i];
+          if (value[i] == '-' && (i + 1 == value.size() || value[i + 1] == '-')) out_ += ' ';
+        }
+        out_ += "-->";
+        break;
+      case pugi::node_pi:
+        out_ += "<?";
+        out_ += Name(node.name());
+        if (!value.empty()) {
+          out_ += ' ';
+          Split(value, "?>", "? >");
+        }
+        out_ += "?>";
+        break;
+      case pugi::node_declaration:
+        out_ += "<?";
+        out_ += Name(node.name());
+        Attributes(node);
+        out_ += "?>";
+        break;
+      case pugi::node_doctype:
+        out_ += "<!DOCTYPE";
+        if (!value.empty()) {
+          out_ += ' ';
+          out_ += value;
+        }
+        out_ += '>';
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::string_view indent_;
+  std::string& out_;
+};
 }  // namespace
 
 bool IsXmlName(std::string_view name) {
@@ -322,6 +510,11 @@ XmlParseResult XmlDocument::LoadFile(const std::filesystem::path& file) {
 
 std::string XmlDocument::Save(std::string_view indent) const {
   if (!tree_) return {};
+  if (!indent.empty() && NestedDeeperThan(tree_->doc, kMaxIndentDepth)) {
+    std::string text;
+    CappedIndentWriter(indent, text).Write(tree_->doc);
+    return text;
+  }
   std::ostringstream out;
   unsigned flags = pugi::format_no_declaration;
   flags |= indent.empty() ? pugi::format_raw : pugi::format_indent;
@@ -330,15 +523,7 @@ std::string XmlDocument::Save(std::string_view indent) const {
 }
 
 bool XmlDocument::SaveFile(const std::filesystem::path& file, std::string_view indent) const {
-  std::string text = Save(indent);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.flush();
-  if (!out) {
-    Log::Error("xml: cannot write " + file.string());
-    return false;
-  }
-  return true;
+  return files::WriteAllText(file, Save(indent));
 }
 
 XmlNode XmlDocument::Document() const {

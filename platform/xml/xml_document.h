@@ -134,11 +134,16 @@ class XmlDocument {
   XmlParseResult LoadBytes(std::span<const uint8_t> bytes);
   XmlParseResult LoadFile(const std::filesystem::path& file);
 
+  // Lines nested deeper than this are indented as much as this, so the saved text stays
+  // proportional to the document however deep it is.
+  static constexpr unsigned kMaxIndentDepth = 64;
+
   // UTF-8 without a byte-order mark. One node per line, nested levels indented
-  // by `indent`; an empty indent writes everything on one line. A declaration
-  // is written only when the document has one.
+  // by `indent` (up to kMaxIndentDepth levels); an empty indent writes everything
+  // on one line. A declaration is written only when the document has one.
   std::string Save(std::string_view indent = "  ") const;
-  // Replaces the file; false, with one log line, when it cannot be written.
+  // Replaces the file all at once (files::WriteAllText): a failed save keeps the old file.
+  // False, with one log line, when it cannot be written.
   bool SaveFile(const std::filesystem::path& file, std::string_view indent = "  ") const;
 
   // The document node (parent of the declaration and the root element).

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -38,6 +40,13 @@ class XmlFilesTest : public ::testing::Test {
   std::string Copy(const std::string& fixture, const std::string& to) {
     fs::copy_file(kFixtures + "/" + fixture, dir / to);
     return (dir / to).string();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   fs::path dir;
 };
@@ -148,6 +157,33 @@ TEST_F(XmlFilesTest, SaveOverwritesOnlyAnExistingFile) {
   EXPECT_FALSE(CXml::Save(fresh.string(), &*doc));
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(CXml::Save(xml, nullptr));
+}
+
+TEST_F(XmlFilesTest, AFailedSaveOrEncodeKeepsTheOldParsableFile) {
+  std::string xml = Copy("stage.xml", "stage.xml");
+  const std::vector<uint8_t> original = engine::files::ReadAllBytes(xml);
+  auto doc = CXml::Load(xml);
+  ASSERT_TRUE(doc);
+  doc->Root().SetAttribute("count", "43");
+
+  LogCapture log;
+  {
+    // Every new copy of the file is cut short halfway.
+    engine::test::FileSizeLimit limit(original.size() / 2);
+    EXPECT_FALSE(CXml::Save(xml, &*doc));
+    EXPECT_FALSE(CXml::Encode(xml, false));
+    EXPECT_FALSE(CXml::Encode(xml, true));
+  }
+  EXPECT_EQ(engine::files::ReadAllBytes(xml), original);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "stage.xml"}))
+      << "no temporary and no scrambled copy";
+  auto again = CXml::Load(xml);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(CXml::GetAttributesValueInt(again->Root(), "count"), 42);
+  const auto errors = log.Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[0].find(xml), std::string::npos) << errors[0];
+  EXPECT_NE(errors[2].find((dir / "stage.data").string()), std::string::npos) << errors[2];
 }
 
 TEST(XmlLoadTest, TextResourcesBytesAndStrings) {

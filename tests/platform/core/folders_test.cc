@@ -1,13 +1,18 @@
 #include "platform/core/folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 
 #include "platform/core/log.h"
+#include "support/file_size_limit.h"
 
 namespace engine {
 namespace {
@@ -30,9 +35,23 @@ class FoldersTest : public ::testing::Test {
     stdfs::remove_all(dir_);
   }
 
+  // The names in the test folder, sorted: shows what a write left behind.
+  std::vector<std::string> Entries(const stdfs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> Entries() const { return Entries(dir_); }
+
   stdfs::path dir_;
   stdfs::path savedDataDir_;
 };
+
+stdfs::perms Mode(const stdfs::path& path) {
+  return stdfs::status(path).permissions();
+}
 
 class ScopedEnv {
  public:
@@ -130,6 +149,74 @@ TEST_F(FoldersTest, FailuresAnswerFalseOrEmptyWithOneLogLine) {
   }
   EXPECT_FALSE(files::DirectoryExists(missing));
   EXPECT_TRUE(files::DirectoryExists(dir_));
+}
+
+TEST_F(FoldersTest, AWriteCutShortKeepsTheOldFileAndLeavesNoTemporary) {
+  const auto file = dir_ / "save.xml";
+  ASSERT_TRUE(files::WriteAllText(file, "<old/>"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.xml"}) << "a write leaves no temporary";
+
+  const std::vector<std::uint8_t> big(64 * 1024, 'x');
+  LogCapture log;
+  {
+    test::FileSizeLimit limit(4096);
+    EXPECT_FALSE(files::WriteAllBytes(file, big));
+  }
+  EXPECT_EQ(files::ReadAllText(file), "<old/>");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.xml"});
+  ASSERT_EQ(log.Texts(LogLevel::Error),
+            std::vector<std::string>{"files: cannot write " + file.string() + ": " +
+                                     std::strerror(EFBIG)});
+
+  // Once the data fits again, the same call replaces the file.
+  EXPECT_TRUE(files::WriteAllBytes(file, big));
+  EXPECT_EQ(files::ReadAllBytes(file), big);
+}
+
+TEST_F(FoldersTest, AReplacedFileKeepsItsPermissionsAndLinksAreWrittenThrough) {
+  const auto file = dir_ / "settings.txt";
+  ASSERT_TRUE(files::WriteAllText(file, "a"));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(Mode(file), static_cast<stdfs::perms>(0666 & ~mask)) << "as a plain new file";
+
+  stdfs::permissions(file, static_cast<stdfs::perms>(0640));
+  ASSERT_TRUE(files::WriteAllText(file, "b"));
+  EXPECT_EQ(Mode(file), static_cast<stdfs::perms>(0640));
+
+  stdfs::create_directories(dir_ / "real");
+  const auto target = dir_ / "real" / "settings.txt";
+  ASSERT_TRUE(files::WriteAllText(target, "old"));
+  const auto link = dir_ / "link.txt";
+  stdfs::create_symlink(target, link);
+  ASSERT_TRUE(files::WriteAllText(link, "new"));
+  EXPECT_TRUE(stdfs::is_symlink(link));
+  EXPECT_EQ(files::ReadAllText(target), "new");
+  EXPECT_EQ(Entries(dir_ / "real"), std::vector<std::string>{"settings.txt"});
+}
+
+TEST_F(FoldersTest, AReadOnlyFileOrFolderIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+  const auto folder = dir_ / "locked";
+  stdfs::create_directories(folder);
+  const auto inLocked = folder / "a.txt";
+  const auto readOnly = dir_ / "b.txt";
+  ASSERT_TRUE(files::WriteAllText(inLocked, "old a"));
+  ASSERT_TRUE(files::WriteAllText(readOnly, "old b"));
+  stdfs::permissions(folder, static_cast<stdfs::perms>(0555));
+  stdfs::permissions(readOnly, static_cast<stdfs::perms>(0444));
+
+  LogCapture log;
+  EXPECT_FALSE(files::WriteAllText(inLocked, "new"));
+  EXPECT_FALSE(files::WriteAllText(readOnly, "new"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+  EXPECT_TRUE(log.Contains(inLocked.string() + ": " + std::strerror(EACCES), LogLevel::Error));
+  EXPECT_TRUE(log.Contains(readOnly.string() + ": " + std::strerror(EACCES), LogLevel::Error));
+  EXPECT_EQ(files::ReadAllText(inLocked), "old a");
+  EXPECT_EQ(files::ReadAllText(readOnly), "old b");
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"b.txt", "locked"}));
+  stdfs::permissions(folder, static_cast<stdfs::perms>(0755));
 }
 
 TEST_F(FoldersTest, DeleteFileRemovesOnlyAnExistingFile) {

@@ -1,8 +1,11 @@
 #include "platform/xml/xml_document.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
+#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/xml/xml_writer.h"
@@ -134,6 +137,119 @@ TEST(XmlDocumentTest, MalformedInputReportsTheErrorAndLeavesTheDocumentEmpty) {
   XmlParseResult missing = doc.LoadFile("/nonexistent/longshot.xml");
   EXPECT_FALSE(missing);
   EXPECT_FALSE(missing.error.empty());
+}
+
+// `depth` nested <w> elements around `inner`.
+std::string Nested(int depth, std::string_view inner) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<w>";
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += "</w>";
+  return text;
+}
+
+TEST(XmlDocumentTest, DeepDocumentsSaveInProportionToTheirSize) {
+  auto build = [](int depth) {
+    XmlDocument doc;
+    XmlNode node = doc.CreateRoot("level");
+    for (int i = 1; i < depth; ++i) node = node.AppendChild("level");
+    node.SetAttribute("deepest", "yes");
+    node.AppendText("bottom");
+    return doc;
+  };
+  const XmlDocument doc = build(5000);
+  const std::string compact = doc.Save("");
+  const std::string indented = doc.Save("  ");
+  // Indenting every level would make this about 2,000 times the compact text (50 MB).
+  EXPECT_LT(indented.size(), 40 * compact.size());
+  EXPECT_LT(build(10000).Save("  ").size(), 2.01 * indented.size())
+      << "twice as deep, twice as big";
+
+  // Every line is indented at most as far as the deepest indented level.
+  const std::string deepest(2 * XmlDocument::kMaxIndentDepth, ' ');
+  std::istringstream lines(indented);
+  int capped = 0;
+  for (std::string line; std::getline(lines, line);) {
+    size_t indent = line.find_first_not_of(' ');
+    ASSERT_LE(indent, deepest.size()) << line;
+    capped += indent == deepest.size();
+  }
+  EXPECT_GT(capped, 9000);
+  EXPECT_NE(indented.find("\n" + deepest + "<level deepest=\"yes\">bottom</level>\n"),
+            std::string::npos);
+
+  XmlDocument back;
+  ASSERT_TRUE(back.LoadString(indented));
+  EXPECT_EQ(back.Save(""), compact);
+}
+
+TEST(XmlDocumentTest, PastTheIndentCapTheTextIsPugixmlsWithLessIndentation) {
+  // Every kind of node, escapes and mixed content, below the capped level and at the top.
+  const std::string content =
+      "<item id=\"1\" label=\"a &quot;q&quot; &lt;b&gt; &amp; 'c'\" ctl=\"x&#9;y&#10;&#1;\">"
+      "<name>fish &amp; chips &lt;hot&gt; \xE7\x8B\x99 &#2;</name>"
+      "<empty/><empty a=\"\"/>"
+      "<mixed>before<b>bold</b>after</mixed><tail>t<i/></tail>"
+      "<!-- a--b---c- --><!----><![CDATA[x]]]]><![CDATA[>y]]><![CDATA[]]>"
+      "<?pi value ?\?> more?><?bare?>"
+      "<inner><deeper>text</deeper><deeper/></inner>"
+      "</item><after/>";
+  const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- top -->" +
+                           Nested(XmlDocument::kMaxIndentDepth + 6, content) + "<?end?>";
+  XmlDocument doc;
+  ASSERT_TRUE(doc.LoadString(text));
+
+  pugi::xml_document reference;
+  ASSERT_TRUE(reference.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration |
+                                                      pugi::parse_comments | pugi::parse_pi));
+  // A comment ending in "-" can only be made in code.
+  doc.Root().SelectNode("//inner").AppendComment("ends-");
+  reference.select_node("//inner").node().append_child(pugi::node_comment).set_value("ends-");
+  for (std::string indent : {"  ", "\t"}) {
+    SCOPED_TRACE(indent);
+    std::ostringstream out;
+    reference.save(out, indent.c_str(), pugi::format_indent | pugi::format_no_declaration);
+    std::string expected;
+    std::istringstream lines(out.str());
+    const size_t cap = indent.size() * XmlDocument::kMaxIndentDepth;
+    for (std::string line; std::getline(lines, line);) {
+      size_t at = line.find_first_not_of(indent[0]);
+      expected += line.substr(at > cap ? at - cap : 0) + "\n";
+    }
+    EXPECT_EQ(doc.Save(indent), expected);
+  }
+}
+
+TEST(XmlDocumentTest, DeepNestingNeverExhaustsTheStack) {
+  // On a small stack, so that work done level by level in recursion would overflow it.
+  struct Run {
+    std::string text = Nested(30000, "<leaf>x</leaf>");
+    bool loaded = false;
+    std::string leaf, inner;
+    size_t indented = 0, compact = 0;
+  } run;
+  auto body = [](void* arg) -> void* {
+    auto& r = *static_cast<Run*>(arg);
+    XmlDocument doc;
+    r.loaded = static_cast<bool>(doc.LoadString(r.text));
+    r.leaf = doc.Root().SelectNode("//leaf").Name();
+    r.inner = doc.Root().InnerText();
+    r.indented = doc.Save("  ").size();
+    r.compact = doc.Save("").size();
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &run), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(run.loaded);
+  EXPECT_EQ(run.leaf, "leaf");
+  EXPECT_EQ(run.inner, "x");
+  EXPECT_EQ(run.compact, run.text.size());
+  EXPECT_LT(run.indented, 100 * run.compact);
 }
 
 TEST(XmlDocumentTest, BytesAreDecodedByTheirByteOrderMark) {
