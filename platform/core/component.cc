@@ -32,6 +32,9 @@ std::string Component::GetTypeName() const {
 TaskHandle Component::StartTask(Routine routine) {
   return GetRuntime().StartTask(*this, std::move(routine));
 }
+TaskHandle Component::StartTask(Routine routine, TaskHandle& handle) {
+  return GetRuntime().StartTask(*this, std::move(routine), &handle);
+}
 void Component::StopTask(TaskHandle handle) { GetRuntime().StopTask(*this, handle); }
 void Component::StopAllTasks() { GetRuntime().StopAllTasks(*this); }
 

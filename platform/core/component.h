@@ -85,6 +85,9 @@ class Component : public Object {
   // Starts a stepped task hosted here; its first step runs before this returns.
   // Refused (empty handle, one log line) when the entity is not active in the hierarchy.
   TaskHandle StartTask(Routine routine);
+  // The same, writing the handle into `handle` before the first step runs (so that
+  // step already finds its own task there); an empty handle when refused.
+  TaskHandle StartTask(Routine routine, TaskHandle& handle);
   // Stops a task of this host; a task that ended or runs on another host is left alone.
   void StopTask(TaskHandle handle);
   void StopAllTasks();

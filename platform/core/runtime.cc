@@ -467,7 +467,8 @@ void Runtime::CompactLists() {
 // ---------------------------------------------------------------------------
 // Stepped tasks
 // ---------------------------------------------------------------------------
-TaskHandle Runtime::StartTask(Component& host, Routine routine) {
+TaskHandle Runtime::StartTask(Component& host, Routine routine, TaskHandle* handleOut) {
+  if (handleOut != nullptr) *handleOut = {};
   if (!routine) return {};
   if (!host.IsAlive() || host.entity_ == nullptr || !host.entity_->activeInHierarchy_) {
     Log::Error("cannot start a task on " + types_.NameOf(host) + " of '" +
@@ -487,6 +488,7 @@ TaskHandle Runtime::StartTask(Component& host, Routine routine) {
   ++host.taskCount_;
   tasks_.push_back(std::move(state));
   TaskHandle handle{t.id};
+  if (handleOut != nullptr) *handleOut = handle;
   ResumeTask(t);
   return handle;
 }

@@ -150,7 +150,8 @@ class Runtime {
   bool QuitRequested() const { return quitRequested_; }
 
   // Scheduler.
-  TaskHandle StartTask(Component& host, Routine routine);
+  // `handleOut`, when given, receives the handle before the first step runs.
+  TaskHandle StartTask(Component& host, Routine routine, TaskHandle* handleOut = nullptr);
   void StopTask(Component& host, TaskHandle handle);
   void StopAllTasks(Component& host);
   size_t TaskCount() const;

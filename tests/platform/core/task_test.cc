@@ -105,6 +105,24 @@ TEST_F(Tasks, ATaskThatDeactivatesItsHostFinishesTheCurrentStep) {
   EXPECT_THAT(Take(), ElementsAre("after deactivation"));
 }
 
+TEST_F(Tasks, TheHandleCanBeWrittenBeforeTheFirstStep) {
+  auto* host = Entity::Create("Host")->AddComponent<Quiet>();
+  TaskHandle handle{12345};
+  TaskHandle seen;
+  auto peek = [](TaskHandle* h, TaskHandle* out) -> Routine {
+    *out = *h;
+    co_await NextFrame{};
+  };
+  TaskHandle returned = host->StartTask(peek(&handle, &seen), handle);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(seen, returned);
+  EXPECT_EQ(handle, returned);
+  host->GetEntity().SetActive(false);
+  LogCapture log;
+  EXPECT_FALSE(host->StartTask(peek(&handle, &seen), handle));
+  EXPECT_FALSE(handle) << "a refused start leaves the handle empty";
+}
+
 TEST_F(Tasks, StopTaskIgnoresOtherHostsAndFinishedTasks) {
   auto* a = Entity::Create("A")->AddComponent<Quiet>();
   auto* b = Entity::Create("B")->AddComponent<Quiet>();
