@@ -377,8 +377,8 @@ engine::Routine SoundManager::LoadAudioClips() {
                          " is outside the sound table (" + std::to_string(rows) +
                          " rows); buttons stay silent");
 
-  for (size_t i = 0; i < rows; ++i) {
-    // Copied: the table may be edited while the fetch runs.
+  for (size_t i = 0; i < rows && i < clipInfos.size(); ++i) {
+    // Copied: the table may be edited while a fetch runs.
     const AudioClipInfo info = clipInfos[i];
     if (info.Path.empty()) continue;
     auto request = rt.Service<engine::FileRequests>().GetAudioClip(basePath + info.Path, info.Type);

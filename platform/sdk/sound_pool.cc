@@ -147,8 +147,11 @@ int SoundPool::ActiveStreams() {
 
 void SoundPool::Prune() {
   if (streams_.empty()) return;
-  AudioSystem& audio = Audio();
-  std::erase_if(streams_, [&](const Stream& s) { return audio.FindVoice(s.voice) == nullptr; });
+  const std::vector<AudioVoice>& voices = Audio().Voices();
+  std::erase_if(streams_, [&](const Stream& s) {
+    return std::none_of(voices.begin(), voices.end(),
+                        [&](const AudioVoice& v) { return v.id == s.voice; });
+  });
 }
 
 void SoundPool::EndFrame(Runtime&) {
