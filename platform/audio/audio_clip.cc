@@ -50,17 +50,23 @@ sf_count_t MemTell(void* user) {
   return static_cast<MemoryFile*>(user)->offset;
 }
 
-// Reads the whole stream, closes it, and answers the clip or null after one log line.
+// Null, with the reason in `why` when given and otherwise in one log line.
+std::shared_ptr<AudioClip> Fail(const std::string& what, const std::string& reason,
+                                std::string* why) {
+  if (why)
+    *why = reason;
+  else
+    Log::Error("audio: cannot decode " + what + ": " + reason);
+  return nullptr;
+}
+
+// Reads the whole stream, closes it, and answers the clip (or Fail's null).
 std::shared_ptr<AudioClip> ReadAll(SNDFILE* file, const SF_INFO& info, const std::string& what,
-                                   std::string name) {
-  if (file == nullptr) {
-    Log::Error("audio: cannot decode " + what + ": " + sf_strerror(nullptr));
-    return nullptr;
-  }
+                                   std::string name, std::string* why) {
+  if (file == nullptr) return Fail(what, sf_strerror(nullptr), why);
   if (info.channels <= 0 || info.samplerate <= 0) {
     sf_close(file);
-    Log::Error("audio: cannot decode " + what + ": no channels or no sample rate");
-    return nullptr;
+    return Fail(what, "no channels or no sample rate", why);
   }
   std::vector<int16_t> pcm;
   std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
@@ -70,18 +76,14 @@ std::shared_ptr<AudioClip> ReadAll(SNDFILE* file, const SF_INFO& info, const std
     size_t samples = static_cast<size_t>(frames) * info.channels;
     if (pcm.size() + samples > kMaxSamples) {
       sf_close(file);
-      Log::Error("audio: cannot decode " + what + ": longer than the clip limit");
-      return nullptr;
+      return Fail(what, "longer than the clip limit", why);
     }
     pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + samples);
   }
   int error = sf_error(file);
   std::string reason = error != SF_ERR_NO_ERROR ? sf_strerror(file) : "";
   sf_close(file);
-  if (!reason.empty()) {
-    Log::Error("audio: cannot decode " + what + ": " + reason);
-    return nullptr;
-  }
+  if (!reason.empty()) return Fail(what, reason, why);
   return std::make_shared<AudioClip>(std::move(name), info.channels, info.samplerate,
                                      std::move(pcm));
 }
@@ -100,22 +102,20 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
                                                std::string name) {
   SF_INFO info{};
   SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
-  auto clip = ReadAll(handle, info, file.string(), std::move(name));
+  auto clip = ReadAll(handle, info, file.string(), std::move(name), nullptr);
   if (clip) clip->sourceFile_ = file;
   return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std::string name,
+                                             std::string* why) {
   std::string what = "audio data '" + name + "' (" + std::to_string(bytes.size()) + " bytes)";
-  if (bytes.empty()) {
-    Log::Error("audio: cannot decode " + what + ": no data");
-    return nullptr;
-  }
+  if (bytes.empty()) return Fail(what, "no data", why);
   MemoryFile memory{bytes};
   SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
   SF_INFO info{};
   SNDFILE* handle = sf_open_virtual(&io, SFM_READ, &info, &memory);
-  return ReadAll(handle, info, what, std::move(name));
+  return ReadAll(handle, info, what, std::move(name), why);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds, int channels,

@@ -21,8 +21,10 @@ class AudioClip : public Object {
   // Null, after one log line naming the file and the decoder's reason, when the
   // file is missing or does not decode.
   static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file, std::string name);
-  // The same for an encoded file held in memory (a web download, a packaged asset).
-  static std::shared_ptr<AudioClip> Decode(std::span<const uint8_t> bytes, std::string name);
+  // The same for an encoded file held in memory (a web download, a packaged asset);
+  // with `why` the reason goes there instead of the log.
+  static std::shared_ptr<AudioClip> Decode(std::span<const uint8_t> bytes, std::string name,
+                                           std::string* why = nullptr);
   // `seconds` of silence, for sources that must hold some clip.
   static std::shared_ptr<AudioClip> Silence(std::string name, float seconds, int channels = 1,
                                             int frequency = 44100);

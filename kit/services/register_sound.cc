@@ -1,0 +1,8 @@
+#include "kit/services/register_sound.h"
+
+#include "kit/services/sound_manager.h"
+#include "platform/core/registry.h"
+
+void RegisterSoundManagerComponents(engine::TypeRegistry& types) {
+  types.Register<SoundManager>("SoundManager");
+}

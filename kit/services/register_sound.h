@@ -1,0 +1,8 @@
+// Registration of the sound manager's component types by name, for content.
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}  // namespace engine
+
+void RegisterSoundManagerComponents(engine::TypeRegistry& types);
