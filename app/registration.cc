@@ -3,6 +3,7 @@
 #include "framework/register.h"
 #include "gameplay/register.h"
 #include "input/register.h"
+#include "kit/services/register.h"
 #include "spine/register.h"
 #include "template/sdk_hooks_register.h"
 #include "platform/core/runtime.h"
@@ -12,6 +13,7 @@ namespace longshot {
 
 void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
+  RegisterKitComponents(types);
   RegisterFrameworkComponents(types);
   RegisterInputComponents(types);
   RegisterInputMethods(runtime.Methods());

@@ -5,6 +5,7 @@
 #include "framework/config.h"
 #include "gameplay/config_option.h"
 #include "gameplay/player_controller.h"
+#include "kit/services/device_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
@@ -34,6 +35,5 @@ void ViewConfig::Save() {
       music->Pause();
     }
   }
-  // The device manager's vibration switch is this stored setting.
-  settings.SetInt("UseVibrate", Config::IsVibrate() ? 1 : 0);
+  DeviceManager::SetUseVibrate(Config::IsVibrate());
 }

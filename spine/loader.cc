@@ -7,6 +7,7 @@
 #include "framework/scene_level.h"
 #include "framework/game_service.h"
 #include "framework/config.h"
+#include "kit/services/device_manager.h"
 #include "platform/core/callback.h"
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
@@ -66,8 +67,7 @@ void LoaderBase::funcMainUI(const engine::Value& wParam, const engine::Value&) {
   LibraryBase::LoadScene(SceneLevel::Main);
   if (ApplicationBehaviourBase::IsStartup() && ApplicationBehaviourBase::This->Game)
     ApplicationBehaviourBase::This->Game->NextStage();
-  // The device manager's vibration switch is this stored setting, written as 1 or 0.
-  engine::Runtime::Current().Settings().SetInt("UseVibrate", Config::IsVibrate() ? 1 : 0);
+  DeviceManager::SetUseVibrate(Config::IsVibrate());
   Startup();
 }
 

@@ -17,6 +17,8 @@ import zlib
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                        os.path.join(os.path.dirname(__file__), "..", "content"))
 RES = os.path.join(ROOT, "resources")
+# Files shipped unprocessed, read through file requests (the kit's sound table).
+RAW = os.path.join(ROOT, "raw")
 SCENES = os.path.join(ROOT, "scenes")
 
 STAGE_COUNT = 20
@@ -26,6 +28,7 @@ SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                 "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 EYE_HEIGHT = 1.5          # the camera rig stands at (0, EYE_HEIGHT, 0) looking along +Z
 MUSIC = "Sounds/BGM"
+BUTTON_CLICK = "Button"
 
 
 # ---------------------------------------------------------------- writing
@@ -223,6 +226,20 @@ def write_pictures():
                 return (60 + hue // 3, 120, 200 - hue // 4, 255)
             return (70, 110 + hue // 5, 50, 255)
         write_bytes("resources/StageImage/%03d.png" % n, png(size, size, pixel))
+    # The stage thumbnails as one atlas for the kit's sprite atlas manager: one
+    # tile a stage, "Stage_01" first, a horizon with the stage's own colours.
+    tiles = STAGE_COUNT
+
+    def tile(x, y):
+        k = x // size + 1
+        hue = (k * 53) % 256
+        if y % size >= 18:
+            return (50 + hue // 3, 110 + hue // 6, 210 - hue // 4, 255)
+        return (60 + hue // 8, 100 + hue // 4, 45, 255)
+    write_bytes("resources/Atlases/Stages.png", png(size * tiles, size, tile))
+    write_json("resources/Atlases/Stages.atlas.json", {"sprites": [
+        {"name": "Stage_%02d" % k, "rect": [(k - 1) * size, 0, size, size]}
+        for k in range(1, tiles + 1)]})
 
 
 # ---------------------------------------------------------------- sounds
@@ -238,9 +255,9 @@ class Noise:
         return self.state / 0x3FFFFFFF - 1.0
 
 
-def write_wave(name, rate, samples):
+def write_wave(name, rate, samples, folder=RES):
     frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples)
-    path = os.path.join(RES, name + ".wav")
+    path = os.path.join(folder, name + ".wav")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -275,6 +292,11 @@ def write_sounds():
             music.append(0.25 * env * (math.sin(2 * math.pi * f * i / rate) +
                                        0.3 * math.sin(4 * math.pi * f * i / rate)))
     write_wave(MUSIC, rate, music)
+    # The kit's sound table: the button click and the game's loop.
+    write_wave("Sounds/" + BUTTON_CLICK, rate, [
+        0.5 * math.exp(-i / (rate * 0.004)) * math.sin(2 * math.pi * 1800 * i / rate)
+        for i in range(int(rate * 0.05))], folder=RAW)
+    write_wave(MUSIC, rate, music, folder=RAW)
 
 
 # ---------------------------------------------------------------- materials
@@ -525,6 +547,30 @@ def write_main_ui():
         entity("EventSystem", [comp("EventSystem")]), canvas]})
 
 
+# ---------------------------------------------------------------- start-up scene
+
+def write_startup():
+    """The loader, and the kit's managers, which live as long as the start-up scene."""
+    sound = entity("SoundManager", [
+        comp("SoundManager", oneShotAudioSource=ref("Kit/SoundManager/OneShot"),
+             loopAudioSource=ref("Kit/SoundManager/Loop"),
+             clipInfos=[{"Name": BUTTON_CLICK, "Path": "Sounds/%s.wav" % BUTTON_CLICK, "Type": "WAV"},
+                        {"Name": "Loop", "Path": MUSIC + ".wav", "Type": "WAV"}],
+             buttonClipIndex=0),
+    ], [entity("OneShot", [comp("AudioSource", playOnAwake=False)]),
+        entity("Loop", [comp("AudioSource", playOnAwake=False, loop=True)])])
+    kit = entity("Kit", [], [
+        entity("AccessManager", [comp("AccessManager")]),
+        entity("DeviceManager", [comp("DeviceManager")]),
+        sound,
+        entity("ObjectManager", [comp("ObjectManager")]),
+        entity("SpriteAtlasManager", [comp("SpriteAtlasManager",
+                                           spriteAtlas=res("Atlases/Stages"))]),
+    ])
+    write_json("scenes/Startup.scene.json", {"entities": [
+        entity("Loader", [comp("Loader")]), kit]})
+
+
 # ---------------------------------------------------------------- main scene
 
 def write_main():
@@ -652,6 +698,7 @@ def main():
     write_sounds()
     write_materials()
     write_templates()
+    write_startup()
     write_main_ui()
     write_main()
     write_stages()

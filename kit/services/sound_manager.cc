@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "kit/tasks/task_extensions.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -46,24 +47,6 @@ bool ReadSwitch(const char* key) {
 
 void WriteSwitch(const char* key, bool on) {
   if (engine::SettingsStore* s = Store()) s->SetInt(key, on ? 1 : 0);
-}
-
-// The task-variable helpers of the kit's task extensions, for the manager's own
-// delayed calls: at most one pending call per variable, on real time.
-void SafeStopTask(engine::Component& host, engine::TaskHandle& routine) {
-  if (routine) host.StopTask(routine);
-  routine = {};
-}
-
-engine::Routine DelayExecuteRoutine(float delayTime, std::function<void()> action) {
-  co_await engine::WaitRealSeconds{delayTime};
-  if (action) action();
-}
-
-void SafeDelayExecute(engine::Component& host, engine::TaskHandle& routineVariable, float delayTime,
-                      std::function<void()> action) {
-  SafeStopTask(host, routineVariable);
-  routineVariable = host.StartTask(DelayExecuteRoutine(delayTime, std::move(action)));
 }
 
 }  // namespace
@@ -205,7 +188,7 @@ void SoundManager::Stop() {
 void SoundManager::StopLoop() {
   SoundManager* self = Instance();
   if (!self) return;
-  SafeStopTask(*self, delayPlayLoopTask);
+  TaskExtensions::SafeStopTask(*self, delayPlayLoopTask);
   if (!audioSourceSet) return;
   for (auto& source : audioSourceSet->LoopList) {
     if (!source) continue;
@@ -217,7 +200,7 @@ void SoundManager::StopLoop() {
 void SoundManager::StopOneShot() {
   SoundManager* self = Instance();
   if (!self) return;
-  SafeStopTask(*self, delayPlayOneShotTask);
+  TaskExtensions::SafeStopTask(*self, delayPlayOneShotTask);
   if (pool) pool->Stop(oneShotSoundId);
 }
 
@@ -272,7 +255,8 @@ void SoundManager::PlayLoop(int clipIndex, float time) {
   source->SetClip(engine::Ref<engine::AudioClip>(clips[clipIndex]));
   source->SetLoop(true);
   source->Play();
-  if (time != 0) SafeDelayExecute(*self, stopLoopRoutine, time, [] { StopLoop(); });
+  if (time != 0)
+    TaskExtensions::SafeDelayExecute(*self, stopLoopRoutine, time, [] { StopLoop(); }, true);
 }
 
 void SoundManager::PlayLoop(std::string_view clipName, float time) {
@@ -288,15 +272,17 @@ void SoundManager::PlayLoop(std::string_view clipName, float time) {
 void SoundManager::DelayPlayOneShot(float delayTime, std::string clipName, float volumeScale) {
   SoundManager* self = Instance();
   if (!self) return;
-  SafeDelayExecute(*self, delayPlayOneShotTask, delayTime,
-                   [name = std::move(clipName), volumeScale] { PlayOneShot(name, volumeScale); });
+  TaskExtensions::SafeDelayExecute(
+      *self, delayPlayOneShotTask, delayTime,
+      [name = std::move(clipName), volumeScale] { PlayOneShot(name, volumeScale); }, true);
 }
 
 void SoundManager::PlayLoop(float delayTime, float loopTime, std::string clipName) {
   SoundManager* self = Instance();
   if (!self) return;
-  SafeDelayExecute(*self, delayPlayLoopTask, delayTime,
-                   [name = std::move(clipName), loopTime] { PlayLoop(name, loopTime); });
+  TaskExtensions::SafeDelayExecute(
+      *self, delayPlayLoopTask, delayTime,
+      [name = std::move(clipName), loopTime] { PlayLoop(name, loopTime); }, true);
 }
 
 void SoundManager::PlayButtonSound() {

@@ -12,12 +12,19 @@
 #include "app/headless.h"
 #include "camera/camera_behaviour.h"
 #include "spine/framework.h"
+#include "gameplay/button_config.h"
 #include "gameplay/config_option.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/stage_behaviour.h"
+#include "input/user_interface.h"
+#include "kit/services/access_manager.h"
+#include "kit/services/device_manager.h"
+#include "kit/services/object_manager.h"
+#include "kit/services/sound_manager.h"
+#include "kit/services/sprite_atlas_manager.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -28,6 +35,7 @@
 #include "platform/scene/content.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
+#include "platform/sdk/sound_pool.h"
 #include "platform/register_engine.h"
 
 namespace longshot {
@@ -134,6 +142,37 @@ TEST_F(ContentTest, StartupReachesTheTutorialWithItsTargetInView) {
   engine::RaycastHit hit;
   engine::Vec2 centre(270, 480);
   EXPECT_TRUE(StageBehaviour::Boundary()->Raycast(camera->GetRay(centre), hit, camera->Distance()));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u) << Errors(log);
+}
+
+// The start-up scene carries the kit's managers, and the game's buttons click
+// through the kit's sound manager (at its default 0.5 × 0.5), unless the player
+// switched the sounds off.
+TEST_F(ContentTest, TheKitsManagersAreLiveAndTheButtonsClickThroughTheSoundManager) {
+  engine::LogCapture log;
+  ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
+  for (int frame = 0; frame < 600 && !StageBehaviour::This; ++frame) rt->Step();
+  ASSERT_TRUE(StageBehaviour::This) << "no stage started";
+  EXPECT_TRUE(AccessManager::Instance);
+  EXPECT_TRUE(DeviceManager::Instance);
+  EXPECT_TRUE(ObjectManager::Instance);
+  ASSERT_TRUE(SpriteAtlasManager::Instance);
+  EXPECT_NE(SpriteAtlasManager::Instance->GetStageThumbnail(1), nullptr);
+  ASSERT_NE(SoundManager::Instance(), nullptr);
+  ASSERT_NE(SoundManager::GetClip("Button"), nullptr) << "the click loads from the raw assets";
+
+  ButtonConfig* settings = nullptr;
+  for (engine::Entity* root : rt->Scenes().GetSceneByBuildIndex(1).GetRootEntities())
+    if ((settings = root->GetComponentInChildren<ButtonConfig>(true)) != nullptr) break;
+  ASSERT_NE(settings, nullptr);
+  UserInterface::active = true;
+  settings->OnClick();
+  const int click = SoundManager::OneShotSoundId();
+  ASSERT_NE(click, 0);
+  EXPECT_FLOAT_EQ(SoundManager::Pool()->StreamVolume(click), 0.25f);
+  rt->Settings().SetInt("NotSound", 1);
+  settings->OnClick();
+  EXPECT_EQ(SoundManager::OneShotSoundId(), click) << "no click with the sounds off";
   EXPECT_EQ(log.Count(LogLevel::Error), 0u) << Errors(log);
 }
 

@@ -1,0 +1,11 @@
+#include "kit/services/register.h"
+
+#include "kit/services/register_access_device.h"
+#include "kit/services/register_pool_atlas.h"
+#include "kit/services/register_sound.h"
+
+void RegisterKitComponents(engine::TypeRegistry& types) {
+  RegisterSoundManagerComponents(types);
+  RegisterAccessDeviceComponents(types);
+  RegisterPoolAndAtlasComponents(types);
+}

@@ -1,0 +1,6 @@
+// The registration of every kit component type with a world's registry.
+#pragma once
+
+#include "platform/core/registry.h"
+
+void RegisterKitComponents(engine::TypeRegistry& types);
