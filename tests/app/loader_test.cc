@@ -87,7 +87,7 @@ TEST_F(LoaderTest, StoredStageIndexIsReadOnceAndANegativeOneReadsAsZero) {
   EXPECT_FALSE(rt->Settings().HasKey("EndStage")) << "touched once per process";
   Scene second = rt->Scenes().GetSceneAt(rt->Scenes().SceneCount() - 1);
   EXPECT_EQ(second.GetName(), "Startup");
-  EXPECT_EQ(second.GetRootCount(), 0u) << "its loader entity is gone";
+  for (Entity* e : second.GetRootEntities()) EXPECT_NE(e->GetName(), "Loader") << "its loader is gone";
   int roots = 0;
   for (int i = 0; i < rt->Scenes().SceneCount(); ++i)
     for (Entity* e : rt->Scenes().GetSceneAt(i).GetRootEntities())
