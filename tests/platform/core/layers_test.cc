@@ -88,6 +88,10 @@ TEST_F(Layers, BadFilesKeepTheTablesAndSayWhy) {
     EXPECT_EQ(table.Tags(), LayerTable().Tags()) << c.message;
   }
   LogCapture log;
+  EXPECT_FALSE(
+      table_.Load(fs::path(LONGSHOT_FIXTURES_DIR) / "bad_content" / "layer_number.layers.json"));
+  EXPECT_TRUE(log.Contains("layer 'Target' needs a number 0 to 31", LogLevel::Error))
+      << "2^32 + 8 does not wrap to 8";
   EXPECT_FALSE(table_.Load("/dev/zero"));
   EXPECT_TRUE(log.Contains("not a regular file", LogLevel::Error));
 }
