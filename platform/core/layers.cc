@@ -1,8 +1,8 @@
 #include "platform/core/layers.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -13,52 +13,75 @@ LayerTable::LayerTable() {
   names_[2] = "Ignore Raycast";
   names_[4] = "Water";
   names_[5] = "UI";
-  tags_ = {"Untagged", "MainCamera", "Player", "Respawn", "Finish", "EditorOnly", "GameController"};
+  for (const char* tag :
+       {"Untagged", "MainCamera", "Player", "Respawn", "Finish", "EditorOnly", "GameController"})
+    AddTag(tag);
 }
 
 bool LayerTable::Load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) {
-    Log::Error("layers: cannot read " + file.string());
-    return false;
-  }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("layers: " + file.string() + " is not valid JSON");
-    return false;
-  }
-  std::array<std::string, 32> names = names_;
-  std::vector<std::string> tags = tags_;
-  if (j.contains("layers")) {
-    if (!j["layers"].is_object()) {
-      Log::Error("layers: " + file.string() + ": 'layers' must map names to numbers");
+  const std::string where = "layers: " + file.string();
+  try {
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(file, j, error)) {
+      Log::Error("layers: " + error);
       return false;
     }
-    for (auto& [name, value] : j["layers"].items()) {
-      if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31) {
-        Log::Error("layers: " + file.string() + ": layer '" + name + "' needs a number 0 to 31");
-        return false;
-      }
-      names[value.get<int>()] = name;
-    }
-  }
-  if (j.contains("tags")) {
-    if (!j["tags"].is_array()) {
-      Log::Error("layers: " + file.string() + ": 'tags' must be a list of names");
+    if (!j.is_object()) {
+      Log::Error(where + " must be an object of \"layers\" and \"tags\"");
       return false;
     }
-    for (auto& t : j["tags"]) {
-      if (!t.is_string()) {
-        Log::Error("layers: " + file.string() + ": every tag must be a string");
+    std::array<std::string, 32> names = names_;
+    if (j.contains("layers")) {
+      const auto& layers = j["layers"];
+      if (!layers.is_object()) {
+        Log::Error(where + ": 'layers' must map names to numbers");
         return false;
       }
-      if (std::find(tags.begin(), tags.end(), t.get<std::string>()) == tags.end())
-        tags.push_back(t.get<std::string>());
+      if (layers.size() > names.size()) {
+        Log::Error(where + ": " + std::to_string(layers.size()) +
+                   " layer names; there are 32 layers");
+        return false;
+      }
+      for (auto& [name, value] : layers.items()) {
+        // Integers only; an unsigned value above 31 must not wrap into range.
+        if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 31 ||
+            (value.is_number_unsigned() && value.get<uint64_t>() > 31)) {
+          Log::Error(where + ": layer '" + ShortText(name, 60) + "' needs a number 0 to 31");
+          return false;
+        }
+        names[value.get<int64_t>()] = name;
+      }
     }
+    std::vector<std::string> tags = tags_;
+    TagSet tagSet = tagSet_;
+    if (j.contains("tags")) {
+      const auto& list = j["tags"];
+      if (!list.is_array()) {
+        Log::Error(where + ": 'tags' must be a list of names");
+        return false;
+      }
+      for (auto& t : list) {
+        if (!t.is_string()) {
+          Log::Error(where + ": every tag must be a string");
+          return false;
+        }
+        if (tagSet.insert(t.get<std::string>()).second) tags.push_back(t.get<std::string>());
+        if (tags.size() > kMaxTags) {
+          Log::Error(where + ": " + std::to_string(list.size()) + " tags listed; more than " +
+                     std::to_string(kMaxTags) + " tags are refused");
+          return false;
+        }
+      }
+    }
+    names_ = std::move(names);
+    tags_ = std::move(tags);
+    tagSet_ = std::move(tagSet);
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(where + ": " + ShortText(e.what()));
   }
-  names_ = names;
-  tags_ = tags;
-  return true;
+  return false;
 }
 
 int LayerTable::NameToLayer(std::string_view name) const {
@@ -74,7 +97,7 @@ const std::string& LayerTable::LayerToName(int layer) const {
 }
 
 bool LayerTable::HasTag(std::string_view tag) const {
-  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+  return tagSet_.find(tag) != tagSet_.end();
 }
 
 void LayerTable::SetLayerName(int layer, std::string name) {
@@ -82,7 +105,7 @@ void LayerTable::SetLayerName(int layer, std::string name) {
 }
 
 void LayerTable::AddTag(std::string tag) {
-  if (!HasTag(tag)) tags_.push_back(std::move(tag));
+  if (tagSet_.insert(tag).second) tags_.push_back(std::move(tag));
 }
 
 }  // namespace engine

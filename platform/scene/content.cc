@@ -1,14 +1,17 @@
 #include "platform/scene/content.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/event.h"
 #include "platform/core/fields.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
@@ -29,23 +32,116 @@ class RefHandler {
   virtual std::string OnEvent(const json& value, EventBase& event, const std::string& field) = 0;
 };
 
-bool ReadFloats(const json& v, float* out, size_t n) {
-  if (!v.is_array() || v.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return false;
-    out[i] = v[i].get<float>();
+// How a number read went.
+enum class Num { Ok, Wrong, NotWhole, OutOfRange };
+
+// A whole number in [lo, hi]; integral floats count. The bounds must be exact as
+// doubles, as every 32-bit bound is.
+Num ReadWhole(const json& j, int64_t lo, int64_t hi, int64_t& out) {
+  if (j.is_number_unsigned()) {
+    const uint64_t u = j.get<uint64_t>();
+    if (hi < 0 || u > static_cast<uint64_t>(hi)) return Num::OutOfRange;
+    if (static_cast<int64_t>(u) < lo) return Num::OutOfRange;
+    out = static_cast<int64_t>(u);
+    return Num::Ok;
   }
-  return true;
+  if (j.is_number_integer()) {
+    const int64_t i = j.get<int64_t>();
+    if (i < lo || i > hi) return Num::OutOfRange;
+    out = i;
+    return Num::Ok;
+  }
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+      return Num::OutOfRange;
+    if (d != std::trunc(d)) return Num::NotWhole;
+    out = static_cast<int64_t>(d);
+    return Num::Ok;
+  }
+  return Num::Wrong;
 }
 
-std::string FloatsText(size_t n) { return "expected a list of " + std::to_string(n) + " numbers"; }
+// Content never holds infinities (an overflowing literal such as 1e400 parses as
+// one); copies of fields set in code may.
+Num ReadDouble(const json& j, bool allowNonFinite, double& out) {
+  if (!j.is_number()) return Num::Wrong;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) && !allowNonFinite) return Num::OutOfRange;
+  out = d;
+  return Num::Ok;
+}
+
+Num ReadFloat(const json& j, bool allowNonFinite, float& out) {
+  double d = 0;
+  if (Num r = ReadDouble(j, allowNonFinite, d); r != Num::Ok) return r;
+  if (std::isfinite(d) && std::abs(d) > std::numeric_limits<float>::max()) return Num::OutOfRange;
+  out = static_cast<float>(d);
+  return Num::Ok;
+}
+
+// A list of exactly `n` numbers; `out` is written only when all of them fit.
+Num ReadFloats(const json& v, float* out, size_t n, bool allowNonFinite = false) {
+  if (!v.is_array() || v.size() != n) return Num::Wrong;
+  float f[4];
+  for (size_t i = 0; i < n; ++i)
+    if (Num r = ReadFloat(v[i], allowNonFinite, f[i]); r != Num::Ok) return r;
+  std::copy(f, f + n, out);
+  return Num::Ok;
+}
+
+std::string FloatsText(size_t n) {
+  return "expected a list of " + std::to_string(n) + " numbers";
+}
+const char kOutOfRange[] = "a number is out of range";
+
+std::string NumberText(const json& j) {
+  if (j.is_number_float() && !std::isfinite(j.get<double>())) return "a number too large";
+  return ShortJson(j);
+}
+
+// What was wrong with a number that did not read.
+std::string NumberError(Num r, const json& j, int64_t lo, int64_t hi) {
+  switch (r) {
+    case Num::Ok:
+      break;
+    case Num::Wrong:
+      return "expected a whole number";
+    case Num::NotWhole:
+      return "expected a whole number, not " + ShortJson(j);
+    case Num::OutOfRange:
+      return NumberText(j) + " is out of range (" + std::to_string(lo) + " to " +
+             std::to_string(hi) + ")";
+  }
+  return {};
+}
+
+// A log line of a content error is cut to this many bytes.
+constexpr size_t kMaxLine = 500;
+
+// Entity paths in messages keep their start and their end.
+std::string ShownPath(const std::string& path) {
+  constexpr size_t kHead = 60, kTail = 100;
+  if (path.size() <= kHead + kTail + 5) return path;
+  size_t head = kHead, tail = path.size() - kTail;
+  auto inside = [&path](size_t i) { return (static_cast<unsigned char>(path[i]) & 0xC0) == 0x80; };
+  while (head > 0 && inside(head)) --head;
+  while (tail < path.size() && inside(tail)) ++tail;
+  if (head > 0 && path[head - 1] == '/') --head;
+  if (tail < path.size() && path[tail] == '/') ++tail;
+  return path.substr(0, head) + "/.../" + path.substr(tail);
+}
+
+constexpr int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr int64_t kIntMax = std::numeric_limits<int>::max();
 
 // Reads fields from a JSON object; absent fields keep their defaults.
 class JsonReader final : public FieldVisitor {
  public:
+  // `fromCode` is set for copies of live fields, which may hold values content cannot.
   JsonReader(const json& object, RefHandler& refs, std::vector<std::string>& errors,
-             const LayerTable* layers)
-      : refs_(refs), errors_(errors), layers_(layers) {
+             const LayerTable* layers, bool fromCode = false)
+      : refs_(refs), errors_(errors), layers_(layers), fromCode_(fromCode) {
     stack_.push_back({&object, 0, {}, ""});
   }
 
@@ -69,28 +165,26 @@ class JsonReader final : public FieldVisitor {
   }
   void Visit(std::string_view name, int& v) override {
     if (auto j = Take(name)) {
-      if (j->is_number_integer())
-        v = j->get<int>();
-      else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>()))
-        v = static_cast<int>(j->get<double>());
+      int64_t x = 0;
+      Num r = ReadWhole(*j, kIntMin, kIntMax, x);
+      if (r == Num::Ok)
+        v = static_cast<int>(x);
       else
-        Fail(name, "expected a whole number");
+        Fail(name, NumberError(r, *j, kIntMin, kIntMax));
     }
   }
   void Visit(std::string_view name, float& v) override {
     if (auto j = Take(name)) {
-      if (j->is_number())
-        v = j->get<float>();
-      else
-        Fail(name, "expected a number");
+      Num r = ReadFloat(*j, fromCode_, v);
+      if (r == Num::Wrong) Fail(name, "expected a number");
+      if (r == Num::OutOfRange) Fail(name, NumberText(*j) + " is out of range for a float");
     }
   }
   void Visit(std::string_view name, double& v) override {
     if (auto j = Take(name)) {
-      if (j->is_number())
-        v = j->get<double>();
-      else
-        Fail(name, "expected a number");
+      Num r = ReadDouble(*j, fromCode_, v);
+      if (r == Num::Wrong) Fail(name, "expected a number");
+      if (r == Num::OutOfRange) Fail(name, NumberText(*j) + " is out of range");
     }
   }
   void Visit(std::string_view name, std::string& v) override {
@@ -107,37 +201,60 @@ class JsonReader final : public FieldVisitor {
   void Visit(std::string_view name, Quat& v) override {
     if (auto j = Take(name)) {
       float f[4];
-      if (ReadFloats(*j, f, 4))
-        v = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
-      else if (ReadFloats(*j, f, 3))
+      Num four = ReadFloats(*j, f, 4, fromCode_);
+      Num three = four == Num::Ok ? Num::Wrong : ReadFloats(*j, f, 3, fromCode_);
+      if (four == Num::Ok) {
+        const Quat q(f[3], f[0], f[1], f[2]);
+        if (glm::dot(q, q) > 0)
+          v = glm::normalize(q);
+        else if (fromCode_)
+          v = q;
+        else
+          Fail(name, "a rotation of length 0");
+      } else if (three == Num::Ok) {
         v = EulerToQuat({f[0], f[1], f[2]});
-      else
+      } else if (four == Num::OutOfRange || three == Num::OutOfRange) {
+        Fail(name, kOutOfRange);
+      } else {
         Fail(name, "expected [x, y, z, w] or Euler angles [x, y, z]");
+      }
     }
   }
   void Visit(std::string_view name, Color& v) override {
     if (auto j = Take(name)) {
       float f[4] = {0, 0, 0, 1};
-      if (ReadFloats(*j, f, 4) || ReadFloats(*j, f, 3))
+      Num four = ReadFloats(*j, f, 4, fromCode_);
+      Num three = four == Num::Ok ? Num::Wrong : ReadFloats(*j, f, 3, fromCode_);
+      if (four == Num::Ok || three == Num::Ok)
         v = {f[0], f[1], f[2], f[3]};
       else if (j->is_string() && ParseHex(j->get<std::string>(), v))
         return;
+      else if (four == Num::OutOfRange || three == Num::OutOfRange)
+        Fail(name, kOutOfRange);
       else
         Fail(name, "expected [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\"");
     }
   }
   void Visit(std::string_view name, LayerMask& v) override {
     if (auto j = Take(name)) {
-      if (j->is_number_integer()) {
-        v.bits = static_cast<uint32_t>(j->get<int64_t>());
+      if (j->is_number()) {
+        // A negative mask is its 32-bit pattern: -1 is every layer.
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+        constexpr int64_t hi = std::numeric_limits<uint32_t>::max();
+        int64_t bits = 0;
+        Num r = ReadWhole(*j, lo, hi, bits);
+        if (r == Num::Ok)
+          v.bits = static_cast<uint32_t>(bits);
+        else
+          Fail(name, NumberError(r, *j, lo, hi));
       } else if (j->is_array()) {
         LayerMask m;
         for (auto& e : *j) {
-          int layer = -1;
+          int64_t layer = -1;
           if (e.is_string() && layers_) layer = layers_->NameToLayer(e.get<std::string>());
-          if (e.is_number_integer()) layer = e.get<int>();
+          if (e.is_number_integer() && ReadWhole(e, 0, 31, layer) != Num::Ok) layer = -1;
           if (layer < 0 || layer > 31) {
-            Fail(name, "unknown layer " + e.dump());
+            Fail(name, "unknown layer " + ShortJson(e));
             return;
           }
           m.bits |= 1u << layer;
@@ -156,26 +273,27 @@ class JsonReader final : public FieldVisitor {
         Fail(name, "expected a list of keys [time, value, inTangent, outTangent]");
         return;
       }
-      Curve c;
-      for (auto& k : *keys) {
-        float f[4] = {0, 0, 0, 0};
-        if (ReadFloats(k, f, 4) || ReadFloats(k, f, 2)) {
-          c.AddKey({f[0], f[1], f[2], f[3]});
-        } else if (k.is_object() && k.contains("time") && k.contains("value")) {
-          c.AddKey({k["time"].get<float>(), k["value"].get<float>(), k.value("inTangent", 0.0f),
-                    k.value("outTangent", 0.0f)});
-        } else {
-          Fail(name, "bad key " + k.dump());
+      std::vector<Keyframe> read;
+      read.reserve(keys->size());
+      for (size_t i = 0; i < keys->size(); ++i) {
+        std::string err = ReadKey((*keys)[i], read.emplace_back());
+        if (!err.empty()) {
+          Fail(name, "key " + std::to_string(i) + ": " + err);
           return;
         }
       }
-      v = c;
+      v = Curve(std::move(read));
     }
   }
   void VisitEnum(std::string_view name, int& v, const EnumValueName* names, size_t count) override {
     if (auto j = Take(name)) {
       if (j->is_number_integer()) {
-        v = j->get<int>();
+        int64_t x = 0;
+        Num r = ReadWhole(*j, kIntMin, kIntMax, x);
+        if (r == Num::Ok)
+          v = static_cast<int>(x);
+        else
+          Fail(name, NumberError(r, *j, kIntMin, kIntMax));
       } else if (j->is_string() && names) {
         std::string s = j->get<std::string>();
         for (size_t i = 0; i < count; ++i) {
@@ -184,7 +302,7 @@ class JsonReader final : public FieldVisitor {
             return;
           }
         }
-        Fail(name, "unknown value \"" + s + "\"");
+        Fail(name, "unknown value " + ShortJson(*j));
       } else {
         Fail(name, names ? "expected a value name or number" : "expected a number");
       }
@@ -260,8 +378,33 @@ class JsonReader final : public FieldVisitor {
   }
   void Floats(std::string_view name, float* out, size_t n) {
     if (auto j = Take(name)) {
-      if (!ReadFloats(*j, out, n)) Fail(name, FloatsText(n));
+      Num r = ReadFloats(*j, out, n, fromCode_);
+      if (r == Num::Wrong) Fail(name, FloatsText(n));
+      if (r == Num::OutOfRange) Fail(name, kOutOfRange);
     }
+  }
+  // [time, value] or [time, value, inTangent, outTangent], or an object of those names.
+  std::string ReadKey(const json& k, Keyframe& key) const {
+    float f[4] = {0, 0, 0, 0};
+    if (k.is_array()) {
+      Num r = k.size() == 2 ? ReadFloats(k, f, 2, fromCode_) : ReadFloats(k, f, 4, fromCode_);
+      if (r == Num::OutOfRange) return kOutOfRange;
+      if (r != Num::Ok) return "expected [time, value] or [time, value, inTangent, outTangent]";
+    } else if (k.is_object()) {
+      if (!k.contains("time") || !k.contains("value")) return "needs \"time\" and \"value\"";
+      const char* names[] = {"time", "value", "inTangent", "outTangent"};
+      for (int i = 0; i < 4; ++i) {
+        auto it = k.find(names[i]);
+        if (it == k.end()) continue;
+        Num r = ReadFloat(*it, fromCode_, f[i]);
+        if (r == Num::Wrong) return std::string("'") + names[i] + "' must be a number";
+        if (r == Num::OutOfRange) return std::string("'") + names[i] + "': " + kOutOfRange;
+      }
+    } else {
+      return "expected [time, value, inTangent, outTangent] or {\"time\", \"value\"}";
+    }
+    key = {f[0], f[1], f[2], f[3]};
+    return {};
   }
   static bool ParseHex(const std::string& s, Color& c) {
     if (s.size() != 7 && s.size() != 9) return false;
@@ -279,6 +422,7 @@ class JsonReader final : public FieldVisitor {
   RefHandler& refs_;
   std::vector<std::string>& errors_;
   const LayerTable* layers_;
+  const bool fromCode_;
   std::vector<Frame> stack_;
 };
 
@@ -381,7 +525,8 @@ class CopyRefs final : public RefHandler {
 // Builds entity trees from content JSON. A friend of Entity.
 class ContentBuilder final : public RefHandler {
  public:
-  ContentBuilder(Runtime& runtime, std::string label) : runtime_(runtime), label_(std::move(label)) {}
+  ContentBuilder(Runtime& runtime, std::string label)
+      : runtime_(runtime), label_(std::move(label)) {}
 
   bool Build(const json& doc, std::vector<std::shared_ptr<Entity>>& roots) {
     std::vector<const json*> items;
@@ -392,7 +537,7 @@ class ContentBuilder final : public RefHandler {
         for (auto& e : doc["entities"]) items.push_back(&e);
       }
       for (auto& [k, v] : doc.items())
-        if (k != "entities") Error("", "unknown key '" + k + "'");
+        if (k != "entities") Error("", "unknown key '" + ShortText(k, 60) + "'");
     } else if (doc.is_object()) {
       items.push_back(&doc);
     } else {
@@ -400,12 +545,12 @@ class ContentBuilder final : public RefHandler {
     }
     std::vector<std::shared_ptr<Entity>> built;
     for (auto* item : items) {
-      if (auto e = BuildEntity(*item, nullptr, "")) built.push_back(e);
+      if (auto e = BuildEntity(*item, nullptr, "", 1)) built.push_back(e);
     }
     roots_ = &built;
     ResolvePending();
     if (!errors_.empty()) {
-      for (auto& e : errors_) Log::Error("content: " + label_ + ": " + e);
+      for (auto& e : errors_) Log::Error(ShortText("content: " + label_ + ": " + e, kMaxLine));
       return false;
     }
     roots = std::move(built);
@@ -452,11 +597,21 @@ class ContentBuilder final : public RefHandler {
       if (!out.info) return "no bindable method \"" + out.method + "\"";
       if (b.contains("argument")) {
         const json& a = b["argument"];
-        if (a.is_boolean()) out.argument = Value::Box(a.get<bool>());
-        else if (a.is_number_integer()) out.argument = Value::Box(a.get<int>());
-        else if (a.is_number()) out.argument = Value::Box(a.get<float>());
-        else if (a.is_string()) out.argument = Value::Box(a.get<std::string>());
-        else return "binding " + std::to_string(i) + ": the argument must be a bool, number or string";
+        const std::string at = "binding " + std::to_string(i) + ": ";
+        int64_t whole = 0;
+        float real = 0;
+        if (a.is_boolean())
+          out.argument = Value::Box(a.get<bool>());
+        else if (a.is_number_integer() && ReadWhole(a, kIntMin, kIntMax, whole) == Num::Ok)
+          out.argument = Value::Box(static_cast<int>(whole));
+        else if (a.is_number_float() && ReadFloat(a, false, real) == Num::Ok)
+          out.argument = Value::Box(real);
+        else if (a.is_number())
+          return at + "the argument " + NumberText(a) + " is out of range";
+        else if (a.is_string())
+          out.argument = Value::Box(a.get<std::string>());
+        else
+          return at + "the argument must be a bool, number or string";
       }
       const json& t = b["target"];
       if (!t.is_object() || !t.contains("ref") || !t["ref"].is_string())
@@ -481,7 +636,7 @@ class ContentBuilder final : public RefHandler {
       from->Fields(w);
       std::vector<std::string> errors;
       CopyRefs refs(w, map);
-      JsonReader r(w.Result(), refs, errors, &rt.Layers());
+      JsonReader r(w.Result(), refs, errors, &rt.Layers(), /*fromCode=*/true);
       to->Fields(r);
       for (auto& e : errors)
         Log::Error("copy of '" + original.GetName() + "': " + rt.Types().NameOf(*from) + ": " + e);
@@ -498,8 +653,7 @@ class ContentBuilder final : public RefHandler {
   };
 
   static std::shared_ptr<Entity> CopyStructure(
-      Runtime& rt, const Entity& o, Entity* parent,
-      std::unordered_map<const Object*, Object*>& map,
+      Runtime& rt, const Entity& o, Entity* parent, std::unordered_map<const Object*, Object*>& map,
       std::vector<std::pair<Component*, Component*>>& pairs) {
     auto e = Entity::Make(rt, o.GetName(), o.GetRectTransform() != nullptr);
     e->tag_ = o.tag_;
@@ -531,8 +685,29 @@ class ContentBuilder final : public RefHandler {
     return e;
   }
 
+  // Levels of an entity tree, 1 for an entity without children.
+  static int TreeHeight(const Entity& root) {
+    int height = 0;
+    std::vector<std::pair<const Entity*, int>> todo{{&root, 1}};
+    while (!todo.empty()) {
+      auto [e, level] = todo.back();
+      todo.pop_back();
+      height = std::max(height, level);
+      for (auto& child : e->children_) todo.emplace_back(child.get(), level + 1);
+    }
+    return height;
+  }
+
+  // Reported once for a file, however many branches go too deep.
+  std::shared_ptr<Entity> TooDeep(const std::string& where) {
+    if (!tooDeepReported_)
+      Error(where, "entities nested deeper than " + std::to_string(kMaxEntityDepth) + " levels");
+    tooDeepReported_ = true;
+    return nullptr;
+  }
+
   std::string Where(const std::string& field) const {
-    std::string s = "entity '" + entityPath_ + "'";
+    std::string s = "entity '" + ShownPath(entityPath_) + "'";
     if (!component_.empty()) s += ": " + component_;
     if (!field.empty()) s += ": field '" + field + "'";
     return s;
@@ -541,16 +716,24 @@ class ContentBuilder final : public RefHandler {
     if (entityPath.empty())
       errors_.push_back(what);
     else
-      errors_.push_back("entity '" + entityPath + "': " + what);
+      errors_.push_back("entity '" + ShownPath(entityPath) + "': " + what);
   }
 
-  std::shared_ptr<Entity> BuildEntity(const json& j, Entity* parent, const std::string& parentPath) {
+  // `depth` counts the entity's own level, 1 for a top-level entity.
+  std::shared_ptr<Entity> BuildEntity(const json& j, Entity* parent, const std::string& parentPath,
+                                      int depth) {
     if (!j.is_object()) {
       Error(parentPath.empty() ? "(top)" : parentPath, "an entity must be an object");
       return nullptr;
     }
-    std::string name = j.value("name", std::string());
-    if (j.contains("name") && !j["name"].is_string()) Error(parentPath, "'name' must be a string");
+    if (depth > kMaxEntityDepth) return TooDeep(parentPath);
+    std::string name;
+    if (j.contains("name")) {
+      if (j["name"].is_string())
+        name = j["name"].get<std::string>();
+      else
+        Error(parentPath, "'name' must be a string");
+    }
     std::shared_ptr<Entity> e;
     if (j.contains("template")) {
       if (!j["template"].is_string()) {
@@ -565,6 +748,7 @@ class ContentBuilder final : public RefHandler {
         Error(where, "no template \"" + path + "\"");
         return nullptr;
       }
+      if (depth - 1 + TreeHeight(*tmpl) > kMaxEntityDepth) return TooDeep(where);
       e = Copy(runtime_, *tmpl);
       if (!name.empty()) e->SetName(name);
     } else {
@@ -572,11 +756,11 @@ class ContentBuilder final : public RefHandler {
     }
     e->parent_ = parent;
     std::string path = parentPath.empty() ? e->GetName() : parentPath + "/" + e->GetName();
-    static const std::set<std::string> keys = {"name", "tag", "layer", "active", "transform",
-                                               "rect", "components", "children", "template",
-                                               "overrides"};
+    static const std::set<std::string> keys = {"name",      "tag",      "layer",      "active",
+                                               "transform", "rect",     "components", "children",
+                                               "template",  "overrides"};
     for (auto& [k, v] : j.items())
-      if (!keys.count(k)) Error(path, "unknown key '" + k + "'");
+      if (!keys.count(k)) Error(path, "unknown key '" + ShortText(k, 60) + "'");
     if (!j.contains("template") && j.contains("overrides"))
       Error(path, "'overrides' needs a 'template'");
     ApplyEntityKeys(j, *e, path);
@@ -591,7 +775,7 @@ class ContentBuilder final : public RefHandler {
         Error(path, "'children' must be a list");
       } else {
         for (auto& c : j["children"])
-          if (auto child = BuildEntity(c, e.get(), path)) e->children_.push_back(child);
+          if (auto child = BuildEntity(c, e.get(), path, depth + 1)) e->children_.push_back(child);
       }
     }
     if (j.contains("overrides")) ApplyOverrides(j["overrides"], *e, path);
@@ -611,9 +795,11 @@ class ContentBuilder final : public RefHandler {
       const json& l = j["layer"];
       int layer = -1;
       if (l.is_string()) layer = runtime_.Layers().NameToLayer(l.get<std::string>());
-      if (l.is_number_integer()) layer = l.get<int>();
+      int64_t number = -1;
+      if (l.is_number_integer() && ReadWhole(l, 0, 31, number) == Num::Ok)
+        layer = static_cast<int>(number);
       if (layer < 0 || layer > 31)
-        Error(path, "unknown layer " + l.dump());
+        Error(path, "unknown layer " + ShortJson(l));
       else
         e.layer_ = layer;
     }
@@ -633,8 +819,8 @@ class ContentBuilder final : public RefHandler {
     float f[3];
     for (auto& [k, v] : t.items()) {
       if (k == "position" || k == "euler" || k == "scale") {
-        if (!ReadFloats(v, f, 3)) {
-          Error(path, "transform '" + k + "': " + FloatsText(3));
+        if (Num r = ReadFloats(v, f, 3); r != Num::Ok) {
+          Error(path, "transform '" + k + "': " + (r == Num::Wrong ? FloatsText(3) : kOutOfRange));
           continue;
         }
         Vec3 x(f[0], f[1], f[2]);
@@ -653,21 +839,33 @@ class ContentBuilder final : public RefHandler {
     if (!r) return Error(path, "'rect' on an entity whose template has a plain transform");
     float f[3];
     for (auto& [k, v] : t.items()) {
-      bool two = ReadFloats(v, f, 2);
-      if (k == "anchorMin" && two) r->SetAnchorMin({f[0], f[1]});
-      else if (k == "anchorMax" && two) r->SetAnchorMax({f[0], f[1]});
-      else if (k == "pivot" && two) r->SetPivot({f[0], f[1]});
-      else if (k == "size" && two) r->SetSizeDelta({f[0], f[1]});
-      else if (k == "position" && two) r->SetAnchoredPosition({f[0], f[1]});
-      else if (k == "position" && ReadFloats(v, f, 3)) {
+      const Num r2 = ReadFloats(v, f, 2);
+      const Num r3 = r2 == Num::Ok ? Num::Wrong : ReadFloats(v, f, 3);
+      const bool two = r2 == Num::Ok, three = r3 == Num::Ok;
+      const bool known = k == "anchorMin" || k == "anchorMax" || k == "pivot" || k == "size" ||
+                         k == "position" || k == "euler" || k == "scale";
+      if (k == "anchorMin" && two)
+        r->SetAnchorMin({f[0], f[1]});
+      else if (k == "anchorMax" && two)
+        r->SetAnchorMax({f[0], f[1]});
+      else if (k == "pivot" && two)
+        r->SetPivot({f[0], f[1]});
+      else if (k == "size" && two)
+        r->SetSizeDelta({f[0], f[1]});
+      else if (k == "position" && two)
+        r->SetAnchoredPosition({f[0], f[1]});
+      else if (k == "position" && three) {
         r->SetAnchoredPosition({f[0], f[1]});
         Vec3 p = r->GetLocalPosition();
         r->SetLocalPosition({p.x, p.y, f[2]});
-      } else if ((k == "euler" || k == "scale") && ReadFloats(v, f, 3)) {
-        if (k == "euler") r->SetLocalEulerAngles({f[0], f[1], f[2]});
-        else r->SetLocalScale({f[0], f[1], f[2]});
-      } else if (k == "anchorMin" || k == "anchorMax" || k == "pivot" || k == "size" ||
-                 k == "position" || k == "euler" || k == "scale") {
+      } else if ((k == "euler" || k == "scale") && three) {
+        if (k == "euler")
+          r->SetLocalEulerAngles({f[0], f[1], f[2]});
+        else
+          r->SetLocalScale({f[0], f[1], f[2]});
+      } else if (known && (r2 == Num::OutOfRange || r3 == Num::OutOfRange)) {
+        Error(path, "rect '" + k + "': " + kOutOfRange);
+      } else if (known) {
         Error(path, "rect '" + k + "': wrong number of values");
       } else {
         Error(path, "rect: unknown key '" + k + "'");
@@ -700,7 +898,8 @@ class ContentBuilder final : public RefHandler {
     JsonReader r(obj, *this, errors, &runtime_.Layers());
     comp.Fields(r);
     for (auto& k : r.UnusedKeys(allowed)) errors.push_back("field '" + k + "': unknown field");
-    for (auto& err : errors) errors_.push_back("entity '" + path + "': " + type + ": " + err);
+    for (auto& err : errors)
+      errors_.push_back("entity '" + ShownPath(path) + "': " + type + ": " + err);
     component_.clear();
   }
 
@@ -742,13 +941,19 @@ class ContentBuilder final : public RefHandler {
               Error(path, "override of " + type + " must be an object of fields");
               continue;
             }
-            if (fields.contains("enabled") && fields["enabled"].is_boolean())
-              found->enabled_ = fields["enabled"].get<bool>();
+            if (fields.contains("enabled")) {
+              if (fields["enabled"].is_boolean())
+                found->enabled_ = fields["enabled"].get<bool>();
+              else
+                Error(path, type + ": 'enabled' must be true or false");
+            }
             ReadFields(fields, *found, path, type, {"enabled"});
           }
         } else if (k == "name") {
-          if (v.is_string()) target->SetName(v.get<std::string>());
-          else Error(path, "'name' must be a string");
+          if (v.is_string())
+            target->SetName(v.get<std::string>());
+          else
+            Error(path, "'name' must be a string");
         } else if (k != "tag" && k != "layer" && k != "active" && k != "transform" && k != "rect") {
           Error(path, "override: unknown key '" + k + "'");
         }
@@ -805,44 +1010,50 @@ class ContentBuilder final : public RefHandler {
   std::vector<std::shared_ptr<Entity>>* roots_ = nullptr;
   std::string entityPath_;
   std::string component_;
+  bool tooDeepReported_ = false;
 };
 
 bool LoadContentText(Runtime& runtime, std::string_view text, const std::string& label,
                      SceneData* scene, std::vector<std::shared_ptr<Entity>>& roots) {
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Parse again with exceptions for the position of the fault.
-    std::string where;
-    try {
-      json again = json::parse(text);
-    } catch (const json::parse_error& e) {
-      where = e.what();
+  // A fault a field reader did not foresee still only refuses the file.
+  try {
+    json doc;
+    std::string error;
+    if (!ParseJsonText(text, doc, error)) {
+      Log::Error("content: " + label + ": " + error);
+      return false;
     }
-    Log::Error("content: " + label + ": not valid JSON: " + where);
-    return false;
+    ContentBuilder builder(runtime, label);
+    std::vector<std::shared_ptr<Entity>> built;
+    if (!builder.Build(doc, built)) return false;
+    ContentBuilder::AssignScene(built, scene);
+    roots = std::move(built);
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error("content: " + label + ": " + ShortText(e.what()));
+  } catch (...) {
+    Log::Error("content: " + label + ": failed to load");
   }
-  ContentBuilder builder(runtime, label);
-  std::vector<std::shared_ptr<Entity>> built;
-  if (!builder.Build(doc, built)) return false;
-  ContentBuilder::AssignScene(built, scene);
-  roots = std::move(built);
-  return true;
+  return false;
 }
 
 bool LoadContentFile(Runtime& runtime, const std::filesystem::path& file, SceneData* scene,
                      std::vector<std::shared_ptr<Entity>>& roots) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("content: cannot read " + file.string());
+  std::string text, error;
+  if (!ReadFileText(file, kMaxJsonFileBytes, text, error)) {
+    Log::Error("content: " + error);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadContentText(runtime, ss.str(), file.string(), scene, roots);
+  return LoadContentText(runtime, text, file.string(), scene, roots);
 }
 
 std::shared_ptr<Entity> CopyEntityTree(Runtime& runtime, const Entity& original) {
-  return ContentBuilder::Copy(runtime, original);
+  try {
+    return ContentBuilder::Copy(runtime, original);
+  } catch (const std::exception& e) {
+    Log::Error("copy of '" + original.GetName() + "': " + ShortText(e.what()));
+  }
+  return nullptr;
 }
 
 }  // namespace engine

@@ -26,6 +26,9 @@
 
 namespace engine {
 
+// Entity trees deeper than this (templates included) are refused.
+inline constexpr int kMaxEntityDepth = 256;
+
 class Entity;
 class Runtime;
 struct SceneData;

@@ -11,6 +11,7 @@ namespace engine {
 Entity* Runtime::CopyTree(const Entity& original, Transform* parent) {
   if (!original.IsAlive()) return nullptr;
   auto copy = CopyEntityTree(*this, original);
+  if (!copy) return nullptr;
   copy->SetName(original.GetName() + "(Clone)");
   Entity* raw = copy.get();
   if (parent) {

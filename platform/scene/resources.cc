@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/entity.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/content.h"
@@ -11,8 +13,11 @@
 namespace engine {
 namespace {
 
+// Relative, "/"-separated, without "..", backslashes or NUL bytes (which would
+// end the name the system sees early).
 bool SafeResourcePath(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  if (path.empty() || path.front() == '/') return false;
+  if (path.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return false;
   std::filesystem::path p{std::string(path)};
   for (auto& part : p)
     if (part == "..") return false;
@@ -24,7 +29,8 @@ std::shared_ptr<Object> LoadTemplateFile(Runtime& rt, const std::filesystem::pat
   std::vector<std::shared_ptr<Entity>> roots;
   if (!LoadContentFile(rt, file, nullptr, roots)) return nullptr;
   if (roots.size() != 1) {
-    Log::Error("content: " + file.string() + ": a template holds exactly one top-level entity, not " +
+    Log::Error("content: " + file.string() +
+               ": a template holds exactly one top-level entity, not " +
                std::to_string(roots.size()));
     return nullptr;
   }
@@ -39,7 +45,8 @@ std::shared_ptr<Object> LoadTextFile(Runtime&, const std::filesystem::path& file
     Log::Error("resources: cannot read " + file.string());
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   std::string name(path);
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -65,11 +72,13 @@ void Resources::RegisterLoader(std::string kind, std::vector<std::string> extens
 
 std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Accept& accept) {
   if (!SafeResourcePath(path)) {
-    Log::Error("resources: refused path \"" + std::string(path) + "\" (it leaves the resource folder)");
+    Log::Error("resources: refused path " + ShortJson(std::string(path)) +
+               " (it leaves the resource folder)");
     return nullptr;
   }
   std::string key(path);
-  if (auto b = builtins_.find(key); b != builtins_.end() && accept(b->second.get())) return b->second;
+  if (auto b = builtins_.find(key); b != builtins_.end() && accept(b->second.get()))
+    return b->second;
   for (size_t k = 0; k < kinds_.size(); ++k) {
     auto it = cache_.find(std::make_pair(key, k));
     if (it != cache_.end()) {
@@ -83,7 +92,15 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       // Marked before loading, so a loader that asks for another kind of the same
       // path cannot come back into this one.
       cache_[std::make_pair(key, k)] = nullptr;
-      auto asset = kinds_[k].load(runtime_, file, path);
+      std::shared_ptr<Object> asset;
+      // A loader that throws refuses the file like any other fault.
+      try {
+        asset = kinds_[k].load(runtime_, file, path);
+      } catch (const std::exception& e) {
+        Log::Error("resources: " + file.string() + ": " + ShortText(e.what()));
+      } catch (...) {
+        Log::Error("resources: " + file.string() + ": failed to load");
+      }
       cache_[std::make_pair(key, k)] = asset;
       if (asset && accept(asset.get())) return asset;
       break;
@@ -96,6 +113,8 @@ void Resources::RegisterBuiltin(std::string path, std::shared_ptr<Object> asset)
   builtins_[std::move(path)] = std::move(asset);
 }
 
-std::shared_ptr<Entity> Resources::LoadTemplate(std::string_view path) { return Load<Entity>(path); }
+std::shared_ptr<Entity> Resources::LoadTemplate(std::string_view path) {
+  return Load<Entity>(path);
+}
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #include "platform/scene/scene.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/entity.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/content.h"
@@ -31,23 +31,48 @@ SceneManager::SceneManager(Runtime& runtime) : runtime_(runtime) {
 
 SceneManager::~SceneManager() = default;
 
+namespace {
+
+// A scene name names a file directly in the scenes folder: no folders, no way out.
+bool SafeSceneName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
 bool SceneManager::ReadBuildList(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-    Log::Error("build list: " + file.string() + " must be {\"scenes\": [\"Startup\", ...]}");
-    return false;
-  }
-  std::vector<std::string> names;
-  for (auto& s : j["scenes"]) {
-    if (!s.is_string()) {
-      Log::Error("build list: " + file.string() + ": every scene must be a name");
+  const std::string where = "build list: " + file.string();
+  try {
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(file, j, error)) {
+      Log::Error("build list: " + error);
       return false;
     }
-    names.push_back(s.get<std::string>());
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+      Log::Error(where + " must be {\"scenes\": [\"Startup\", ...]}");
+      return false;
+    }
+    std::vector<std::string> names;
+    for (auto& s : j["scenes"]) {
+      if (!s.is_string()) {
+        Log::Error(where + ": every scene must be a name");
+        return false;
+      }
+      if (!SafeSceneName(s.get_ref<const std::string&>())) {
+        Log::Error(where + ": the scene name " + ShortJson(s) +
+                   " is not a file of the scenes folder; it is left out");
+        continue;
+      }
+      names.push_back(s.get<std::string>());
+    }
+    buildList_ = std::move(names);
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(where + ": " + ShortText(e.what()));
   }
-  buildList_ = std::move(names);
-  return true;
+  return false;
 }
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
@@ -81,8 +106,8 @@ bool SceneManager::SetActiveScene(const Scene& scene) {
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
   if (buildIndex < 0 || buildIndex >= BuildCount()) {
-    Log::Error("scenes: no scene with build index " + std::to_string(buildIndex) + " (the build has " +
-               std::to_string(BuildCount()) + ")");
+    Log::Error("scenes: no scene with build index " + std::to_string(buildIndex) +
+               " (the build has " + std::to_string(BuildCount()) + ")");
     return nullptr;
   }
   return StartLoad(buildIndex, mode);
@@ -99,6 +124,11 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view na
 }
 
 std::shared_ptr<SceneOperation> SceneManager::StartLoad(int buildIndex, LoadSceneMode mode) {
+  if (!SafeSceneName(buildList_[buildIndex])) {
+    Log::Error("scenes: the scene name " + ShortJson(buildList_[buildIndex]) +
+               " is not a file of the scenes folder");
+    return nullptr;
+  }
   auto data = std::make_shared<SceneData>();
   data->name = buildList_[buildIndex];
   data->buildIndex = buildIndex;

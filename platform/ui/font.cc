@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -83,13 +84,12 @@ float Font::LineHeight(float fontSize) const {
 
 std::shared_ptr<Object> LoadFontFile(Runtime&, const std::filesystem::path& file,
                                      std::string_view path) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("font: cannot read " + file.string());
+  std::string text, error;
+  if (!ReadFileText(file, kMaxFontFileBytes, text, error)) {
+    Log::Error("font: " + error);
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(text.begin(), text.end());
   std::string name(path);
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);

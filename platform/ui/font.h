@@ -3,6 +3,7 @@
 // gap. The backend rasterises from the same file. Sizes are pixels per em.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,7 +49,11 @@ class Font : public Object {
   std::unique_ptr<Impl> impl_;
 };
 
-// The resource loader of font files.
+// Font files larger than this are not read.
+inline constexpr std::uintmax_t kMaxFontFileBytes = 64u << 20;
+
+// The resource loader of font files: null (after one log line) for a file that is
+// not a regular file, is larger than kMaxFontFileBytes, or is not a font.
 std::shared_ptr<Object> LoadFontFile(Runtime& runtime, const std::filesystem::path& file,
                                      std::string_view path);
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/font.h"
@@ -20,6 +21,22 @@
 
 namespace engine {
 namespace {
+
+// Fonts named by absolute path come from the content folder or the system's font
+// folders, nowhere else.
+bool InFontFolder(const std::filesystem::path& file, const std::filesystem::path& contentDir) {
+  for (const auto& part : file)
+    if (part == "..") return false;
+  auto inside = [&file](std::filesystem::path folder) {
+    folder = folder.lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    auto ends = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return ends.first == folder.end();
+  };
+  std::error_code ec;
+  const std::filesystem::path content = std::filesystem::absolute(contentDir, ec);
+  return (!ec && inside(content)) || inside("/usr/share/fonts") || inside("/usr/local/share/fonts");
+}
 
 template <class T>
 void AddTo(std::vector<Ref<T>>& list, T* item) {
@@ -322,9 +339,10 @@ const std::vector<std::shared_ptr<Font>>& UiSystem::DefaultFonts() {
   if (defaultFontsRead_) return defaultFonts_;
   defaultFontsRead_ = true;
   const std::filesystem::path list = runtime_.ContentDir() / "build.json";
-  std::ifstream in(list);
-  if (!in) return defaultFonts_;
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json doc;
+  std::string error;
+  // The scene manager reports a build list that does not read.
+  if (!ReadJsonFile(list, doc, error)) return defaultFonts_;
   if (!doc.is_object() || !doc.contains("fonts")) return defaultFonts_;
   if (!doc["fonts"].is_array()) {
     Log::Error("ui: \"fonts\" in " + list.string() + " is not a list of font files");
@@ -338,12 +356,21 @@ const std::vector<std::shared_ptr<Font>>& UiSystem::DefaultFonts() {
     const std::string name = entry.get<std::string>();
     std::shared_ptr<Font> font;
     if (std::filesystem::path(name).is_absolute()) {
+      if (!InFontFolder(name, runtime_.ContentDir())) {
+        Log::Error("ui: the font " + name +
+                   " is outside the content folder and the system font folders");
+        continue;
+      }
       std::error_code ec;
       if (!std::filesystem::exists(name, ec)) {
         Log::Warning("ui: the font " + name + " is not on this system");
         continue;
       }
-      font = std::dynamic_pointer_cast<Font>(LoadFontFile(runtime_, name, name));
+      try {
+        font = std::dynamic_pointer_cast<Font>(LoadFontFile(runtime_, name, name));
+      } catch (const std::exception& e) {
+        Log::Error("ui: the font " + name + " does not load: " + e.what());
+      }
     } else {
       font = runtime_.GetResources().Load<Font>(name);
       if (!font) Log::Warning("ui: the font " + name + " is not in the content's resources");
