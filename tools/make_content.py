@@ -591,7 +591,7 @@ def write_main():
         comp("PlayerController"),
     ])
     write_json("scenes/Main.scene.json", {"entities": [
-        entity("Input", [comp("ProcBehaviour")]), rig, player]})
+        entity("Input", [comp("ProcBehaviour"), comp("TakeScreenshot")]), rig, player]})
 
 
 # ---------------------------------------------------------------- stage scenes
