@@ -41,10 +41,13 @@ int CompletedStages(const engine::Analytics& analytics, bool& startedAfter) {
 }  // namespace
 
 int DumpSettings(const Options& options) {
-  auto dir = DataDirOf(options);
-  engine::Folders::SetDataDir(dir);
-  auto store = engine::OpenSettings(dir);
-  for (const auto& e : store->All())
+  std::string why;
+  const auto entries = engine::ReadSettingsFile(DataDirOf(options) / "settings.sqlite3", why);
+  if (!entries) {
+    std::cerr << "longshot: no settings to show: " << why << "\n";
+    return 1;
+  }
+  for (const auto& e : *entries)
     std::cout << e.key << '\t' << engine::SettingsTypeName(e.type) << '\t' << e.text << '\n';
   return 0;
 }
