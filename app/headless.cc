@@ -25,17 +25,10 @@ std::filesystem::path DataDirOf(const Options& o) {
 constexpr double kAfterLastStageSeconds = 10;
 
 int CompletedStages(const engine::Analytics& analytics, bool& startedAfter) {
-  int n = 0;
-  startedAfter = false;
-  for (const auto& e : analytics.Events()) {
-    if (e.status == engine::ProgressionStatus::Complete) {
-      ++n;
-      startedAfter = false;
-    } else if (e.status == engine::ProgressionStatus::Start) {
-      startedAfter = true;
-    }
-  }
-  return n;
+  using engine::ProgressionStatus;
+  startedAfter =
+      analytics.LastSent(ProgressionStatus::Start) > analytics.LastSent(ProgressionStatus::Complete);
+  return static_cast<int>(analytics.SentCount(ProgressionStatus::Complete));
 }
 
 }  // namespace
