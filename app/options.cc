@@ -11,7 +11,7 @@ namespace longshot {
 namespace {
 
 template <class T>
-bool ParseWhole(std::string_view text, T& out) {
+bool ParseEntire(std::string_view text, T& out) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
@@ -51,15 +51,15 @@ std::vector<std::string> UnusedOptions(const Options& o, const std::vector<std::
 }  // namespace
 
 bool ParseNumber(std::string_view text, int& out) {
-  return ParseWhole(text, out);
+  return ParseEntire(text, out);
 }
 
 bool ParseNumber(std::string_view text, uint64_t& out) {
-  return ParseWhole(text, out);
+  return ParseEntire(text, out);
 }
 
 bool ParseNumber(std::string_view text, double& out) {
-  return ParseWhole(text, out);
+  return ParseEntire(text, out);
 }
 
 std::string Usage() {

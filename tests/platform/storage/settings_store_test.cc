@@ -478,9 +478,10 @@ bool BecomeUnprivileged() {
   return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
 }
 
-bool CanBecomeUnprivileged() {
+// Whether an unprivileged user can read FILE at all (the temporary folder may be private).
+bool CanReadUnprivileged(const stdfs::path& file) {
   const pid_t child = fork();
-  if (child == 0) _exit(BecomeUnprivileged() ? 0 : 1);
+  if (child == 0) _exit(BecomeUnprivileged() && access(file.c_str(), R_OK) == 0 ? 0 : 1);
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
@@ -547,7 +548,8 @@ TEST_P(SettingsReadOnly, TheStoredValuesAreReadAndNothingIsMovedAside) {
     ASSERT_TRUE(store->SetString("Name", "kept"));
   }
   const bool asChild = GetParam().unprivileged && geteuid() == 0;
-  if (asChild && !CanBecomeUnprivileged()) GTEST_SKIP() << "cannot switch to an unprivileged user";
+  if (asChild && !CanReadUnprivileged(file_))
+    GTEST_SKIP() << "an unprivileged user cannot be switched to or cannot read " << file_;
   GetParam().make(dir_, file_);
   if (asChild) {
     EXPECT_EXIT(
