@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <sstream>
 #include <vector>
 
+#include "app/options.h"
 #include "camera/camera_behaviour.h"
 #include "camera/field_of_view_behaviour.h"
 #include "camera/rotation_behaviour.h"
@@ -83,11 +83,8 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text) {
   if (text == "perfect") return BotPlan{BotStrategy::Perfect, 1};
   if (text == "miss") return BotPlan{BotStrategy::Miss, 0};
   if (text.rfind("mixed:", 0) != 0) return std::nullopt;
-  std::istringstream in(text.substr(6));
-  in.imbue(std::locale::classic());
   double p = -1;
-  in >> p;
-  if (in.fail() || !in.eof() || !(p >= 0 && p <= 1)) return std::nullopt;
+  if (!ParseNumber(std::string_view(text).substr(6), p) || !(p >= 0 && p <= 1)) return std::nullopt;
   return BotPlan{BotStrategy::Mixed, p};
 }
 

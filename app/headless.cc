@@ -26,26 +26,22 @@ std::filesystem::path DataDirOf(const Options& o) {
 constexpr double kAfterLastStageSeconds = 10;
 
 int CompletedStages(const engine::Analytics& analytics, bool& startedAfter) {
-  int n = 0;
-  startedAfter = false;
-  for (const auto& e : analytics.Events()) {
-    if (e.status == engine::ProgressionStatus::Complete) {
-      ++n;
-      startedAfter = false;
-    } else if (e.status == engine::ProgressionStatus::Start) {
-      startedAfter = true;
-    }
-  }
-  return n;
+  using engine::ProgressionStatus;
+  startedAfter =
+      analytics.LastSent(ProgressionStatus::Start) > analytics.LastSent(ProgressionStatus::Complete);
+  return static_cast<int>(analytics.SentCount(ProgressionStatus::Complete));
 }
 
 }  // namespace
 
 int DumpSettings(const Options& options) {
-  auto dir = DataDirOf(options);
-  engine::Folders::SetDataDir(dir);
-  auto store = engine::OpenSettings(dir);
-  for (const auto& e : store->All())
+  std::string why;
+  const auto entries = engine::ReadSettingsFile(DataDirOf(options) / "settings.sqlite3", why);
+  if (!entries) {
+    std::cerr << "longshot: no settings to show: " << why << "\n";
+    return 1;
+  }
+  for (const auto& e : *entries)
     std::cout << e.key << '\t' << engine::SettingsTypeName(e.type) << '\t' << e.text << '\n';
   return 0;
 }

@@ -41,7 +41,8 @@ void RegisterEverything(engine::Runtime& runtime);
 // Runs until --max-seconds of game time, a quit request, or --stages; answers the exit status.
 int RunHeadless(const Options& options);
 
-// Prints every stored setting as key<TAB>type<TAB>value, sorted by key.
+// Prints every stored setting as key<TAB>type<TAB>value, sorted by key, changing nothing in the
+// data folder; 1 after a line on standard error when there are no settings to read.
 int DumpSettings(const Options& options);
 
 }  // namespace longshot

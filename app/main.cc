@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     std::cout << longshot::Usage();
     return 0;
   }
+  for (const auto& line : options->unused) std::cerr << "longshot: " << line << "\n";
   if (options->dumpSettings) return longshot::DumpSettings(*options);
   if (!options->headless) {
 #if LONGSHOT_WINDOW

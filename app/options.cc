@@ -2,27 +2,65 @@
 
 #include "app/bot.h"
 
+#include <algorithm>
 #include <charconv>
-#include <sstream>
+#include <cmath>
+#include <type_traits>
 
 namespace longshot {
 namespace {
 
-bool ParseDouble(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  std::istringstream in(s);
-  in.imbue(std::locale::classic());
-  in >> out;
-  return !in.fail() && in.eof();
+template <class T>
+bool ParseEntire(std::string_view text, T& out) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(value)) return false;
+  out = value;
+  return true;
 }
 
-template <class T>
-bool ParseInt(const std::string& s, T& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+// TEXT cut at every SEPARATOR; "1," has an empty last part.
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+// The lines for options that do nothing with the others given.
+std::vector<std::string> UnusedOptions(const Options& o, const std::vector<std::string>& given) {
+  std::vector<std::string> unused;
+  if (o.help) return unused;
+  for (const auto& name : given) {
+    if (o.dumpSettings) {
+      if (name != "--dump-settings" && name != "--data-dir")
+        unused.push_back(name + " has no effect with --dump-settings");
+    } else if (o.headless && (name == "--screenshot-at" || name == "--screenshot-dir")) {
+      unused.push_back(name + " has no effect with --headless: there is no window to capture");
+    } else if (name == "--screenshot-dir" && o.screenshotAt.empty()) {
+      unused.push_back("--screenshot-dir has no effect without --screenshot-at");
+    }
+  }
+  return unused;
 }
 
 }  // namespace
+
+bool ParseNumber(std::string_view text, int& out) {
+  return ParseEntire(text, out);
+}
+
+bool ParseNumber(std::string_view text, uint64_t& out) {
+  return ParseEntire(text, out);
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+  return ParseEntire(text, out);
+}
 
 std::string Usage() {
   return "usage: longshot [options]\n"
@@ -41,8 +79,11 @@ std::string Usage() {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
+  std::vector<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.starts_with("-") && std::find(given.begin(), given.end(), a) == given.end())
+      given.push_back(a);
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -67,15 +108,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.dataDir = v;
     } else if (a == "--max-seconds") {
       if (!value(v)) return std::nullopt;
-      if (!ParseDouble(v, o.maxSeconds) || o.maxSeconds < 0) {
+      if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0) {
         error = "--max-seconds needs a number of seconds, not \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       size_t x = v.find('x');
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) ||
-          !ParseInt(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0) {
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
+          !ParseNumber(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0) {
         error = "--size needs WIDTHxHEIGHT in pixels, not \"" + v + "\"";
         return std::nullopt;
       }
@@ -89,24 +130,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       uint64_t seed = 0;
-      if (!ParseInt(v, seed)) {
+      if (!ParseNumber(v, seed)) {
         error = "--seed needs a whole number, not \"" + v + "\"";
         return std::nullopt;
       }
       o.seed = seed;
     } else if (a == "--stages") {
       if (!value(v)) return std::nullopt;
-      if (!ParseInt(v, o.stages) || o.stages < 1) {
+      if (!ParseNumber(v, o.stages) || o.stages < 1) {
         error = "--stages needs a count of 1 or more, not \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--screenshot-at") {
       if (!value(v)) return std::nullopt;
-      std::stringstream ss(v);
-      std::string part;
-      while (std::getline(ss, part, ',')) {
+      for (const auto& part : Split(v, ',')) {
         double t = 0;
-        if (!ParseDouble(part, t) || t < 0) {
+        if (!ParseNumber(part, t) || t < 0) {
           error = "--screenshot-at needs game times in seconds, not \"" + part + "\"";
           return std::nullopt;
         }
@@ -124,6 +163,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--screenshot-at needs --screenshot-dir";
     return std::nullopt;
   }
+  o.unused = UnusedOptions(o, given);
   return o;
 }
 

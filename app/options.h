@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace longshot {
@@ -22,10 +23,19 @@ struct Options {
   std::vector<double> screenshotAt;
   std::filesystem::path screenshotDir;
   bool help = false;
+  // One line for each given option that does nothing in this run ("--screenshot-at has no
+  // effect with --headless: …"), for standard error.
+  std::vector<std::string> unused;
 };
 
 // Parses argv; on a bad option answers nothing and fills `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+
+// The one reading of a number on the command line: the whole text, with no spaces and no '+';
+// false for anything else, and for a fraction that is not finite.
+bool ParseNumber(std::string_view text, int& out);
+bool ParseNumber(std::string_view text, uint64_t& out);
+bool ParseNumber(std::string_view text, double& out);
 
 }  // namespace longshot

@@ -101,8 +101,12 @@ bool Analytics::SendProgression(ProgressionStatus status, std::string name) {
     std::printf("progression %s %s\n", ProgressionStatusName(status), shown.c_str());
     std::fflush(stdout);
   }
+  ++sent_[Index(status)];
+  last_[Index(status)] = ++total_;
+  const bool stored = event.stored;
+  if (events_.size() >= kRecentEvents) events_.erase(events_.begin());
   events_.push_back(std::move(event));
-  return events_.back().stored;
+  return stored;
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // The analytics SDK of this build: a local stand-in that accepts what the game
 // sends (initialise, tracking permission, progression events) and keeps it
 // where people and tests can see it: one JSON line per event in the data
-// folder's analytics.jsonl, an optional "progression STATUS NAME" line on
-// standard output, and an in-memory list.
+// folder's analytics.jsonl (the whole history), an optional "progression
+// STATUS NAME" line on standard output, and in memory the most recent events
+// and a count of each status.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +57,17 @@ class Analytics {
   // stored; a failed write is logged once per run of failures.
   bool SendProgression(ProgressionStatus status, std::string name);
 
+  // The most recent events, oldest first; older ones are only in the file, so a
+  // long run holds no more than this many.
+  static constexpr size_t kRecentEvents = 256;
   const std::vector<ProgressionEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
+
+  // Since this world began; ClearEvents() leaves these as they are.
+  uint64_t SentCount(ProgressionStatus status) const { return sent_[Index(status)]; }
+  // The number (1 for the first event of any status) of the last event of
+  // `status`; 0 before there is one.
+  uint64_t LastSent(ProgressionStatus status) const { return last_[Index(status)]; }
 
   // The headless runner prints every event on standard output.
   void SetPrintEvents(bool on) { print_ = on; }
@@ -67,10 +77,14 @@ class Analytics {
   static std::filesystem::path LogFile();
 
  private:
+  static size_t Index(ProgressionStatus status) { return static_cast<size_t>(status); }
   bool Append(const std::string& line);
 
   Runtime& runtime_;
   std::vector<ProgressionEvent> events_;
+  uint64_t sent_[3] = {};
+  uint64_t last_[3] = {};
+  uint64_t total_ = 0;
   TrackingAuthorizationStatus trackingAnswer_ = TrackingAuthorizationStatus::Authorized;
   bool initialized_ = false;
   bool print_ = false;

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 
@@ -80,32 +82,219 @@ bool Rows(sqlite3* db, const char* sql, std::vector<std::string>& out, int colum
   return rc == SQLITE_DONE;
 }
 
+bool IsFile(const stdfs::path& path) {
+  std::error_code ec;
+  return stdfs::is_regular_file(path, ec);
+}
+
+// A file: URI naming PATH, with QUERY; every byte that could read as URI syntax is escaped.
+std::string FileUri(const stdfs::path& path, std::string_view query) {
+  std::error_code ec;
+  const stdfs::path absolute = stdfs::absolute(path, ec);
+  const std::string text = (ec ? path : absolute).string();
+  std::string uri = text.starts_with('/') ? "file://" : "file:";
+  for (const char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    }
+  }
+  uri += '?';
+  uri += query;
+  return uri;
+}
+
+// The whole of TEXT as a number; a sign, spaces or anything else around it are refused.
+template <class T>
+bool ParseExactly(std::string_view text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The first bytes of a value, printable, for a log line.
+std::string Shown(const unsigned char* text, int bytes) {
+  constexpr int kMaxShown = 40;
+  std::string out;
+  for (int i = 0; text && i < bytes && i < kMaxShown; ++i)
+    out += text[i] < 0x20 || text[i] == 0x7f ? '?' : static_cast<char>(text[i]);
+  if (bytes > kMaxShown) out += "...";
+  return out;
+}
+
+// The value of a row of `settings` as its stored type; nothing (after one warning naming the
+// key) when the value is not one of that type, so a key never reads as a value it does not hold.
+std::optional<SettingsValues::Value> RowValue(sqlite3_stmt* stmt, const std::string& key,
+                                              const std::string& name) {
+  const int typeStorage = sqlite3_column_type(stmt, 1);
+  const sqlite3_int64 type = typeStorage == SQLITE_INTEGER ? sqlite3_column_int64(stmt, 1) : -1;
+  const int storage = sqlite3_column_type(stmt, 2);
+  std::string problem;
+  switch (type) {
+    case static_cast<int>(Type::Int): {
+      if (storage == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+        if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+      } else if (storage == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(stmt, 2);
+        if (v == std::trunc(v) && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+      } else if (storage == SQLITE_TEXT) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        int v = 0;
+        if (ParseExactly(std::string_view(text, sqlite3_column_bytes(stmt, 2)), v)) return v;
+      }
+      problem = "is not a whole number in the int range";
+      break;
+    }
+    case static_cast<int>(Type::Float): {
+      // SQLite stores a NaN as NULL.
+      if (storage == SQLITE_NULL) return std::nanf("");
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return static_cast<float>(sqlite3_column_double(stmt, 2));
+      if (storage == SQLITE_TEXT) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        float v = 0;
+        if (ParseExactly(std::string_view(text, sqlite3_column_bytes(stmt, 2)), v)) return v;
+      }
+      problem = "is not a number";
+      break;
+    }
+    case static_cast<int>(Type::String): {
+      if (storage != SQLITE_NULL) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        return std::string(text ? text : "", sqlite3_column_bytes(stmt, 2));
+      }
+      problem = "is not a text";
+      break;
+    }
+    default: {
+      auto* typeText = sqlite3_column_text(stmt, 1);
+      Log::Warning("settings: ignoring \"" + key + "\" in " + name + ": unknown type \"" +
+                   Shown(typeText, sqlite3_column_bytes(stmt, 1)) + "\"");
+      return std::nullopt;
+    }
+  }
+  const std::string shown =
+      storage == SQLITE_NULL
+          ? std::string("NULL")
+          : "\"" + Shown(sqlite3_column_text(stmt, 2), sqlite3_column_bytes(stmt, 2)) + "\"";
+  Log::Warning("settings: ignoring \"" + key + "\" in " + name + ": its " +
+               SettingsTypeName(static_cast<Type>(type)) + " value " + shown + " " + problem);
+  return std::nullopt;
+}
+
+// Every readable row of `settings` into OUT; false with the reason on an SQLite error.
+bool LoadRows(sqlite3* db, const std::string& name, SettingsValues& out, std::string& why) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &stmt, nullptr) !=
+      SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(keyText ? keyText : "", sqlite3_column_bytes(stmt, 0));
+    if (auto value = RowValue(stmt, key, name)) out.Set(key, std::move(*value));
+  }
+  if (rc != SQLITE_DONE) why = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
 enum class Verdict { Sound, Damaged, Busy };
 
-// Checks an existing file on a read-only connection: unlike a read-write one, closing it never
-// checkpoints into the file or deletes its side files, so a bad file is moved aside untouched.
-Verdict Inspect(const stdfs::path& file, std::string& why) {
+// Opens URI read-only, checks that it holds settings (or nothing yet) and loads them into OUT
+// when given. Unlike a read-write connection, closing it never checkpoints into the file or
+// deletes its side files, so a bad file is moved aside untouched.
+Verdict Read(const std::string& uri, const std::string& name, SettingsValues* out,
+             std::string& why) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 250);
   std::vector<std::string> check, objects, columns;
   Verdict verdict = Verdict::Sound;
-  if (rc != SQLITE_OK || !Rows(db, "PRAGMA quick_check", check) ||
-      !Rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", objects) ||
-      !Rows(db, "PRAGMA table_info(settings)", columns, 1)) {
+  auto failed = [&] {
     why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     // A lock held by another program says nothing about the file's health.
     const int code = (db ? sqlite3_errcode(db) : rc) & 0xff;
-    verdict = code == SQLITE_BUSY || code == SQLITE_LOCKED ? Verdict::Busy : Verdict::Damaged;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Verdict::Busy : Verdict::Damaged;
+  };
+  if (rc != SQLITE_OK || !Rows(db, "PRAGMA quick_check", check) ||
+      !Rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", objects) ||
+      !Rows(db, "PRAGMA table_info(settings)", columns, 1)) {
+    verdict = failed();
   } else if (check.empty() || check.front() != "ok") {
     verdict = Verdict::Damaged;
     why = "integrity check: " + (check.empty() ? std::string("no answer") : check.front());
   } else if (!objects.empty() && columns != std::vector<std::string>{"key", "type", "value"}) {
     verdict = Verdict::Damaged;
     why = "not a settings database: no table settings(key, type, value)";
+  } else if (out && !columns.empty()) {
+    std::string loadWhy;
+    if (!LoadRows(db, name, *out, loadWhy)) {
+      verdict = failed();
+      why = loadWhy;
+    }
   }
   sqlite3_close(db);
   return verdict;
+}
+
+// Judges an existing file by what SQLite can read of it.
+Verdict Inspect(const stdfs::path& file, std::string& why) {
+  const Verdict verdict = Read(FileUri(file, "mode=ro"), file.string(), nullptr, why);
+  if (verdict != Verdict::Damaged) return verdict;
+  // A sound file can still refuse a plain reader: in a read-only folder SQLite cannot make the
+  // -shm file a reader of a WAL database needs, and a folder in the way of FILE-wal cannot be
+  // opened. Read as a file nothing changes, it shows whether its contents are sound.
+  std::string unchangingWhy;
+  return Read(FileUri(file, "immutable=1"), file.string(), nullptr, unchangingWhy) == Verdict::Sound
+             ? Verdict::Sound
+             : Verdict::Damaged;
+}
+
+// Reads FILE into OUT without writing, creating or moving anything. With both side files there,
+// SQLite reads the write-ahead log through them and leaves them as they are; otherwise FILE is
+// read as a file nothing changes, since a plain reader would make the side files.
+Verdict LookAt(const stdfs::path& file, SettingsValues& out, std::string& why) {
+  const std::string name = file.string();
+  const stdfs::path wal = WithSuffix(file, "-wal");
+  if (IsFile(wal) && IsFile(WithSuffix(file, "-shm"))) {
+    const Verdict verdict = Read(FileUri(file, "mode=ro&readonly_shm=1"), name, &out, why);
+    if (verdict != Verdict::Damaged) return verdict;
+    out.Clear();
+  }
+  std::error_code ec;
+  if (IsFile(wal) && stdfs::file_size(wal, ec) > 0 && !ec)
+    Log::Warning("settings: reading " + name + " without the latest changes, which are in " +
+                 wal.string() + ": reading them would change files in its folder");
+  return Read(FileUri(file, "immutable=1"), name, &out, why);
+}
+
+// SQLite quietly discards side files it finds without their database; they are kept aside
+// instead, the way a damaged database is.
+void MoveOrphansAside(const stdfs::path& file) {
+  std::string found;
+  for (auto* suffix : kSideSuffixes) {
+    if (!Exists(WithSuffix(file, suffix))) continue;
+    if (!found.empty()) found += ", ";
+    found += WithSuffix(file, suffix).string();
+  }
+  if (found.empty()) return;
+  stdfs::path moved;
+  std::string why;
+  if (MoveAside(file, moved, why))
+    Log::Warning("settings: found " + found + " without the database " + file.string() +
+                 "; moved them to " + moved.string() + " with their suffixes");
+  else
+    Log::Warning("settings: found " + found + " without the database " + file.string() +
+                 " and could not move them to " + moved.string() + " (" + why +
+                 "); SQLite will discard them");
 }
 
 }  // namespace
@@ -196,8 +385,10 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const stdfs::path
   std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file));
   const std::string name = file.string();
   std::string why;
-  // Only a damaged file is moved aside; a sound one that cannot be written stays where it is.
-  const Verdict verdict = Exists(file) ? Inspect(file, why) : Verdict::Sound;
+  const bool existed = Exists(file);
+  if (!existed) MoveOrphansAside(file);
+  // Only a file SQLite cannot read is moved aside; a sound one that cannot be written stays.
+  const Verdict verdict = existed ? Inspect(file, why) : Verdict::Sound;
   if (verdict == Verdict::Busy) {
     Log::Error("settings: " + name + " is in use by another program (" + why +
                "); settings will not persist this run");
@@ -214,10 +405,19 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const stdfs::path
     Log::Warning("settings: " + name + " was unusable (" + why + "); moved it to " +
                  moved.string() + " and starting on defaults");
   }
-  if (!store->TryOpen(why)) {
-    Log::Error("settings: cannot open " + name + " for writing (" + why +
-               "); settings will not persist this run");
+  if (store->TryOpen(why)) return store;
+  if (existed && verdict == Verdict::Sound) {
+    std::string lookWhy;
+    if (LookAt(file, store->values_, lookWhy) == Verdict::Sound) {
+      store->readOnly_ = true;
+      Log::Error("settings: cannot write " + name + " (" + why +
+                 "); using its stored values read-only: changes last until the game quits");
+      return store;
+    }
+    store->values_.Clear();
   }
+  Log::Error("settings: cannot open " + name + " for writing (" + why +
+             "); settings will not persist this run");
   return store;
 }
 
@@ -244,6 +444,12 @@ bool SqliteSettingsStore::TryOpen(std::string& why) {
     return false;
   };
   if (rc != SQLITE_OK) return sqlFail();
+  // SQLite falls back to reading a file it may not write; every set would then fail.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    why = "the file is read-only";
+    Close();
+    return false;
+  }
   sqlite3_busy_timeout(db_, 250);
 
   std::vector<std::string> mode, columns;
@@ -269,47 +475,12 @@ bool SqliteSettingsStore::TryOpen(std::string& why) {
       !prepare("DELETE FROM settings WHERE key = ?1", &delete_) ||
       !prepare("DELETE FROM settings", &deleteAll_))
     return sqlFail();
-  if (!Load(why)) {
+  if (!LoadRows(db_, file_.string(), values_, why)) {
     Close();
+    values_.Clear();
     return false;
   }
   return true;
-}
-
-bool SqliteSettingsStore::Load(std::string& why) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &stmt, nullptr) !=
-      SQLITE_OK) {
-    why = sqlite3_errmsg(db_);
-    return false;
-  }
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    std::string key(keyText ? keyText : "", sqlite3_column_bytes(stmt, 0));
-    switch (sqlite3_column_int(stmt, 1)) {
-      case static_cast<int>(Type::Int):
-        values_.Set(key, sqlite3_column_int(stmt, 2));
-        break;
-      case static_cast<int>(Type::Float):
-        // SQLite stores a NaN as NULL.
-        values_.Set(key, sqlite3_column_type(stmt, 2) == SQLITE_NULL
-                             ? std::nanf("")
-                             : static_cast<float>(sqlite3_column_double(stmt, 2)));
-        break;
-      case static_cast<int>(Type::String): {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-        values_.Set(key, std::string(text ? text : "", sqlite3_column_bytes(stmt, 2)));
-        break;
-      }
-      default:
-        Log::Warning("settings: ignoring \"" + key + "\" in " + file_.string() + ": unknown type " +
-                     std::to_string(sqlite3_column_int(stmt, 1)));
-    }
-  }
-  if (rc != SQLITE_DONE) why = sqlite3_errmsg(db_);
-  sqlite3_finalize(stmt);
-  return rc == SQLITE_DONE;
 }
 
 bool SqliteSettingsStore::Run(sqlite3_stmt* stmt, std::string_view what) {
@@ -324,7 +495,17 @@ bool SqliteSettingsStore::Run(sqlite3_stmt* stmt, std::string_view what) {
   return ok;
 }
 
+void SqliteSettingsStore::LogReadOnly(std::string_view what) const {
+  Log::Error("settings: cannot " + std::string(what) + " in " + file_.string() +
+             ": it is read-only this run; the change lasts until the game quits");
+}
+
 bool SqliteSettingsStore::Write(std::string_view key, SettingsValues::Value value) {
+  if (readOnly_) {
+    LogReadOnly("store \"" + std::string(key) + "\"");
+    values_.Set(key, std::move(value));
+    return false;
+  }
   if (db_) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
@@ -351,6 +532,7 @@ bool SqliteSettingsStore::SetString(std::string_view key, std::string_view value
 }
 
 void SqliteSettingsStore::DeleteKey(std::string_view key) {
+  if (readOnly_) LogReadOnly("delete \"" + std::string(key) + "\"");
   if (db_) {
     sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (!Run(delete_, "delete \"" + std::string(key) + "\"")) return;
@@ -359,6 +541,7 @@ void SqliteSettingsStore::DeleteKey(std::string_view key) {
 }
 
 void SqliteSettingsStore::DeleteAll() {
+  if (readOnly_) LogReadOnly("delete every setting");
   if (db_ && !Run(deleteAll_, "delete every setting")) return;
   values_.Clear();
 }
@@ -373,6 +556,38 @@ void SqliteSettingsStore::Flush() {
 std::unique_ptr<SettingsStore> OpenSettings(const stdfs::path& dataDir) {
   files::CreateDirectories(dataDir);
   return SqliteSettingsStore::Open(dataDir / "settings.sqlite3");
+}
+
+std::optional<std::vector<SettingsStore::Entry>> ReadSettingsFile(const stdfs::path& file,
+                                                                  std::string& why) {
+  const std::string name = file.string();
+  std::error_code ec;
+  const stdfs::file_status status = stdfs::status(file, ec);
+  if (status.type() == stdfs::file_type::not_found) {
+    why = name + " does not exist";
+    return std::nullopt;
+  }
+  if (ec) {
+    why = "cannot look at " + name + ": " + ec.message();
+    return std::nullopt;
+  }
+  if (!stdfs::is_regular_file(status)) {
+    why = name + " is not a file";
+    return std::nullopt;
+  }
+  SettingsValues values;
+  std::string readWhy;
+  switch (LookAt(file, values, readWhy)) {
+    case Verdict::Sound:
+      return values.All();
+    case Verdict::Busy:
+      why = name + " is in use by another program (" + readWhy + ")";
+      return std::nullopt;
+    case Verdict::Damaged:
+      break;
+  }
+  why = "cannot read " + name + " as settings: " + readWhy;
+  return std::nullopt;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,8 +32,9 @@ class SettingsStore {
   virtual float GetFloat(std::string_view key, float def = 0) = 0;
   virtual std::string GetString(std::string_view key, std::string_view def = "") = 0;
 
-  // False (after one log line) when the write failed; the old value then stays. Setting a key
-  // with another type replaces its type.
+  // False (after one log line) when the write failed; the old value then stays, except in a
+  // read-only store (SqliteSettingsStore::IsReadOnly). Setting a key with another type replaces
+  // its type.
   virtual bool SetInt(std::string_view key, int value) = 0;
   virtual bool SetFloat(std::string_view key, float value) = 0;
   virtual bool SetString(std::string_view key, std::string_view value) = 0;
@@ -99,9 +101,11 @@ class MemorySettingsStore : public MirroredSettingsStore {
 // mirror loaded at open and updated only after a write has committed.
 class SqliteSettingsStore : public MirroredSettingsStore {
  public:
-  // Always answers a usable store. A file that cannot be opened or is damaged is moved aside
-  // (FILE.corrupt-<UTC time>) and a fresh one is started; when even that fails, the store keeps
-  // settings in memory for this run only (IsPersistent() is false).
+  // Always answers a usable store. A file that SQLite cannot read is moved aside
+  // (FILE.corrupt-<UTC time>) and a fresh one is started. A readable file that cannot be
+  // written (a read-only data folder, a side file that cannot be made) is read and kept as it
+  // is: the store is then read-only (IsReadOnly()). When nothing can be opened at all, the store
+  // keeps settings in memory for this run only. Either way IsPersistent() is false.
   static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file);
 
   ~SqliteSettingsStore() override;
@@ -109,6 +113,10 @@ class SqliteSettingsStore : public MirroredSettingsStore {
   SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
 
   bool IsPersistent() const { return db_ != nullptr; }
+  // The stored values were read but nothing can be written: every set, delete and clear logs
+  // that it failed and answers false, yet takes effect in memory until the store closes, so the
+  // game plays on as if it had been stored.
+  bool IsReadOnly() const { return readOnly_; }
   const std::filesystem::path& File() const { return file_; }
 
   bool SetInt(std::string_view key, int value) override;
@@ -123,19 +131,26 @@ class SqliteSettingsStore : public MirroredSettingsStore {
 
   // Opens (or creates) the inspected file for writing and loads it; false with the reason.
   bool TryOpen(std::string& why);
-  bool Load(std::string& why);
   void Close();
   bool Write(std::string_view key, SettingsValues::Value value);
   bool Run(sqlite3_stmt* stmt, std::string_view what);
+  void LogReadOnly(std::string_view what) const;
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
+  bool readOnly_ = false;
 };
 
 // Opens DATADIR/settings.sqlite3, creating DATADIR when it is missing.
 std::unique_ptr<SettingsStore> OpenSettings(const std::filesystem::path& dataDir);
+
+// A look at a settings file that changes nothing: it writes, creates and moves no file, not even
+// SQLite's side files. Sorted by key; empty with the reason in `why` when there is no file or
+// SQLite cannot read it as settings.
+std::optional<std::vector<SettingsStore::Entry>> ReadSettingsFile(const std::filesystem::path& file,
+                                                                  std::string& why);
 
 }  // namespace engine

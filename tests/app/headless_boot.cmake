@@ -1,6 +1,7 @@
 # Boots the real start-up scene headless on an empty data folder, twice (the
 # kit's managers live in it), then checks the stored settings the start-up
-# sequence and the managers wrote.
+# sequence and the managers wrote, and that --dump-settings only looks: it
+# changes nothing in the folder and fails when there is nothing to read.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 foreach(run first second)
@@ -13,10 +14,31 @@ foreach(run first second)
     message(FATAL_ERROR "the ${run} start-up logged errors:\n${err}")
   endif()
 endforeach()
+# Names and hashes of everything in a folder.
+function(folder_state dir out)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
+  list(SORT entries)
+  set(state "")
+  foreach(entry ${entries})
+    if(IS_DIRECTORY "${dir}/${entry}")
+      list(APPEND state "${entry}/")
+    else()
+      file(SHA256 "${dir}/${entry}" hash)
+      list(APPEND state "${entry}=${hash}")
+    endif()
+  endforeach()
+  set(${out} "${state}" PARENT_SCOPE)
+endfunction()
+
+folder_state("${WORK}" before)
 execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${WORK}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE settings)
+                RESULT_VARIABLE rc OUTPUT_VARIABLE settings ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "--dump-settings exited with ${rc}")
+  message(FATAL_ERROR "--dump-settings exited with ${rc}\n${err}")
+endif()
+folder_state("${WORK}" after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "--dump-settings changed the data folder:\n  ${before}\nto\n  ${after}")
 endif()
 if(NOT settings MATCHES "EndStage\tint\t[0-9]+\n")
   message(FATAL_ERROR "EndStage was not stored:\n${settings}")
@@ -29,3 +51,27 @@ if(NOT settings MATCHES "LastAccess\tstring\t[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-
   message(FATAL_ERROR "LastAccess was not stored:\n${settings}")
 endif()
 message(STATUS "start-up stored:\n${settings}")
+
+# Nothing to read: a missing folder stays missing, a damaged file stays in place.
+set(missing "${WORK}-missing")
+file(REMOVE_RECURSE "${missing}")
+execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${missing}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "settings\\.sqlite3" OR EXISTS "${missing}")
+  message(FATAL_ERROR "--dump-settings on a missing folder must exit 1 with a line on stderr and "
+                      "make no folder; it exited with ${rc}\n${err}")
+endif()
+set(damaged "${WORK}-damaged")
+file(REMOVE_RECURSE "${damaged}")
+file(MAKE_DIRECTORY "${damaged}")
+file(WRITE "${damaged}/settings.sqlite3" "not a database, not at all; long enough for a header")
+folder_state("${damaged}" before)
+execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${damaged}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+folder_state("${damaged}" after)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "settings\\.sqlite3" OR NOT before STREQUAL after)
+  message(FATAL_ERROR "--dump-settings on a damaged file must exit 1 with a line on stderr and "
+                      "leave the folder as it was; it exited with ${rc}, the folder went from\n"
+                      "  ${before}\nto\n  ${after}\n${err}")
+endif()
+file(REMOVE_RECURSE "${missing}" "${damaged}")

@@ -23,15 +23,63 @@ TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(o->screenshotAt, (std::vector<double>{1, 2.5}));
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--size", "320"},       {"--size", "0x10"},      {"--max-seconds", "soon"},
-      {"--max-seconds"},       {"--bot", "lucky"},      {"--bot", "mixed:1.5"},
-      {"--seed", "-1"},        {"--stages", "0"},       {"--screenshot-at", "1"},
-      {"--frobnicate"},        {"--data-dir", ""},
+      {"--size", "320"}, {"--size", "0x10"}, {"--max-seconds", "soon"},
+      {"--max-seconds"}, {"--bot", "lucky"}, {"--bot", "mixed:1.5"},
+      {"--seed", "-1"},  {"--stages", "0"},  {"--screenshot-at", "1"},
+      {"--frobnicate"},  {"--data-dir", ""},
   };
   for (const auto& args : bad) {
     std::string why;
     EXPECT_FALSE(ParseOptions(args, why)) << args[0];
     EXPECT_FALSE(why.empty()) << args[0];
+  }
+}
+
+TEST(Options, EveryNumberIsReadTheSameWay) {
+  // Spaces, a '+' or anything after the number are refused for every option alike.
+  const std::vector<std::vector<std::string>> bad = {
+      {"--max-seconds", " 1"},   {"--max-seconds", "1 "},  {"--max-seconds", "+1"},
+      {"--max-seconds", "inf"},  {"--max-seconds", "nan"}, {"--size", " 540x960"},
+      {"--size", "540x 960"},    {"--seed", " 7"},         {"--stages", "3 "},
+      {"--bot", "mixed: 0.5"},   {"--bot", "mixed:0.5 "},  {"--screenshot-at", "1, 2"},
+      {"--screenshot-at", "1,"}, {"--screenshot-at", ""},
+  };
+  for (auto args : bad) {
+    args.insert(args.end(), {"--screenshot-dir", "shots"});
+    std::string why;
+    EXPECT_FALSE(ParseOptions(args, why)) << args[0] << " \"" << args[1] << "\"";
+    EXPECT_NE(why.find(args[0]), std::string::npos) << why;
+  }
+  std::string error;
+  auto o = ParseOptions({"--max-seconds", "1e1", "--bot", "mixed:.5", "--seed", "007"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_DOUBLE_EQ(o->maxSeconds, 10);
+  EXPECT_EQ(o->bot, "mixed:.5");
+  EXPECT_EQ(o->seed, 7u);
+}
+
+TEST(Options, OptionsThatHaveNoEffectAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> unused;
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--screenshot-at", "1", "--screenshot-dir", "shots"},
+       {"--screenshot-at has no effect with --headless: there is no window to capture",
+        "--screenshot-dir has no effect with --headless: there is no window to capture"}},
+      {{"--screenshot-dir", "shots"}, {"--screenshot-dir has no effect without --screenshot-at"}},
+      {{"--dump-settings", "--data-dir", "d", "--headless", "--seed", "1", "--seed", "2"},
+       {"--headless has no effect with --dump-settings",
+        "--seed has no effect with --dump-settings"}},
+      {{"--screenshot-at", "1", "--screenshot-dir", "shots", "--bot", "perfect", "--seed", "3"},
+       {}},
+      {{"--help", "--headless", "--screenshot-dir", "shots"}, {}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto o = ParseOptions(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->unused, c.unused) << c.args[0];
   }
 }
 

@@ -96,6 +96,34 @@ TEST_F(AnalyticsTest, AFailedWriteIsNotReportedAsStoredAndIsLoggedOnce) {
   EXPECT_FALSE(analytics.Events()[1].stored);
 }
 
+TEST_F(AnalyticsTest, MemoryHoldsTheRecentEventsAndCountsTheRestTheFileHoldsThemAll) {
+  Analytics& analytics = rt->Service<Analytics>();
+  const size_t stages = Analytics::kRecentEvents;  // two events each: twice what memory holds
+  for (size_t i = 1; i <= stages; ++i) {
+    analytics.SendProgression(ProgressionStatus::Start, "Stage " + std::to_string(i));
+    analytics.SendProgression(ProgressionStatus::Complete, "Stage " + std::to_string(i));
+  }
+  analytics.SendProgression(ProgressionStatus::Fail, "Stage 0");
+  const auto& events = analytics.Events();
+  ASSERT_EQ(events.size(), Analytics::kRecentEvents);
+  EXPECT_EQ(events.back().status, ProgressionStatus::Fail);
+  EXPECT_EQ(events.front().name, "Stage " + std::to_string(stages / 2 + 1));
+  EXPECT_EQ(events.front().status, ProgressionStatus::Complete);
+
+  EXPECT_EQ(analytics.SentCount(ProgressionStatus::Start), stages);
+  EXPECT_EQ(analytics.SentCount(ProgressionStatus::Complete), stages);
+  EXPECT_EQ(analytics.SentCount(ProgressionStatus::Fail), 1u);
+  EXPECT_EQ(analytics.LastSent(ProgressionStatus::Start), 2 * stages - 1);
+  EXPECT_EQ(analytics.LastSent(ProgressionStatus::Complete), 2 * stages);
+  EXPECT_EQ(analytics.LastSent(ProgressionStatus::Fail), 2 * stages + 1);
+
+  analytics.ClearEvents();
+  EXPECT_TRUE(analytics.Events().empty());
+  EXPECT_EQ(analytics.SentCount(ProgressionStatus::Complete), stages);
+  const std::string text = ReadLog();
+  EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), 2 * stages + 1);
+}
+
 class Listener : public TrackingAuthorizationListener {
  public:
   void OnNotDetermined() override { answers.push_back("NotDetermined"); }

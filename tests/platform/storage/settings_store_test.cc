@@ -1,7 +1,10 @@
 #include "platform/storage/settings_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "platform/core/log.h"
 
@@ -68,6 +73,20 @@ std::vector<stdfs::path> CorruptCopies(const stdfs::path& dir) {
   for (auto& e : stdfs::directory_iterator(dir))
     if (std::regex_match(e.path().filename().string(), name)) out.push_back(e.path());
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+// File names and contents of a folder, to show that nothing in it changed.
+std::map<std::string, std::string> Listing(const stdfs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (auto& e : stdfs::directory_iterator(dir))
+    out[e.path().filename().string()] = e.is_regular_file() ? ReadBytes(e.path()) : "<folder>";
+  return out;
+}
+
+std::string Names(const std::map<std::string, std::string>& listing) {
+  std::string out;
+  for (auto& [name, bytes] : listing) out += name + " ";
   return out;
 }
 
@@ -397,6 +416,238 @@ TEST_F(SettingsTest, ADatabaseLockedByAnotherProgramIsLeftInPlace) {
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(SqliteSettingsStore::Open(file_)->GetInt("a"), 1);
+}
+
+TEST_F(SettingsTest, SideFilesWithoutTheirDatabaseAreMovedAsideWithAWarning) {
+  const stdfs::path wal = file_.string() + "-wal", shm = file_.string() + "-shm";
+  WriteBytes(wal, "stale wal");
+  WriteBytes(shm, "stale shm");
+  LogCapture log;
+  auto store = SqliteSettingsStore::Open(file_);
+  ASSERT_TRUE(store->IsPersistent());
+  EXPECT_TRUE(store->All().empty());
+
+  std::vector<stdfs::path> moved;
+  static const std::regex name(R"(settings\.sqlite3\.corrupt-\d{8}T\d{6}Z-(wal|shm))");
+  for (auto& e : stdfs::directory_iterator(dir_))
+    if (std::regex_match(e.path().filename().string(), name)) moved.push_back(e.path());
+  std::sort(moved.begin(), moved.end());
+  ASSERT_EQ(moved.size(), 2u) << Names(Listing(dir_));
+  EXPECT_EQ(ReadBytes(moved[0]), "stale shm");
+  EXPECT_EQ(ReadBytes(moved[1]), "stale wal");
+  ASSERT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.Contains(wal.string(), LogLevel::Warning));
+  EXPECT_TRUE(log.Contains(shm.string(), LogLevel::Warning));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_TRUE(store->SetInt("a", 1));
+}
+
+TEST_F(SettingsTest, StoredValuesThatAreNotOfTheirTypeAreIgnoredWithAWarningEach) {
+  SqliteSettingsStore::Open(file_)->SetInt("plain", 1);
+  Sql(file_,
+      "INSERT INTO settings VALUES ('int as text', 0, '12'), ('int 12abc', 0, '12abc'),"
+      "('int abc', 0, 'abc'), ('int too wide', 0, 4294967301), ('int half', 0, 2.5),"
+      "('int whole real', 0, 3.0), ('int null', 0, NULL), ('float as text', 1, '0.25'),"
+      "('float 1.5x', 1, '1.5x'), ('string blob', 2, x'6869'), ('string null', 2, NULL),"
+      "('type x', 'x', 5)");
+  LogCapture log;
+  auto store = SqliteSettingsStore::Open(file_);
+  EXPECT_EQ(store->GetInt("plain"), 1);
+  EXPECT_EQ(store->GetInt("int as text"), 12);
+  EXPECT_EQ(store->GetInt("int whole real"), 3);
+  EXPECT_EQ(store->GetFloat("float as text"), 0.25f);
+  EXPECT_EQ(store->GetString("string blob"), "hi");
+  for (const char* key : {"int 12abc", "int abc", "int too wide", "int half", "int null",
+                          "float 1.5x", "string null", "type x"}) {
+    EXPECT_FALSE(store->HasKey(key)) << key;
+    EXPECT_TRUE(log.Contains("\"" + std::string(key) + "\"", LogLevel::Warning)) << key;
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 8u);
+  EXPECT_TRUE(log.Contains("\"12abc\"", LogLevel::Warning));
+  // The rows stay in the file until the game stores those keys again.
+  store.reset();
+  EXPECT_EQ(SqlText(file_, "SELECT count(*) FROM settings"), "13");
+}
+
+// ---- Files that can be read but not written
+
+// Drops root, whom permissions do not stop, for the rest of this (child) process.
+bool BecomeUnprivileged() {
+  if (geteuid() != 0) return true;
+  const uid_t nobody = 65534;
+  return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+}
+
+// Whether an unprivileged user can read FILE at all (the temporary folder may be private).
+bool CanReadUnprivileged(const stdfs::path& file) {
+  const pid_t child = fork();
+  if (child == 0) _exit(BecomeUnprivileged() && access(file.c_str(), R_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+struct Unwritable {
+  const char* name;
+  std::function<void(const stdfs::path& dir, const stdfs::path& file)> make;
+  bool unprivileged;     // needs a user that permissions apply to
+  bool folderUnchanged;  // no side file may appear
+};
+
+void PrintTo(const Unwritable& u, std::ostream* os) {
+  *os << u.name;
+}
+
+class SettingsReadOnly : public SettingsTest, public ::testing::WithParamInterface<Unwritable> {
+ protected:
+  void TearDown() override {
+    stdfs::permissions(dir_, stdfs::perms::owner_all);
+    SettingsTest::TearDown();
+  }
+
+  // What went wrong opening the unwritable file; empty when all is well.
+  std::string Problems() {
+    const auto before = Listing(dir_);
+    std::ostringstream problems;
+    LogCapture log;
+    auto store = SqliteSettingsStore::Open(file_);
+    auto errors = [&] {
+      std::string out;
+      for (auto& text : log.Texts(LogLevel::Warning)) out += "\n  " + text;
+      return out;
+    };
+    if (!store->IsReadOnly() || store->IsPersistent()) problems << "not a read-only store; ";
+    if (store->GetInt("StageIndex") != 7 || store->GetString("Name") != "kept")
+      problems << "the stored values were not read; ";
+    if (log.Count(LogLevel::Error) != 1 || log.Count(LogLevel::Warning) != 0 ||
+        !log.Contains(file_.string(), LogLevel::Error) ||
+        !log.Contains("read-only", LogLevel::Error))
+      problems << "not one error naming the file at open:" << errors() << "\n";
+    log.Clear();
+    if (store->SetInt("StageIndex", 8)) problems << "a write reported success; ";
+    if (log.Count(LogLevel::Error) != 1) problems << "a write was not logged once; ";
+    if (store->GetInt("StageIndex") != 8) problems << "a write did not last for the run; ";
+    store->DeleteKey("Name");
+    if (store->HasKey("Name") || log.Count(LogLevel::Error) != 2)
+      problems << "a delete did not last or was not logged; ";
+    store.reset();
+    const auto after = Listing(dir_);
+    if (!CorruptCopies(dir_).empty()) problems << "the file was moved aside; ";
+    if (after.at("settings.sqlite3") != before.at("settings.sqlite3"))
+      problems << "the file changed; ";
+    if (GetParam().folderUnchanged && after != before)
+      problems << "the folder changed: " << Names(before) << "-> " << Names(after);
+    return problems.str();
+  }
+};
+
+TEST_P(SettingsReadOnly, TheStoredValuesAreReadAndNothingIsMovedAside) {
+  {
+    auto store = SqliteSettingsStore::Open(file_);
+    ASSERT_TRUE(store->SetInt("StageIndex", 7));
+    ASSERT_TRUE(store->SetString("Name", "kept"));
+  }
+  const bool asChild = GetParam().unprivileged && geteuid() == 0;
+  if (asChild && !CanReadUnprivileged(file_))
+    GTEST_SKIP() << "an unprivileged user cannot be switched to or cannot read " << file_;
+  GetParam().make(dir_, file_);
+  if (asChild) {
+    EXPECT_EXIT(
+        {
+          const std::string problems = BecomeUnprivileged() ? Problems() : "cannot drop root";
+          std::fprintf(stderr, "%s", problems.c_str());
+          _exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  } else {
+    EXPECT_EQ(Problems(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsReadOnly,
+    ::testing::Values(Unwritable{"ReadOnlyFolder",
+                                 [](const stdfs::path& dir, const stdfs::path&) {
+                                   stdfs::permissions(dir, stdfs::perms::owner_read |
+                                                               stdfs::perms::owner_exec |
+                                                               stdfs::perms::others_read |
+                                                               stdfs::perms::others_exec);
+                                 },
+                                 true, true},
+                      Unwritable{"ReadOnlyFile",
+                                 [](const stdfs::path& dir, const stdfs::path& file) {
+                                   stdfs::permissions(dir, stdfs::perms::all);
+                                   stdfs::permissions(
+                                       file, stdfs::perms::owner_read | stdfs::perms::others_read);
+                                 },
+                                 true, false},
+                      Unwritable{"WalPathTakenByAFolder",
+                                 [](const stdfs::path&, const stdfs::path& file) {
+                                   stdfs::create_directory(file.string() + "-wal");
+                                   WriteBytes(stdfs::path(file.string() + "-wal") / "inside.txt",
+                                              "keep");
+                                 },
+                                 false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A look that changes nothing
+
+TEST_F(SettingsTest, ReadSettingsFileReadsWithoutChangingTheFolder) {
+  {
+    auto store = SqliteSettingsStore::Open(file_);
+    store->SetInt("b", 2);
+    store->SetString("a", "x");
+  }
+  const auto closed = Listing(dir_);
+  std::string why;
+  auto entries = ReadSettingsFile(file_, why);
+  ASSERT_TRUE(entries) << why;
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].key, "a");
+  EXPECT_EQ((*entries)[1].text, "2");
+  EXPECT_EQ(Listing(dir_), closed);
+
+  // While the game runs, its latest changes are in the write-ahead log.
+  auto store = SqliteSettingsStore::Open(file_);
+  store->SetInt("b", 3);
+  const auto open = Listing(dir_);
+  entries = ReadSettingsFile(file_, why);
+  ASSERT_TRUE(entries) << why;
+  EXPECT_EQ((*entries)[1].text, "3");
+  const auto after = Listing(dir_);
+  EXPECT_EQ(Names(after), Names(open));
+  EXPECT_EQ(after.at("settings.sqlite3"), open.at("settings.sqlite3"));
+  EXPECT_EQ(after.at("settings.sqlite3-wal"), open.at("settings.sqlite3-wal"));
+}
+
+TEST_F(SettingsTest, ReadSettingsFileAnswersNothingWhenThereIsNothingToRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const stdfs::path& file)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [](const stdfs::path&) {}, "does not exist"},
+      {"garbage", [](const stdfs::path& f) { WriteBytes(f, std::string(3000, '\x5a')); }, ""},
+      {"a folder", [](const stdfs::path& f) { stdfs::create_directory(f); }, "not a file"},
+      {"other tables", [](const stdfs::path& f) { Sql(f, "CREATE TABLE scores (n)"); },
+       "not a settings database"},
+  };
+  for (const auto& c : cases) {
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(dir_);
+    c.make(file_);
+    const auto before = Listing(dir_);
+    LogCapture log;
+    std::string why;
+    EXPECT_FALSE(ReadSettingsFile(file_, why)) << c.name;
+    EXPECT_NE(why.find(file_.string()), std::string::npos) << c.name << ": " << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    EXPECT_EQ(Listing(dir_), before) << c.name;
+  }
+  std::string why;
+  EXPECT_FALSE(ReadSettingsFile(dir_ / "no-folder" / "settings.sqlite3", why));
+  EXPECT_FALSE(stdfs::exists(dir_ / "no-folder"));
 }
 
 // ---- Failed writes
