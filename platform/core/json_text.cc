@@ -1,6 +1,8 @@
 #include "platform/core/json_text.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -52,6 +54,29 @@ std::string ShortJson(const json& value, size_t max) {
   std::string out;
   AppendShort(value, out, max, 0);
   return ShortText(out, max);
+}
+
+bool JsonFloat(const json& value, float& out) {
+  if (!value.is_number()) return false;
+  const double d = value.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool JsonIndex(const json& value, uint64_t max, uint64_t& out) {
+  if (value.is_number_unsigned()) {
+    if (value.get<uint64_t>() > max) return false;
+    out = value.get<uint64_t>();
+    return true;
+  }
+  if (value.is_number_integer()) {
+    const int64_t i = value.get<int64_t>();
+    if (i < 0 || static_cast<uint64_t>(i) > max) return false;
+    out = static_cast<uint64_t>(i);
+    return true;
+  }
+  return false;
 }
 
 bool ParseJsonText(std::string_view text, json& out, std::string& error) {

@@ -29,6 +29,12 @@ bool ReadFileText(const std::filesystem::path& file, std::uintmax_t limit, std::
 // ReadFileText then ParseJsonText; every `error` names the file.
 bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
 
+// A finite number that fits a float; false leaves `out` alone.
+bool JsonFloat(const nlohmann::json& value, float& out);
+
+// A whole number from 0 to `max`; false leaves `out` alone.
+bool JsonIndex(const nlohmann::json& value, uint64_t max, uint64_t& out);
+
 // A value as JSON text for an error message: cut to about `max` characters, inner
 // levels past the first few shown as "[...]" or "{...}".
 std::string ShortJson(const nlohmann::json& value, size_t max = 60);

@@ -1,8 +1,8 @@
 #include "platform/render/material.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
@@ -135,8 +135,7 @@ namespace {
 bool ReadNumbers(const nlohmann::json& v, float* out, size_t min, size_t max) {
   if (!v.is_array() || v.size() < min || v.size() > max) return false;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return false;
-    out[i] = v[i].get<float>();
+    if (!JsonFloat(v[i], out[i])) return false;
   }
   return true;
 }
@@ -157,8 +156,9 @@ std::string ReadMaterial(Runtime& rt, const nlohmann::json& j, Material& m) {
       m.SetColor(c);
     } else if (key == "floats" && v.is_object()) {
       for (auto& [name, f] : v.items()) {
-        if (!f.is_number()) return "float \"" + name + "\" must be a number";
-        m.SetFloat(name, f.get<float>());
+        float value = 0;
+        if (!JsonFloat(f, value)) return "float \"" + name + "\" must be a finite number";
+        m.SetFloat(name, value);
       }
     } else if (key == "colors" && v.is_object()) {
       for (auto& [name, cv] : v.items()) {
@@ -180,8 +180,8 @@ std::string ReadMaterial(Runtime& rt, const nlohmann::json& j, Material& m) {
         if (!t) return "texture \"" + name + "\": no texture \"" + tv.get<std::string>() + "\"";
         m.SetTexture(name, std::move(t));
       }
-    } else if (key == "renderQueue" && v.is_number_integer()) {
-      m.SetRenderQueue(v.get<int>());
+    } else if (uint64_t queue = 0; key == "renderQueue" && JsonIndex(v, 5000, queue)) {
+      m.SetRenderQueue(static_cast<int>(queue));
     } else if (key == "keywords" && v.is_array()) {
       for (auto& k : v) {
         if (!k.is_string()) return "\"keywords\" must be a list of strings";
@@ -199,10 +199,13 @@ std::string ReadMaterial(Runtime& rt, const nlohmann::json& j, Material& m) {
 std::shared_ptr<Object> LoadMaterialFile(Runtime& runtime, const std::filesystem::path& file,
                                          std::string_view path) {
   const std::string label = "material " + file.string();
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-  if (!in || j.is_discarded() || !j.is_object()) {
-    Log::Error(label + ": not a readable JSON object");
+  nlohmann::json j;
+  if (std::string error; !ReadJsonFile(file, j, error)) {
+    Log::Error("material " + error);
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    Log::Error(label + ": not a JSON object");
     return nullptr;
   }
   if (!j.contains("shader") || !j["shader"].is_string()) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
 #include "platform/core/fields.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -287,11 +288,11 @@ std::string ReadVectors(const nlohmann::json& j, const char* key, std::vector<V>
   if (!list.is_array()) return std::string("\"") + key + "\" must be a list";
   for (auto& e : list) {
     if (!e.is_array() || e.size() < N || e.size() > 4)
-      return std::string("\"") + key + "\": bad entry " + e.dump();
+      return std::string("\"") + key + "\": bad entry " + ShortJson(e);
     float f[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < e.size(); ++i) {
-      if (!e[i].is_number()) return std::string("\"") + key + "\": bad entry " + e.dump();
-      f[i] = e[i].get<float>();
+      if (!JsonFloat(e[i], f[i]))
+        return std::string("\"") + key + "\": bad entry " + ShortJson(e);
     }
     if constexpr (std::is_same_v<V, Vec2>) out.push_back({f[0], f[1]});
     if constexpr (std::is_same_v<V, Vec3>) out.push_back({f[0], f[1], f[2]});
@@ -306,9 +307,10 @@ std::string ReadIndices(const nlohmann::json& j, const char* key, std::vector<I>
   const auto& list = j[key];
   if (!list.is_array()) return std::string("\"") + key + "\" must be a list of whole numbers";
   for (auto& e : list) {
-    if (!e.is_number_integer() || e.get<int64_t>() < 0)
-      return std::string("\"") + key + "\": bad index " + e.dump();
-    out.push_back(static_cast<I>(e.get<int64_t>()));
+    uint64_t index = 0;
+    if (!JsonIndex(e, std::numeric_limits<I>::max(), index))
+      return std::string("\"") + key + "\": bad index " + ShortJson(e);
+    out.push_back(static_cast<I>(index));
   }
   return {};
 }
@@ -318,10 +320,13 @@ std::string ReadIndices(const nlohmann::json& j, const char* key, std::vector<I>
 std::shared_ptr<Object> LoadMeshFile(Runtime&, const std::filesystem::path& file,
                                      std::string_view path) {
   const std::string label = "mesh " + file.string();
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-  if (!in || j.is_discarded() || !j.is_object()) {
-    Log::Error(label + ": not a readable JSON object");
+  nlohmann::json j;
+  if (std::string error; !ReadJsonFile(file, j, error)) {
+    Log::Error("mesh " + error);
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    Log::Error(label + ": not a JSON object");
     return nullptr;
   }
   if (j.contains("builtin")) {

@@ -1,8 +1,8 @@
 #include "platform/render/sprite_atlas.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
@@ -22,8 +22,7 @@ std::string_view WithoutClone(std::string_view name) {
 bool ReadNumbers(const nlohmann::json& v, float* out, size_t n) {
   if (!v.is_array() || v.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return false;
-    out[i] = v[i].get<float>();
+    if (!JsonFloat(v[i], out[i])) return false;
   }
   return true;
 }
@@ -61,10 +60,13 @@ std::shared_ptr<Sprite> SpriteAtlas::GetSprite(std::string_view name) const {
 std::shared_ptr<Object> LoadSpriteAtlasFile(Runtime& runtime, const std::filesystem::path& file,
                                             std::string_view path) {
   const std::string label = "sprite atlas " + file.string();
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-  if (!in || j.is_discarded() || !j.is_object()) {
-    Log::Error(label + ": not a readable JSON object");
+  nlohmann::json j;
+  if (std::string error; !ReadJsonFile(file, j, error)) {
+    Log::Error("sprite atlas " + error);
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    Log::Error(label + ": not a JSON object");
     return nullptr;
   }
   std::string texturePath(path);
@@ -73,15 +75,14 @@ std::shared_ptr<Object> LoadSpriteAtlasFile(Runtime& runtime, const std::filesys
   for (auto& [key, v] : j.items()) {
     if (key == "texture" && v.is_string()) {
       texturePath = v.get<std::string>();
-    } else if (key == "pixelsPerUnit" && v.is_number()) {
-      ppu = v.get<float>();
+    } else if (key == "pixelsPerUnit" && JsonFloat(v, ppu) && ppu > 0) {
     } else if (key == "sprites" && v.is_array()) {
       for (auto& s : v) {
         SpriteAtlas::Entry e;
         float r[4], p[2];
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string() ||
             !s.contains("rect") || !ReadNumbers(s["rect"], r, 4)) {
-          Log::Error(label + ": sprite " + s.dump() +
+          Log::Error(label + ": sprite " + ShortJson(s) +
                      " needs a \"name\" and a \"rect\" [x, y, w, h]");
           return nullptr;
         }

@@ -13,6 +13,8 @@
 namespace engine {
 namespace {
 
+constexpr std::uintmax_t kMaxTextAssetBytes = 64u << 20;
+
 // Relative, "/"-separated, without "..", backslashes or NUL bytes (which would
 // end the name the system sees early).
 bool SafeResourcePath(std::string_view path) {
@@ -40,13 +42,13 @@ std::shared_ptr<Object> LoadTemplateFile(Runtime& rt, const std::filesystem::pat
 
 std::shared_ptr<Object> LoadTextFile(Runtime&, const std::filesystem::path& file,
                                      std::string_view path) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("resources: cannot read " + file.string());
+  // Only regular files of a sane size: a device or a runaway file is refused, not read.
+  std::string text, error;
+  if (!ReadFileText(file, kMaxTextAssetBytes, text, error)) {
+    Log::Error("resources: " + error);
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(text.begin(), text.end());
   std::string name(path);
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);

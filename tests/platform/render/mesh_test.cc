@@ -1,9 +1,16 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/render/mesh.h"
+#include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite_atlas.h"
 #include "render_fixture.h"
 
 namespace engine::test {
@@ -74,6 +81,50 @@ TEST_F(RenderMesh, MeshFilesNameBuiltinsOrHoldData) {
   LogCapture log;
   EXPECT_EQ(Res().Load<Mesh>("Meshes/BadIndex"), nullptr);
   EXPECT_TRUE(log.Contains("BadIndex.mesh.json", LogLevel::Error));
+}
+
+// Mesh, material and atlas files share the content's limits: nesting refused while
+// parsing, numbers that do not fit their field refused, short error lines.
+TEST_F(RenderMesh, ResourceFilesRefuseDeepNestingAndNumbersThatDoNotFit) {
+  namespace fs = std::filesystem;
+  using Loader = std::shared_ptr<Object> (*)(Runtime&, const fs::path&, std::string_view);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const struct {
+    const char* file;
+    Loader load;
+    std::string text;
+    const char* fault;
+  } cases[] = {
+      {"deep.mesh.json", LoadMeshFile, R"({"vertices": )" + deep + "}", "nested deeper than"},
+      {"huge.mesh.json", LoadMeshFile, R"({"vertices": [[1e308, 0, 0]]})", "bad entry"},
+      {"wrap.mesh.json", LoadMeshFile,
+       R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 4294967298]})",
+       "bad index 4294967298"},
+      {"deep.material.json", LoadMaterialFile, R"({"shader": "Toon/Lit", "x": )" + deep + "}",
+       "nested deeper than"},
+      {"huge.material.json", LoadMaterialFile, R"({"shader": "Toon/Lit", "color": [1e39, 0, 0]})",
+       "color"},
+      {"queue.material.json", LoadMaterialFile,
+       R"({"shader": "Toon/Lit", "renderQueue": 4294967297})", "renderQueue"},
+      {"deep.atlas.json", LoadSpriteAtlasFile, R"({"sprites": [{"name": "A", "rect": )" + deep + "}]}",
+       "nested deeper than"},
+      {"huge.atlas.json", LoadSpriteAtlasFile,
+       R"({"texture": "Atlases/Icons", "sprites": [{"name": "A", "rect": [0, 0, 1e300, 2]}]})",
+       "needs a \"name\" and a \"rect\""},
+  };
+  const fs::path dir = fs::temp_directory_path() / ("render-files-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const auto& c : cases) {
+    std::ofstream(dir / c.file) << c.text;
+    LogCapture log;
+    EXPECT_EQ(c.load(*rt, dir / c.file, c.file), nullptr) << c.file;
+    EXPECT_TRUE(log.Contains(c.file, LogLevel::Error)) << c.file;
+    EXPECT_TRUE(log.Contains(c.fault, LogLevel::Error))
+        << c.file << ": " << ::testing::PrintToString(log.Texts(LogLevel::Error));
+    for (const auto& e : log.Texts(LogLevel::Error)) EXPECT_LT(e.size(), 400u) << c.file;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 TEST_F(RenderMesh, RigidSkinningCarriesEachVertexWithItsBone) {

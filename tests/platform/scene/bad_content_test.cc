@@ -234,6 +234,22 @@ TEST_F(BadContent, ResourcePathsStayInTheResourceFolder) {
   EXPECT_TRUE(rt->GetResources().LoadTemplate("Prefabs/Pair")) << "good paths still load";
 }
 
+TEST_F(BadContent, DevicesAndOversizedTextAssetsAreRefused) {
+  fs::path root = fs::temp_directory_path() / ("bad-text-" + std::to_string(::getpid()));
+  fs::create_directories(root / "Data");
+  fs::create_symlink("/dev/zero", root / "Data" / "Endless.bytes");
+  std::ofstream(root / "Data" / "Huge.bytes").put('x');
+  fs::resize_file(root / "Data" / "Huge.bytes", (64u << 20) + 1);  // sparse: costs no disk
+  rt->GetResources().SetRoot(root);
+  LogCapture log;
+  EXPECT_FALSE(rt->GetResources().Load<TextAsset>("Data/Endless"));
+  EXPECT_FALSE(rt->GetResources().Load<TextAsset>("Data/Huge"));
+  EXPECT_TRUE(log.Contains("Huge.bytes", LogLevel::Error))
+      << ::testing::PrintToString(log.Texts(LogLevel::Error));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 TEST_F(BadContent, ALoaderThatThrowsAnswersEmptyWithOneLogLine) {
   rt->GetResources().SetRoot(kBad / "resources");
   rt->GetResources().RegisterLoader(
