@@ -11,7 +11,6 @@
 #include "camera/rotation_behaviour.h"
 #include "camera/translate_behaviour.h"
 #include "framework/declare.h"
-#include "spine/framework.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
+#include "spine/framework.h"
 
 namespace longshot {
 namespace {

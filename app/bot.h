@@ -82,9 +82,9 @@ class Bot : public engine::Subsystem {
   engine::Random random_;
   bool configured_ = false;
   State state_ = State::Idle;
-  int frames_ = 0;      // in the current state
+  int frames_ = 0;        // in the current state
   int failedFrames_ = 0;  // the failure view has been up this long
-  bool aimed_ = false;  // the current shot is meant to hit
+  bool aimed_ = false;    // the current shot is meant to hit
   engine::Ref<HumanBehaviour> target_;
   engine::Vec2 mouse_{0, 0};
   bool pressed_ = false;

@@ -9,10 +9,10 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
+#include "platform/register_engine.h"
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"
 #include "platform/storage/settings_store.h"
-#include "platform/register_engine.h"
 
 namespace longshot {
 namespace {
@@ -27,8 +27,8 @@ constexpr double kAfterLastStageSeconds = 10;
 
 int CompletedStages(const engine::Analytics& analytics, bool& startedAfter) {
   using engine::ProgressionStatus;
-  startedAfter =
-      analytics.LastSent(ProgressionStatus::Start) > analytics.LastSent(ProgressionStatus::Complete);
+  startedAfter = analytics.LastSent(ProgressionStatus::Start) >
+                 analytics.LastSent(ProgressionStatus::Complete);
   return static_cast<int>(analytics.SentCount(ProgressionStatus::Complete));
 }
 
@@ -46,8 +46,8 @@ int DumpSettings(const Options& options) {
   return 0;
 }
 
-std::unique_ptr<GameSession> StartGame(const Options& options,
-                                       std::shared_ptr<engine::Clock> clock, int& status) {
+std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<engine::Clock> clock,
+                                       int& status) {
   auto dir = DataDirOf(options);
   engine::Folders::SetDataDir(dir);
   if (!engine::files::CreateDirectories(dir)) {

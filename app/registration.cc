@@ -4,10 +4,10 @@
 #include "gameplay/register.h"
 #include "input/register.h"
 #include "kit/services/register.h"
-#include "spine/register.h"
-#include "template/sdk_hooks_register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "spine/register.h"
+#include "template/sdk_hooks_register.h"
 
 namespace longshot {
 

@@ -56,8 +56,8 @@ int RunWindow(const Options& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.screenshotDir, ec);
     if (ec) {
-      std::cerr << "longshot: cannot create the screenshot folder " << options.screenshotDir
-                << ": " << ec.message() << "\n";
+      std::cerr << "longshot: cannot create the screenshot folder " << options.screenshotDir << ": "
+                << ec.message() << "\n";
       return 1;
     }
   }

@@ -5,14 +5,14 @@
 #include "app/headless.h"
 #include "bench/support/allocation_counter.h"
 #include "framework/application_behaviour.h"
-#include "gameplay/c_game.h"
 #include "framework/library.h"
+#include "gameplay/c_game.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
-#include "platform/scene/scene.h"
 #include "platform/register_engine.h"
+#include "platform/scene/scene.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ void BM_GameFrameWhileAiming(benchmark::State& state) {
     rt->Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(frames ? static_cast<double>(bench::AllocationCount() - before) / frames : 0);
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      frames ? static_cast<double>(bench::AllocationCount() - before) / frames : 0);
   state.counters["stage"] = benchmark::Counter(GameBehaviour::GetStageNumber());
 }
 BENCHMARK(BM_GameFrameWhileAiming)->Unit(benchmark::kMicrosecond);

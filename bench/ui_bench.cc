@@ -15,6 +15,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 #include "platform/device/screen.h"
+#include "platform/register_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/image.h"
 #include "platform/ui/register.h"
-#include "platform/register_engine.h"
 
 namespace {
 

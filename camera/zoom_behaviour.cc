@@ -14,7 +14,9 @@ void ZoomBehaviour::OnCamerasCollected() {
   if (!Cameras.empty()) rawcamera_transform = &Cameras.front()->GetTransform();
 }
 
-void ZoomBehaviour::OnStart() { fDefault = Get(); }
+void ZoomBehaviour::OnStart() {
+  fDefault = Get();
+}
 
 float ZoomBehaviour::Get() const {
   return rawcamera_transform ? -rawcamera_transform->GetLocalPosition().z : 0;

@@ -11,6 +11,12 @@ bool IsOn(std::string_view key) {
 }
 }  // namespace
 
-bool Config::IsBgsound() { return IsOn(CONFIG::NotBgsound); }
-bool Config::IsSound() { return IsOn(CONFIG::NotSound); }
-bool Config::IsVibrate() { return IsOn(CONFIG::NotVibration); }
+bool Config::IsBgsound() {
+  return IsOn(CONFIG::NotBgsound);
+}
+bool Config::IsSound() {
+  return IsOn(CONFIG::NotSound);
+}
+bool Config::IsVibrate() {
+  return IsOn(CONFIG::NotVibration);
+}

@@ -2,7 +2,9 @@
 
 #include "platform/core/fields.h"
 
-void AttachBehaviour::Fields(engine::FieldVisitor& visit) { visit("target", target); }
+void AttachBehaviour::Fields(engine::FieldVisitor& visit) {
+  visit("target", target);
+}
 
 void AttachBehaviour::OnStart() {
   if (target) vAdd = Transform()->GetPosition() - target->GetPosition();

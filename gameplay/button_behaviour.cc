@@ -11,4 +11,6 @@ void ButtonBehaviour::OnClick() {
   ONCLICK();
 }
 
-bool ButtonBehaviour::ONCLICK() { return false; }
+bool ButtonBehaviour::ONCLICK() {
+  return false;
+}

@@ -13,7 +13,9 @@ float ParticleDurationOf(const engine::Entity& entity) {
   return 0;
 }
 
-void DestroyBehaviour::Fields(engine::FieldVisitor& visit) { visit("delay", delay); }
+void DestroyBehaviour::Fields(engine::FieldVisitor& visit) {
+  visit("delay", delay);
+}
 
 void DestroyBehaviour::OnCreate() {
   if (delay <= 0) delay = ParticleDurationOf(GetEntity());

@@ -21,7 +21,9 @@ void EnableBehaviour::OnUpdate() {
   if (OnStartMoment == ENABLE::UPDATE) Apply();
 }
 
-void EnableBehaviour::OnLateUpdate() { SetEnabled(false); }
+void EnableBehaviour::OnLateUpdate() {
+  SetEnabled(false);
+}
 
 void EnableBehaviour::Apply() {
   OnStartMoment = ENABLE::END;

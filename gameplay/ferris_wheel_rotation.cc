@@ -4,7 +4,9 @@
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 
-void FerrisWheel_Rotation::Fields(engine::FieldVisitor& visit) { visit("speed", speed); }
+void FerrisWheel_Rotation::Fields(engine::FieldVisitor& visit) {
+  visit("speed", speed);
+}
 
 void FerrisWheel_Rotation::OnUpdate() {
   GetTransform().Rotate(engine::Vec3(0, 0, 1), speed * GetRuntime().GetTime().deltaTime,

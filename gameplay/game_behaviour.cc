@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/library.h"
+#include "framework/scene_level.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
-#include "framework/scene_level.h"
 #include "platform/core/callback.h"
 #include "platform/core/runtime.h"
 #include "platform/sdk/analytics.h"
@@ -82,15 +82,21 @@ int GameBehaviour::GetStageSceneIndex(bool cut) {
   return value > 0 ? value : 0;
 }
 
-int GameBehaviour::GetStageIndex(bool cut) { return cut ? CutIndex(stageIndex) : stageIndex; }
+int GameBehaviour::GetStageIndex(bool cut) {
+  return cut ? CutIndex(stageIndex) : stageIndex;
+}
 
 int GameBehaviour::GetEndStageIndex() {
   return engine::Runtime::Current().Scenes().BuildCount() - static_cast<int>(SceneLevel::End);
 }
 
-int GameBehaviour::GetStageNumber() { return stageIndex + 1; }
+int GameBehaviour::GetStageNumber() {
+  return stageIndex + 1;
+}
 
-engine::Scene GameBehaviour::GetCurrentStageScene() { return currentStage; }
+engine::Scene GameBehaviour::GetCurrentStageScene() {
+  return currentStage;
+}
 
 bool GameBehaviour::IsTutorial() {
   return currentStage && currentStage.GetBuildIndex() == static_cast<int>(SceneLevel::Tutorial);

@@ -6,7 +6,6 @@
 
 #include "camera/camera_behaviour.h"
 #include "framework/declare.h"
-#include "spine/framework.h"
 #include "framework/library.h"
 #include "framework/message_queue.h"
 #include "gameplay/bullet_material_behaviour.h"
@@ -31,6 +30,7 @@
 #include "platform/render/texture.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/raw_image.h"
+#include "spine/framework.h"
 
 namespace {
 

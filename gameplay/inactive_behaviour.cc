@@ -6,7 +6,9 @@
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
 
-void InactiveBehaviour::Fields(engine::FieldVisitor& visit) { visit("delay", delay); }
+void InactiveBehaviour::Fields(engine::FieldVisitor& visit) {
+  visit("delay", delay);
+}
 
 void InactiveBehaviour::OnCreate() {
   if (delay <= 0) delay = ParticleDurationOf(GetEntity());

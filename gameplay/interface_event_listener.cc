@@ -5,12 +5,10 @@
 
 #include "camera/camera_behaviour.h"
 #include "framework/application_behaviour.h"
-#include "gameplay/c_game.h"
 #include "framework/effect.h"
-#include "spine/framework.h"
 #include "framework/library.h"
-#include "spine/main_ui.h"
 #include "framework/message_queue.h"
+#include "gameplay/c_game.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/obj_chubby.h"
@@ -31,6 +29,8 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "spine/framework.h"
+#include "spine/main_ui.h"
 
 namespace {
 

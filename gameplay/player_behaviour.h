@@ -33,4 +33,3 @@ class PlayerBehaviour : public TransformBehaviour {
   static void Active();
   static void Inactive();
 };
-

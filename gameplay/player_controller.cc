@@ -12,15 +12,13 @@
 #include "camera/translate_behaviour.h"
 #include "camera/vibrate_behaviour.h"
 #include "framework/bgsound_behaviour.h"
+#include "framework/config.h"
 #include "framework/effect.h"
-#include "spine/framework.h"
 #include "framework/library.h"
-#include "spine/main_ui.h"
 #include "framework/message_queue.h"
 #include "framework/screen_behaviour.h"
 #include "framework/sound.h"
 #include "gameplay/bullet_material_behaviour.h"
-#include "framework/config.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
@@ -37,6 +35,8 @@
 #include "platform/render/camera.h"
 #include "platform/sdk/analytics.h"
 #include "platform/ui/graphic_raycaster.h"
+#include "spine/framework.h"
+#include "spine/main_ui.h"
 
 namespace {
 
@@ -181,7 +181,8 @@ bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
   CameraBehaviour* camera = Framework::Camera();
   engine::Entity* raw = RawCameraEntity(camera);
   if (!IsIdentity(pre_rotation) && raw != nullptr) {
-    if (auto* rotation = raw->GetComponent<RotationBehaviour>()) rotation->ON(pre_rotation, kZoomInTime);
+    if (auto* rotation = raw->GetComponent<RotationBehaviour>())
+      rotation->ON(pre_rotation, kZoomInTime);
   }
 
   InterfaceEventListener::Setting(false);
@@ -257,8 +258,10 @@ void PlayerController::Shoot() {
     struck = engine::Physics::Raycast(GetRuntime(), camera->GetRay(centre), camera->Distance(),
                                       engine::LayerMask{static_cast<uint32_t>(mask)}, hit);
   }
-  engine::Entity* struckEntity = struck && hit.collider != nullptr ? &hit.collider->GetEntity() : nullptr;
-  HumanBehaviour* human = struckEntity != nullptr ? struckEntity->GetComponentInParent<HumanBehaviour>() : nullptr;
+  engine::Entity* struckEntity =
+      struck && hit.collider != nullptr ? &hit.collider->GetEntity() : nullptr;
+  HumanBehaviour* human =
+      struckEntity != nullptr ? struckEntity->GetComponentInParent<HumanBehaviour>() : nullptr;
 
   if (human != nullptr) {
     if (HumanBehaviour* current = HumanBehaviour::Current()) current->Outline(false);
@@ -275,7 +278,9 @@ void PlayerController::Shoot() {
   } else if (struck) {
     InterfaceEventListener::Hint(true);
     Sound::ON("Sounds/Fail", 1, 0);
-    auto* material = struckEntity != nullptr ? struckEntity->GetComponentInParent<BulletMaterialBehaviour>() : nullptr;
+    auto* material = struckEntity != nullptr
+                         ? struckEntity->GetComponentInParent<BulletMaterialBehaviour>()
+                         : nullptr;
     if (material != nullptr && material->sample)
       EffectBase::ON(hit.point, material->sample.Get());
     else
@@ -350,7 +355,8 @@ void PlayerController::PlayActive() {
 }
 
 void PlayerController::Reset() {
-  if (PlayerController* controller = This.Get()) controller->pre_rotation = engine::Quat(1, 0, 0, 0);
+  if (PlayerController* controller = This.Get())
+    controller->pre_rotation = engine::Quat(1, 0, 0, 0);
 }
 
 float PlayerController::GetStageClearDelay() {

@@ -23,4 +23,6 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
   RegisterSceneUtilityComponents(types);
 }
 
-void RegisterGameplayMethods(engine::MethodRegistry& methods) { RegisterButtonMethods(methods); }
+void RegisterGameplayMethods(engine::MethodRegistry& methods) {
+  RegisterButtonMethods(methods);
+}

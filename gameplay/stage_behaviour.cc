@@ -63,7 +63,8 @@ void StageBehaviour::InactiveCharacterDestroy() {
       continue;
     }
     if (h != nullptr) {
-      engine::Log::Info("stage start: removing the inactive target '" + h->GetEntity().GetPath() + "'");
+      engine::Log::Info("stage start: removing the inactive target '" + h->GetEntity().GetPath() +
+                        "'");
       GetRuntime().Destroy(&h->GetEntity());
     }
     humans.erase(humans.begin() + static_cast<std::ptrdiff_t>(i));
@@ -85,9 +86,13 @@ void StageBehaviour::RoundIndexSort() {
   }
 }
 
-int StageBehaviour::GetRoundCount() { return This ? This->nRoundCount : 0; }
+int StageBehaviour::GetRoundCount() {
+  return This ? This->nRoundCount : 0;
+}
 
-engine::Collider* StageBehaviour::Boundary() { return This ? This->m_boundary.Get() : nullptr; }
+engine::Collider* StageBehaviour::Boundary() {
+  return This ? This->m_boundary.Get() : nullptr;
+}
 
 void StageBehaviour::NextRound() {
   if (HumanBehaviour* current = HumanBehaviour::Current()) current->Switch();

@@ -15,7 +15,9 @@ TakeScreenshot::Capture& CaptureHook() {
 }
 }  // namespace
 
-void TakeScreenshot::SetCapture(Capture capture) { CaptureHook() = std::move(capture); }
+void TakeScreenshot::SetCapture(Capture capture) {
+  CaptureHook() = std::move(capture);
+}
 
 void TakeScreenshot::Fields(engine::FieldVisitor& visit) {
   visit("screenshotCount", screenshotCount);
@@ -36,5 +38,6 @@ void TakeScreenshot::OnUpdate() {
                          file.string() + ")");
     return;
   }
-  if (!CaptureHook()(file)) engine::Log::Warning("TakeScreenshot: could not write " + file.string());
+  if (!CaptureHook()(file))
+    engine::Log::Warning("TakeScreenshot: could not write " + file.string());
 }

@@ -1,8 +1,8 @@
 #include "gameplay/view_config.h"
 
 #include "framework/bgsound_behaviour.h"
-#include "framework/library.h"
 #include "framework/config.h"
+#include "framework/library.h"
 #include "gameplay/config_option.h"
 #include "gameplay/player_controller.h"
 #include "kit/services/device_manager.h"

@@ -1,10 +1,10 @@
 #include "input/drag_behaviour.h"
 
 #include "framework/library.h"
-#include "spine/main_ui.h"
 #include "input/touch_interface.h"
 #include "platform/core/fields.h"
 #include "platform/ui/pointer_event_data.h"
+#include "spine/main_ui.h"
 
 void DragBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("dragable", dragable);

@@ -9,12 +9,12 @@
 
 #include "camera/camera_behaviour.h"
 #include "camera/canvas_behaviour.h"
-#include "spine/framework.h"
 #include "framework/library.h"
-#include "spine/main_ui.h"
-#include "spine/play_behaviour.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
+#include "spine/framework.h"
+#include "spine/main_ui.h"
+#include "spine/play_behaviour.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 
 #include "camera/canvas_behaviour.h"
 #include "framework/application_behaviour.h"
-#include "framework/library.h"
-#include "spine/play_behaviour.h"
-#include "framework/scene_level.h"
-#include "framework/game_service.h"
 #include "framework/config.h"
+#include "framework/game_service.h"
+#include "framework/library.h"
+#include "framework/scene_level.h"
 #include "kit/services/device_manager.h"
 #include "platform/core/callback.h"
 #include "platform/core/entity.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/storage/settings_store.h"
+#include "spine/play_behaviour.h"
 
 void LoaderBase::OnCreate() {
   engine::Runtime& rt = GetRuntime();
@@ -32,7 +32,8 @@ void LoaderBase::OnCreate() {
   engine::Scene active = rt.Scenes().GetActiveScene();
   int index = active.GetBuildIndex();
   if (index != 0 && index != -1 && active.GetName() != "Startup") {
-    rt.Scenes().LoadSceneAsync(static_cast<int>(SceneLevel::Startup), engine::LoadSceneMode::Single);
+    rt.Scenes().LoadSceneAsync(static_cast<int>(SceneLevel::Startup),
+                               engine::LoadSceneMode::Single);
     SetEnabled(false);
     return;
   }

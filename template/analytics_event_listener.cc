@@ -13,10 +13,18 @@ void AnalyticsEventListener::OnStart() {
 }
 
 // The answer itself is not used: the SDK starts whatever the user chose.
-void AnalyticsEventListener::OnNotDetermined() { Initialize(); }
-void AnalyticsEventListener::OnRestricted() { Initialize(); }
-void AnalyticsEventListener::OnDenied() { Initialize(); }
-void AnalyticsEventListener::OnAuthorized() { Initialize(); }
+void AnalyticsEventListener::OnNotDetermined() {
+  Initialize();
+}
+void AnalyticsEventListener::OnRestricted() {
+  Initialize();
+}
+void AnalyticsEventListener::OnDenied() {
+  Initialize();
+}
+void AnalyticsEventListener::OnAuthorized() {
+  Initialize();
+}
 
 void AnalyticsEventListener::Initialize() {
   if (engine::Runtime* runtime = engine::Runtime::CurrentOrNull())

@@ -7,13 +7,14 @@
 #include "platform/sdk/social_sdk.h"
 
 namespace {
-const char* FlagText(bool flag) { return flag ? "True" : "False"; }
+const char* FlagText(bool flag) {
+  return flag ? "True" : "False";
+}
 }  // namespace
 
 void SocialSdkEventListener::OnStart() {
-  GetRuntime().Service<engine::SocialSdk>().Initialize([this] { OnInitComplete(); },
-                                                       [this](bool shown) { OnHideApp(shown); },
-                                                       this);
+  GetRuntime().Service<engine::SocialSdk>().Initialize(
+      [this] { OnInitComplete(); }, [this](bool shown) { OnHideApp(shown); }, this);
 }
 
 void SocialSdkEventListener::OnInitComplete() {

@@ -256,7 +256,8 @@ void SoundManager::PlayLoop(int clipIndex, float time) {
   source->SetLoop(true);
   source->Play();
   if (time != 0)
-    TaskExtensions::SafeDelayExecute(*self, stopLoopRoutine, time, [] { StopLoop(); }, true);
+    TaskExtensions::SafeDelayExecute(
+        *self, stopLoopRoutine, time, [] { StopLoop(); }, true);
 }
 
 void SoundManager::PlayLoop(std::string_view clipName, float time) {

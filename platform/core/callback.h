@@ -46,9 +46,7 @@ class Callback {
   }
 
   explicit operator bool() const { return thunk_ != nullptr; }
-  bool operator==(const Callback& other) const {
-    return id_ == other.id_ && raw_ == other.raw_;
-  }
+  bool operator==(const Callback& other) const { return id_ == other.id_ && raw_ == other.raw_; }
 
   // The bound object, or null for a free function or a destroyed object.
   Object* Target() const {

@@ -12,8 +12,12 @@ void Component::ThrowMissing() const {
   throw MissingObjectError("a destroyed component was used");
 }
 
-Transform& Component::GetTransform() const { return GetEntity().GetTransform(); }
-Runtime& Component::GetRuntime() const { return GetEntity().GetRuntime(); }
+Transform& Component::GetTransform() const {
+  return GetEntity().GetTransform();
+}
+Runtime& Component::GetRuntime() const {
+  return GetEntity().GetRuntime();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -35,7 +39,11 @@ TaskHandle Component::StartTask(Routine routine) {
 TaskHandle Component::StartTask(Routine routine, TaskHandle& handle) {
   return GetRuntime().StartTask(*this, std::move(routine), &handle);
 }
-void Component::StopTask(TaskHandle handle) { GetRuntime().StopTask(*this, handle); }
-void Component::StopAllTasks() { GetRuntime().StopAllTasks(*this); }
+void Component::StopTask(TaskHandle handle) {
+  GetRuntime().StopTask(*this, handle);
+}
+void Component::StopAllTasks() {
+  GetRuntime().StopAllTasks(*this);
+}
 
 }  // namespace engine

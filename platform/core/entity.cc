@@ -26,7 +26,9 @@ std::shared_ptr<Entity> Entity::Make(Runtime& runtime, std::string name, bool re
   return e;
 }
 
-Entity* Entity::Create(std::string name, bool rect) { return Create(std::move(name), nullptr, rect); }
+Entity* Entity::Create(std::string name, bool rect) {
+  return Create(std::move(name), nullptr, rect);
+}
 
 Entity* Entity::Create(std::string name, Transform* parent, bool rect) {
   Runtime& rt = parent ? parent->GetRuntime() : Runtime::Current();

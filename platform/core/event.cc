@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace detail {
-void LogListenerFailure(const char* what) { Log::Error(std::string("event listener failed: ") + what); }
+void LogListenerFailure(const char* what) {
+  Log::Error(std::string("event listener failed: ") + what);
+}
 }  // namespace detail
 
 void EventBase::InvokeBindings(const Value& dynamicArg) const {

@@ -77,8 +77,7 @@ Value DynamicArgument(const Args&... args) {
     const auto& a = std::get<0>(std::tie(args...));
     if constexpr (std::is_pointer_v<A> && std::is_base_of_v<Object, std::remove_pointer_t<A>>) {
       return Value::Of(static_cast<Object*>(a));
-    } else if constexpr (std::is_copy_constructible_v<A> &&
-                         !std::is_base_of_v<Object, A>) {
+    } else if constexpr (std::is_copy_constructible_v<A> && !std::is_base_of_v<Object, A>) {
       return Value::Box(a);
     } else {
       return Value();

@@ -124,9 +124,13 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+  t.Fields(v);
+};
 template <class E>
-concept HasEnumNames = requires { EnumNames<E>::values; };
+concept HasEnumNames = requires {
+  EnumNames<E>::values;
+};
 }  // namespace detail
 
 template <class T>

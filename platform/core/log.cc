@@ -26,9 +26,12 @@ std::atomic<bool> printing{true};
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -55,7 +58,9 @@ void Log::SetPrintLevel(LogLevel level) {
   State().printLevel = level;
 }
 
-void Log::SetPrinting(bool on) { printing = on; }
+void Log::SetPrinting(bool on) {
+  printing = on;
+}
 
 int Log::AddSink(Sink sink) {
   auto& s = State();

@@ -33,7 +33,9 @@ struct Rect {
   Vec2 Max() const { return {x + width, y + height}; }
   Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   Vec2 Size() const { return {width, height}; }
-  bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
 };
 
 // A half-line: origin plus a unit direction.
@@ -61,6 +63,8 @@ inline bool NearlyEqual(Vec3 a, Vec3 b) {
   Vec3 d = a - b;
   return glm::dot(d, d) < 9.9999994e-11f;
 }
-inline bool NearlyEqual(Quat a, Quat b) { return glm::dot(a, b) > 0.999999f; }
+inline bool NearlyEqual(Quat a, Quat b) {
+  return glm::dot(a, b) > 0.999999f;
+}
 
 }  // namespace engine

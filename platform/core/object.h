@@ -44,7 +44,9 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 
 // True when `o` points at a live object.
-inline bool Alive(const Object* o) { return o != nullptr && o->IsAlive(); }
+inline bool Alive(const Object* o) {
+  return o != nullptr && o->IsAlive();
+}
 
 // A weak reference that reads as empty once its object is destroyed.
 template <class T>
@@ -85,7 +87,9 @@ class Ref {
   T& operator*() const { return *Checked(); }
 
   // Identity, even of dead objects: two refs to one object compare equal.
-  bool operator==(const Ref& other) const { return raw_ == other.raw_ && !ptr_.owner_before(other.ptr_) && !other.ptr_.owner_before(ptr_); }
+  bool operator==(const Ref& other) const {
+    return raw_ == other.raw_ && !ptr_.owner_before(other.ptr_) && !other.ptr_.owner_before(ptr_);
+  }
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
   bool operator==(const T* other) const { return Get() == other; }
 
@@ -96,7 +100,8 @@ class Ref {
  private:
   T* Checked() const {
     T* p = Get();
-    if (p == nullptr) throw MissingObjectError("the referenced object has been destroyed or was never set");
+    if (p == nullptr)
+      throw MissingObjectError("the referenced object has been destroyed or was never set");
     return p;
   }
 

@@ -171,12 +171,16 @@ struct WaitRealSeconds {
   }
 };
 struct NextFrame {
-  auto operator co_await() const noexcept { return detail::SimpleWaitAwaiter<WaitKind::NextFrame>{}; }
+  auto operator co_await() const noexcept {
+    return detail::SimpleWaitAwaiter<WaitKind::NextFrame>{};
+  }
 };
 // Resumes after this frame has been rendered (or the next frame's, when awaited
 // during the end-of-frame pass itself).
 struct EndOfFrame {
-  auto operator co_await() const noexcept { return detail::SimpleWaitAwaiter<WaitKind::EndOfFrame>{}; }
+  auto operator co_await() const noexcept {
+    return detail::SimpleWaitAwaiter<WaitKind::EndOfFrame>{};
+  }
 };
 struct NextPhysicsStep {
   auto operator co_await() const noexcept {
@@ -194,8 +198,8 @@ inline OperationAwaiter operator co_await(std::shared_ptr<AsyncOperation> op) no
   return {std::move(op)};
 }
 template <class T>
-  requires std::is_base_of_v<AsyncOperation, T>
-OperationAwaiter operator co_await(std::shared_ptr<T> op) noexcept {
+requires std::is_base_of_v<AsyncOperation, T> OperationAwaiter
+operator co_await(std::shared_ptr<T> op) noexcept {
   return {std::static_pointer_cast<AsyncOperation>(std::move(op))};
 }
 

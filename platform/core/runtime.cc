@@ -23,7 +23,8 @@ Runtime::Runtime(RuntimeOptions options)
   current = this;
   lastClock_ = startClock_ = clock_->Now();
   std::error_code ec;
-  if (std::filesystem::exists(contentDir_ / "layers.json", ec)) layers_.Load(contentDir_ / "layers.json");
+  if (std::filesystem::exists(contentDir_ / "layers.json", ec))
+    layers_.Load(contentDir_ / "layers.json");
   resources_ = std::make_unique<Resources>(*this);
   scenes_ = std::make_unique<SceneManager>(*this);
   if (options.readBuildList && std::filesystem::exists(contentDir_ / "build.json", ec))
@@ -52,7 +53,9 @@ Runtime& Runtime::Current() {
   return *current;
 }
 
-Runtime* Runtime::CurrentOrNull() { return current; }
+Runtime* Runtime::CurrentOrNull() {
+  return current;
+}
 
 void Runtime::SetSettings(std::unique_ptr<SettingsStore> store) {
   if (settings_) settings_->Flush();
@@ -148,7 +151,8 @@ void Runtime::RunPhysicsSteps() {
     }
   }
   // Frames too long for the step budget drop the excess instead of spiralling.
-  if (steps == time_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, step);
+  if (steps == time_.maxPhysicsStepsPerFrame)
+    physicsAccumulator_ = std::min(physicsAccumulator_, step);
 }
 
 void Runtime::RunStartSteps() {
@@ -187,17 +191,28 @@ void Runtime::ResumeWaitingTasks() {
     if (t.finished || t.running || frame < t.notBefore) continue;
     bool ready = false;
     switch (t.wait) {
-      case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::GameSeconds: ready = time_.time + 1e-5 >= t.until; break;
-      case WaitKind::RealSeconds: ready = time_.realtimeSinceStartup + 1e-5 >= t.until; break;
-      case WaitKind::Operation: ready = !t.operation || t.operation->IsDone(); break;
-      default: break;
+      case WaitKind::NextFrame:
+        ready = true;
+        break;
+      case WaitKind::GameSeconds:
+        ready = time_.time + 1e-5 >= t.until;
+        break;
+      case WaitKind::RealSeconds:
+        ready = time_.realtimeSinceStartup + 1e-5 >= t.until;
+        break;
+      case WaitKind::Operation:
+        ready = !t.operation || t.operation->IsDone();
+        break;
+      default:
+        break;
     }
     if (ready) ResumeTask(t);
   }
 }
 
-void Runtime::CompleteSceneOperations() { scenes_->CompleteOperations(); }
+void Runtime::CompleteSceneOperations() {
+  scenes_->CompleteOperations();
+}
 
 void Runtime::ResumeTasksAwaiting(const AsyncOperation* operation) {
   const size_t n = tasks_.size();
@@ -296,7 +311,8 @@ void Runtime::ActivateTree(Entity& e) {
     order.push_back(x);
     for (size_t i = x->children_.size(); i-- > 0;) {
       Entity* child = x->children_[i].get();
-      if (child->activeSelf_ && !child->activeInHierarchy_ && child->IsAlive()) stack.push_back(child);
+      if (child->activeSelf_ && !child->activeInHierarchy_ && child->IsAlive())
+        stack.push_back(child);
     }
   }
   for (Entity* x : order) {

@@ -136,8 +136,8 @@ class Runtime {
                       Transform* parent = nullptr);
   // Copies the component's entity and answers the copy's matching component.
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T* Instantiate(const T& component, Transform* parent = nullptr) {
+  requires std::is_base_of_v<Component, T> T* Instantiate(const T& component,
+                                                          Transform* parent = nullptr) {
     Entity* copy = Instantiate(component.GetEntity(), parent, false);
     return copy ? static_cast<T*>(FindCopy(component, *copy)) : nullptr;
   }
@@ -194,6 +194,7 @@ class Runtime {
   // call neither runs twice nor makes another one skip its turn.
   template <class F>
   void EachSubsystem(F&& hook);
+
  public:
   // Resumes the tasks waiting on `operation` at once (scene loads use this so their
   // callbacks run before the scene's first OnStart).

@@ -32,7 +32,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
 }
 
-size_t Transform::GetChildCount() const { return GetEntity().GetChildCount(); }
+size_t Transform::GetChildCount() const {
+  return GetEntity().GetChildCount();
+}
 
 Transform* Transform::GetChild(size_t index) const {
   Entity* c = GetEntity().GetChild(index);
@@ -97,7 +99,9 @@ Mat4 Transform::LocalToWorldMatrix() const {
   return m;
 }
 
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Mat4 Transform::WorldToLocalMatrix() const {
+  return glm::inverse(LocalToWorldMatrix());
+}
 
 Vec3 Transform::GetPosition() const {
   Transform* p = GetParent();
@@ -127,11 +131,15 @@ Vec3 Transform::GetLossyScale() const {
   return s;
 }
 
-Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(LocalToWorldMatrix() * Vec4(p, 1)); }
+Vec3 Transform::TransformPoint(Vec3 p) const {
+  return Vec3(LocalToWorldMatrix() * Vec4(p, 1));
+}
 Vec3 Transform::InverseTransformPoint(Vec3 p) const {
   return Vec3(WorldToLocalMatrix() * Vec4(p, 1));
 }
-Vec3 Transform::TransformVector(Vec3 v) const { return Vec3(LocalToWorldMatrix() * Vec4(v, 0)); }
+Vec3 Transform::TransformVector(Vec3 v) const {
+  return Vec3(LocalToWorldMatrix() * Vec4(v, 0));
+}
 Vec3 Transform::InverseTransformVector(Vec3 v) const {
   return Vec3(WorldToLocalMatrix() * Vec4(v, 0));
 }

@@ -681,8 +681,7 @@ void PhysicsWorld::Sync() {
   // With no transform changed anywhere and no collider or body added or removed,
   // every world placement is the one pushed last time: only settings are checked.
   Impl& w = *impl_;
-  bool placementsKnown =
-      !w.membershipChanged && Transform::ChangeCount() == w.syncedChanges;
+  bool placementsKnown = !w.membershipChanged && Transform::ChangeCount() == w.syncedChanges;
   w.SyncBodies(placementsKnown);
   w.SyncColliders(placementsKnown);
   w.RebuildBodies();
@@ -989,21 +988,20 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
   float best = length;
   PhysicsColliderRecord* bestCollider = nullptr;
   btVector3 bestNormal;
-  w.ForEachCandidate(
-      [&](const btVector3& mn, const btVector3& mx) {
-        return RayCrossesBox(origin, inv, mn, mx, best);
-      },
-      [&](PhysicsColliderRecord& c) {
-        float d;
-        btVector3 n;
-        if (w.Accepts(c, mask, triggers) && w.RayAgainst(c, origin, dir, inv, best, d, n) &&
-            (bestCollider == nullptr || d < best)) {
-          best = d;
-          bestCollider = &c;
-          bestNormal = n;
-        }
-        return true;
-      });
+  w.ForEachCandidate([&](const btVector3& mn,
+                         const btVector3& mx) { return RayCrossesBox(origin, inv, mn, mx, best); },
+                     [&](PhysicsColliderRecord& c) {
+                       float d;
+                       btVector3 n;
+                       if (w.Accepts(c, mask, triggers) &&
+                           w.RayAgainst(c, origin, dir, inv, best, d, n) &&
+                           (bestCollider == nullptr || d < best)) {
+                         best = d;
+                         bestCollider = &c;
+                         bestNormal = n;
+                       }
+                       return true;
+                     });
   if (!bestCollider) return false;
   FillHit(hit, *bestCollider, w.OwnerOf(bestCollider->collider->GetEntity()),
           Ray(ray.origin, ray.direction), best, bestNormal);

@@ -291,8 +291,7 @@ std::string ReadVectors(const nlohmann::json& j, const char* key, std::vector<V>
       return std::string("\"") + key + "\": bad entry " + ShortJson(e);
     float f[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < e.size(); ++i) {
-      if (!JsonFloat(e[i], f[i]))
-        return std::string("\"") + key + "\": bad entry " + ShortJson(e);
+      if (!JsonFloat(e[i], f[i])) return std::string("\"") + key + "\": bad entry " + ShortJson(e);
     }
     if constexpr (std::is_same_v<V, Vec2>) out.push_back({f[0], f[1]});
     if constexpr (std::is_same_v<V, Vec3>) out.push_back({f[0], f[1], f[2]});

@@ -7,7 +7,9 @@ GlRenderPhase::GlRenderPhase(Runtime& runtime, GlRenderer& renderer, DrawableSiz
   runtime_.AddSubsystem(this);
 }
 
-GlRenderPhase::~GlRenderPhase() { runtime_.RemoveSubsystem(this); }
+GlRenderPhase::~GlRenderPhase() {
+  runtime_.RemoveSubsystem(this);
+}
 
 void GlRenderPhase::Render(Runtime&) {
   int w = 0, h = 0;

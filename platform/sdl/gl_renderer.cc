@@ -499,8 +499,8 @@ GpuTarget* GlRenderer::Impl::TargetFor(RenderTexture& rt) {
   if (rt.GetDepth() > 0) {
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, rt.GetDepth() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                          w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER,
+                          rt.GetDepth() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
   }
   t.width = w, t.height = h, t.depthBits = rt.GetDepth();
@@ -644,10 +644,18 @@ void GlRenderer::Impl::SetMaterialState(Material& m, int slot, const Mat4& model
   const ShaderOptions& o = s->GetOptions();
   int mode = kUnlit;
   switch (s->GetTechnique()) {
-    case ShaderTechnique::Standard: mode = kLit; break;
-    case ShaderTechnique::Toon: mode = kToon; break;
-    case ShaderTechnique::DeadGrey: mode = kDead; break;
-    default: mode = kUnlit; break;
+    case ShaderTechnique::Standard:
+      mode = kLit;
+      break;
+    case ShaderTechnique::Toon:
+      mode = kToon;
+      break;
+    case ShaderTechnique::DeadGrey:
+      mode = kDead;
+      break;
+    default:
+      mode = kUnlit;
+      break;
   }
   glUseProgram(meshProgram);
   glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model[0][0]);
@@ -987,10 +995,17 @@ void GlRenderer::Impl::DrawText(Text& t, const Mat4& m, Color c, Vec2 offset, fl
     if (!f->GetFilePath().empty()) faces.push_back(f->GetFilePath().native());
   int style = 0;
   switch (t.GetFontStyle()) {
-    case FontStyle::Bold: style = 1; break;
-    case FontStyle::Italic: style = 2; break;
-    case FontStyle::BoldAndItalic: style = 3; break;
-    default: break;
+    case FontStyle::Bold:
+      style = 1;
+      break;
+    case FontStyle::Italic:
+      style = 2;
+      break;
+    case FontStyle::BoldAndItalic:
+      style = 3;
+      break;
+    default:
+      break;
   }
   const auto& lines = t.GetLines();
   const TextAnchor a = t.GetAlignment();
@@ -1103,7 +1118,8 @@ void GlRenderer::Impl::Render(int w, int h) {
       Camera* seen = mode == RenderMode::ScreenSpaceCamera ? canvas->GetWorldCamera()
                                                            : canvas->GetEventCamera();
       if (seen != cam && mode == RenderMode::ScreenSpaceCamera) continue;
-      if (mode == RenderMode::WorldSpace && !cam->GetCullingMask().Contains(canvas->GetEntity().GetLayer()))
+      if (mode == RenderMode::WorldSpace &&
+          !cam->GetCullingMask().Contains(canvas->GetEntity().GetLayer()))
         continue;
       DrawCanvas(*canvas, cam->ProjectionMatrix() * cam->WorldToCameraMatrix(), cam);
     }
@@ -1128,13 +1144,17 @@ void GlRenderer::Impl::Render(int w, int h) {
 GlRenderer::GlRenderer(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init() { return impl_->Init(); }
+bool GlRenderer::Init() {
+  return impl_->Init();
+}
 
 void GlRenderer::Render(int drawableWidth, int drawableHeight) {
   impl_->Render(drawableWidth, drawableHeight);
 }
 
-int GlRenderer::DrawCalls() const { return impl_->drawCalls_; }
+int GlRenderer::DrawCalls() const {
+  return impl_->drawCalls_;
+}
 
 bool GlRenderer::ReadPixels(int w, int h, std::vector<uint8_t>& rgba) {
   if (!impl_->ready || w <= 0 || h <= 0) return false;

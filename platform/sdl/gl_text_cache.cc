@@ -13,7 +13,9 @@
 namespace engine {
 namespace {
 
-uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+uint64_t Mix(uint64_t h, uint64_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
 
 uint64_t FontKey(std::string_view file, int size, int style) {
   uint64_t h = std::hash<std::string_view>{}(file);

@@ -85,7 +85,6 @@ class Canvas : public Component {
   unsigned drivenScreen_ = ~0u;
   const Screen* screen_ = nullptr;
 
-
   friend class UiSystem;
   RectTransform& EnsureRect();
 

@@ -279,11 +279,18 @@ void UiSystem::FeedFromInput() {
   }
   for (const Touch& t : input->Touches()) {
     switch (t.phase) {
-      case TouchPhase::Began: ui.Press(t.fingerId, t.position); break;
-      case TouchPhase::Moved: ui.Move(t.fingerId, t.position); break;
+      case TouchPhase::Began:
+        ui.Press(t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+        ui.Move(t.fingerId, t.position);
+        break;
       case TouchPhase::Ended:
-      case TouchPhase::Canceled: ui.Release(t.fingerId, t.position); break;
-      case TouchPhase::Stationary: break;
+      case TouchPhase::Canceled:
+        ui.Release(t.fingerId, t.position);
+        break;
+      case TouchPhase::Stationary:
+        break;
     }
   }
 }

@@ -77,7 +77,6 @@ class UiSystem : public Subsystem {
   Vec2 lastMouse_{0, 0};
   bool hasMouse_ = false;
 
-
   void HandleDown(PointerEventData& data, EventSystem& es);
   void HandleUp(PointerEventData& data);
   void HandleMove(PointerEventData& data);

@@ -18,7 +18,6 @@
 #include "framework/c_sound.h"
 #include "framework/declare.h"
 #include "framework/message_queue.h"
-#include "spine/play_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
@@ -42,6 +41,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/image.h"
+#include "spine/play_behaviour.h"
 #include "support/game_scene.h"
 #include "support/probe.h"
 

@@ -11,7 +11,6 @@
 
 #include "app/headless.h"
 #include "camera/camera_behaviour.h"
-#include "spine/framework.h"
 #include "gameplay/button_config.h"
 #include "gameplay/config_option.h"
 #include "gameplay/game_behaviour.h"
@@ -32,11 +31,12 @@
 #include "platform/device/screen.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/register_engine.h"
 #include "platform/scene/content.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/sdk/sound_pool.h"
-#include "platform/register_engine.h"
+#include "spine/framework.h"
 
 namespace longshot {
 namespace {
@@ -90,7 +90,8 @@ TEST_F(ContentTest, EverySceneAndTemplateLoadsWithoutAnError) {
   for (const auto& file : fs::recursive_directory_iterator(resources)) {
     std::string rel = fs::relative(file.path(), resources).generic_string();
     const std::string suffix = ".prefab.json";
-    if (rel.size() <= suffix.size() || rel.compare(rel.size() - suffix.size(), suffix.size(), suffix))
+    if (rel.size() <= suffix.size() ||
+        rel.compare(rel.size() - suffix.size(), suffix.size(), suffix))
       continue;
     rel.resize(rel.size() - suffix.size());
     engine::LogCapture log;

@@ -3,18 +3,18 @@
 #include "app/headless.h"
 #include "camera/canvas_behaviour.h"
 #include "framework/application_behaviour.h"
-#include "gameplay/c_game.h"
 #include "framework/c_sound.h"
 #include "framework/message_queue.h"
-#include "spine/loader.h"
-#include "spine/play_behaviour.h"
+#include "gameplay/c_game.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
+#include "platform/register_engine.h"
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"
-#include "platform/register_engine.h"
+#include "spine/loader.h"
+#include "spine/play_behaviour.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_F(LoaderTest, StoredStageIndexIsReadOnceAndANegativeOneReadsAsZero) {
   EXPECT_FALSE(rt->Settings().HasKey("EndStage")) << "touched once per process";
   Scene second = rt->Scenes().GetSceneAt(rt->Scenes().SceneCount() - 1);
   EXPECT_EQ(second.GetName(), "Startup");
-  for (Entity* e : second.GetRootEntities()) EXPECT_NE(e->GetName(), "Loader") << "its loader is gone";
+  for (Entity* e : second.GetRootEntities())
+    EXPECT_NE(e->GetName(), "Loader") << "its loader is gone";
   int roots = 0;
   for (int i = 0; i < rt->Scenes().SceneCount(); ++i)
     for (Entity* e : rt->Scenes().GetSceneAt(i).GetRootEntities())

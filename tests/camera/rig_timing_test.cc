@@ -26,7 +26,10 @@ TEST_F(CameraTest, RigTimingAtThirtyAndSixtyFramesPerSecond) {
   };
   const engine::Quat turned = engine::EulerToQuat({0, 40, 0});
   const Row rows[] = {
-      {"translate", false, [](CameraBehaviour& c) { c.Translate()->ON({4, 0, 0}, 0.5f, 2); },
+      {"translate", false,
+       [](CameraBehaviour& c) {
+         c.Translate()->ON({4, 0, 0}, 0.5f, 2);
+       },
        [](CameraBehaviour& c) { return c.Translate()->IsAction(); },
        [](CameraBehaviour& c) { return c.Transform()->GetPosition().x == 4; }},
       {"rotation", false,
@@ -34,7 +37,10 @@ TEST_F(CameraTest, RigTimingAtThirtyAndSixtyFramesPerSecond) {
          c.GetRawCameraTransform()->GetEntity().AddComponent<RotationBehaviour>()->ON(turned, 0.5f);
        },
        [](CameraBehaviour& c) {
-         return c.GetRawCameraTransform()->GetEntity().GetComponent<RotationBehaviour>()->IsAction();
+         return c.GetRawCameraTransform()
+             ->GetEntity()
+             .GetComponent<RotationBehaviour>()
+             ->IsAction();
        },
        [&](CameraBehaviour& c) {
          return engine::NearlyEqual(c.GetRawCameraTransform()->GetLocalRotation(), turned);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/application_behaviour.h"
-#include "framework/game_service.h"
 #include "framework/c_time.h"
 #include "framework/entity_behaviour.h"
 #include "framework/framework_behaviour.h"
+#include "framework/game_service.h"
 #include "framework_fixture.h"
 #include "platform/scene/scene.h"
 

@@ -1,5 +1,6 @@
 // Test helpers of the framework: a runtime with the framework types
-// registered, an application root made in code (root + message queue), and a recorder whose func methods note each call.
+// registered, an application root made in code (root + message queue), and a recorder whose func
+// methods note each call.
 #pragma once
 
 #include <string>

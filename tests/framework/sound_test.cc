@@ -12,9 +12,9 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/register.h"
 #include "platform/core/log.h"
+#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 #include "support/probe.h"
-#include "platform/register_engine.h"
 
 namespace {
 

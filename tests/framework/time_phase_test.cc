@@ -8,8 +8,8 @@
 #include "framework/c_time.h"
 #include "framework/register_services.h"
 #include "platform/core/log.h"
-#include "support/probe.h"
 #include "platform/register_engine.h"
+#include "support/probe.h"
 
 namespace {
 

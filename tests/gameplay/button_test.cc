@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "framework/bgsound_behaviour.h"
+#include "framework/config.h"
 #include "framework/framework_fixture.h"
-#include "gameplay/c_game.h"
 #include "gameplay/button_close.h"
 #include "gameplay/button_hint.h"
 #include "gameplay/button_next_stage.h"
 #include "gameplay/button_register.h"
 #include "gameplay/button_setting.h"
-#include "framework/config.h"
+#include "gameplay/c_game.h"
 #include "gameplay/config_option.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
@@ -181,12 +181,12 @@ TEST_F(SettingsView, ClickMethodsAreBoundPerButtonClass) {
   const MethodInfo* closeClick = rt->Methods().Find("ButtonClose.OnClick");
   ASSERT_NE(optionClick, nullptr);
   ASSERT_NE(closeClick, nullptr);
-  for (const char* name : {"ButtonConfig.OnClick", "ButtonHint.OnClick",
-                           "ButtonNextStage.OnClick", "ButtonRestart.OnClick",
-                           "ButtonSetting.OnClick"})
+  for (const char* name : {"ButtonConfig.OnClick", "ButtonHint.OnClick", "ButtonNextStage.OnClick",
+                           "ButtonRestart.OnClick", "ButtonSetting.OnClick"})
     EXPECT_NE(rt->Methods().Find(name), nullptr) << name;
   EXPECT_TRUE(optionClick->accepts(options[0]));
-  EXPECT_FALSE(optionClick->accepts(close)) << "a binding must find the option, not a button beside it";
+  EXPECT_FALSE(optionClick->accepts(close))
+      << "a binding must find the option, not a button beside it";
   optionClick->invoke(options[0], {});
   EXPECT_TRUE(options[0]->Is());
 }
@@ -206,7 +206,9 @@ TEST_F(SettingsView, AnOptionWithoutAnyKeyIsNeverReadOrStored) {
 TEST_F(SettingsView, HintOutlinesOnlyTheLivingTargetsThatAreShown) {
   HumanBehaviour::Humans.clear();
   LogCapture quiet;  // bare targets have no hips
-  auto human = [](const char* name) { return Entity::Create(name)->AddComponent<HumanBehaviour>(); };
+  auto human = [](const char* name) {
+    return Entity::Create(name)->AddComponent<HumanBehaviour>();
+  };
   HumanBehaviour* alive = human("Alive");
   HumanBehaviour* dead = human("Dead");
   dead->isLife = false;

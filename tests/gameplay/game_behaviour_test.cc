@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "gameplay/c_game.h"
 #include "framework/framework_fixture.h"
+#include "gameplay/c_game.h"
 #include "gameplay/game_behaviour.h"
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"

@@ -7,8 +7,6 @@
 #include "camera/camera_behaviour.h"
 #include "camera/register.h"
 #include "framework/declare.h"
-#include "spine/spine_fixture.h"
-#include "spine/play_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/material_property.h"
@@ -31,6 +29,8 @@
 #include "platform/scene/resources.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/register.h"
+#include "spine/play_behaviour.h"
+#include "spine/spine_fixture.h"
 
 namespace {
 

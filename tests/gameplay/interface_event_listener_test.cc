@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/c_game.h"
 #include "framework/framework_fixture.h"
+#include "gameplay/c_game.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"

@@ -13,14 +13,13 @@
 #include "camera/translate_behaviour.h"
 #include "framework/application_behaviour.h"
 #include "framework/c_sound.h"
+#include "framework/config.h"
 #include "framework/declare.h"
 #include "framework/message_queue.h"
-#include "spine/play_behaviour.h"
 #include "framework/register.h"
 #include "framework/register_services.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/bullet_material_behaviour.h"
-#include "framework/config.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
@@ -43,6 +42,7 @@
 #include "platform/sdk/analytics.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
+#include "spine/play_behaviour.h"
 #include "support/game_scene.h"
 #include "support/probe.h"
 
@@ -51,7 +51,9 @@ namespace {
 using namespace engine;
 
 // q and -q are one rotation (angles read back in [0, 360) flip the sign).
-bool Same(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
+bool Same(Quat a, Quat b) {
+  return std::abs(glm::dot(a, b)) > 0.99999f;
+}
 
 class PlayerTest : public test::RuntimeTest {
  protected:
@@ -114,8 +116,8 @@ class PlayerTest : public test::RuntimeTest {
     alertText = alert->AddComponent<Text>();
     l->m_alert = alert->AddComponent<TextBehaviour>();
     for (int i = 0; i < 8; ++i) l->Bullets.emplace_back(Child(ui, "BulletIcon"));
-    for (Entity* e : {l->m_scope.Get(), l->m_SuccessView.Get(), l->m_FailedView.Get(),
-                      l->m_hint.Get(), alert})
+    for (Entity* e :
+         {l->m_scope.Get(), l->m_SuccessView.Get(), l->m_FailedView.Get(), l->m_hint.Get(), alert})
       e->SetActive(false);
     ui->SetActive(true);
     listener = l;
@@ -291,7 +293,8 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_FLOAT_EQ(raw->GetEntity().GetComponent<Camera>()->GetFieldOfView(), 60);
   StepFor(1.6f);
   EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Sniper Reload"));
-  EXPECT_FALSE(listener->m_alert->GetEntity().IsActiveInHierarchy()) << "the alert goes 2 s after the shot";
+  EXPECT_FALSE(listener->m_alert->GetEntity().IsActiveInHierarchy())
+      << "the alert goes 2 s after the shot";
 }
 
 TEST_F(PlayerTest, ShotIntoTheSkyCostsABulletAndReportsAFail) {

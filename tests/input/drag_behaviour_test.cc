@@ -5,11 +5,11 @@
 
 #include "camera/canvas_behaviour.h"
 #include "framework/library.h"
-#include "spine/play_behaviour.h"
 #include "input/drag_behaviour.h"
 #include "input_fixture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/pointer_event_data.h"
+#include "spine/play_behaviour.h"
 
 namespace input_test {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/device/screen.h"
+#include "platform/register_engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
-#include "platform/register_engine.h"
 
 namespace engine::test {
 namespace {

@@ -39,10 +39,18 @@ Frame Load(const fs::path& file) {
   return f;
 }
 
-bool Blue(Color32 c) { return c.b > c.r + 60 && c.b > c.g + 40; }
-bool Black(Color32 c) { return c.r < 20 && c.g < 20 && c.b < 20; }
-bool White(Color32 c) { return c.r > 220 && c.g > 220 && c.b > 220; }
-bool Yellow(Color32 c) { return c.r > 150 && c.g > 120 && c.b < 90; }
+bool Blue(Color32 c) {
+  return c.b > c.r + 60 && c.b > c.g + 40;
+}
+bool Black(Color32 c) {
+  return c.r < 20 && c.g < 20 && c.b < 20;
+}
+bool White(Color32 c) {
+  return c.r > 220 && c.g > 220 && c.b > 220;
+}
+bool Yellow(Color32 c) {
+  return c.r > 150 && c.g > 120 && c.b < 90;
+}
 
 // The real game in a window on SDL's offscreen driver, played by the bot,
 // captured at the stage start, while aiming, and after the kill.

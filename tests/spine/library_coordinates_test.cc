@@ -3,14 +3,14 @@
 #include "camera/camera_behaviour.h"
 #include "camera/canvas_behaviour.h"
 #include "framework/library.h"
-#include "spine/framework.h"
-#include "spine/main_ui.h"
-#include "spine/play_behaviour.h"
-#include "spine/spine_fixture.h"
 #include "platform/core/log.h"
 #include "platform/device/screen.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
+#include "spine/framework.h"
+#include "spine/main_ui.h"
+#include "spine/play_behaviour.h"
+#include "spine/spine_fixture.h"
 
 namespace framework_test {
 namespace {

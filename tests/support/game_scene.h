@@ -8,10 +8,10 @@
 #include "framework/application_behaviour.h"
 #include "framework/c_sound.h"
 #include "framework/message_queue.h"
-#include "spine/play_behaviour.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/entity.h"
 #include "platform/render/camera.h"
+#include "spine/play_behaviour.h"
 
 namespace engine::test {
 

@@ -58,7 +58,8 @@ TEST_F(SdkHooks, SocialSdkLogsItsStateWithoutTheToken) {
   sdk.NotifyGameShown(false);
   std::vector<std::string> lines;
   for (const auto& line : log.Lines()) lines.push_back(line.text);
-  EXPECT_THAT(lines, ::testing::Contains("OnInitCompleteCalled IsLoggedIn='False' IsInitialized='True'"));
+  EXPECT_THAT(lines,
+              ::testing::Contains("OnInitCompleteCalled IsLoggedIn='False' IsInitialized='True'"));
   EXPECT_THAT(lines, ::testing::Contains("Is game shown: False"));
   for (const auto& line : lines) EXPECT_THAT(line, ::testing::Not(HasSubstr("token")));
 }

@@ -11,8 +11,8 @@
 #include "platform/audio/register.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/scene/resources.h"
 #include "platform/register_engine.h"
+#include "platform/scene/resources.h"
 
 namespace engine {
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/scene/resources.h"
 #include "platform/register_engine.h"
+#include "platform/scene/resources.h"
 
 namespace engine {
 namespace {

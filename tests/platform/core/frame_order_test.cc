@@ -92,39 +92,48 @@ TEST_F(FrameOrder, EveryPhaseOfAFrameRunsInItsPlace) {
 
   rt->Step();
   const std::vector<std::string> first = {
-      "sub:ReadInput",                    // 2. input
-      "sub:SyncPhysics",                  // 3. physics: (OnPhysicsStep waits for OnStart)
-      "sub:StepPhysics",                  //    the world steps,
-      "task:physics",                     //    then physics waits resume
-      "a:OnStart",                        // 4. OnStart,
+      "sub:ReadInput",    // 2. input
+      "sub:SyncPhysics",  // 3. physics: (OnPhysicsStep waits for OnStart)
+      "sub:StepPhysics",  //    the world steps,
+      "task:physics",     //    then physics waits resume
+      "a:OnStart",        // 4. OnStart,
       "b:OnStart",
-      "sub:ProcessUiEvents",              //    UI events,
-      "a:OnUpdate",                       //    OnUpdate
+      "sub:ProcessUiEvents",  //    UI events,
+      "a:OnUpdate",           //    OnUpdate
       "b:OnUpdate",
-      "task:frame",                       // 5. frame and time waits,
-      "Stage1:OnCreate",                  //    finished scene loads,
-      "Stage1:OnEnable",
-      "Stage1/child:OnCreate",
-      "Stage1/child:OnEnable",
-      "task:scene loaded",                //    and the tasks awaiting them,
-      "sub:PollAsync",                    //    web polling,
-      "sub:Animate",                      //    animation
-      "a:OnLateUpdate",                   // 6. OnLateUpdate
+      "task:frame",       // 5. frame and time waits,
+      "Stage1:OnCreate",  //    finished scene loads,
+      "Stage1:OnEnable",     "Stage1/child:OnCreate", "Stage1/child:OnEnable",
+      "task:scene loaded",  //    and the tasks awaiting them,
+      "sub:PollAsync",      //    web polling,
+      "sub:Animate",        //    animation
+      "a:OnLateUpdate",     // 6. OnLateUpdate
       "b:OnLateUpdate",
-      "sub:Render",                       // 7. rendering,
-      "task:end of frame",                //    then end-of-frame waits
-      "b:OnDisable",                      // 8. deferred destruction
-      "b:OnDestroy",
-      "sub:EndFrame",
+      "sub:Render",         // 7. rendering,
+      "task:end of frame",  //    then end-of-frame waits
+      "b:OnDisable",        // 8. deferred destruction
+      "b:OnDestroy",         "sub:EndFrame",
   };
   EXPECT_THAT(Take(), ElementsAreArray(first));
 
   rt->Step();
   const std::vector<std::string> second = {
-      "sub:ReadInput",        "a:OnPhysicsStep",   "sub:SyncPhysics",     "sub:StepPhysics",
-      "Stage1:OnStart",       "Stage1/child:OnStart", "sub:ProcessUiEvents", "a:OnUpdate",
-      "Stage1:OnUpdate",      "Stage1/child:OnUpdate", "sub:PollAsync",      "sub:Animate",
-      "a:OnLateUpdate",       "Stage1:OnLateUpdate", "Stage1/child:OnLateUpdate", "sub:Render",
+      "sub:ReadInput",
+      "a:OnPhysicsStep",
+      "sub:SyncPhysics",
+      "sub:StepPhysics",
+      "Stage1:OnStart",
+      "Stage1/child:OnStart",
+      "sub:ProcessUiEvents",
+      "a:OnUpdate",
+      "Stage1:OnUpdate",
+      "Stage1/child:OnUpdate",
+      "sub:PollAsync",
+      "sub:Animate",
+      "a:OnLateUpdate",
+      "Stage1:OnLateUpdate",
+      "Stage1/child:OnLateUpdate",
+      "sub:Render",
       "sub:EndFrame",
   };
   EXPECT_THAT(Take(), ElementsAreArray(second));
@@ -162,7 +171,9 @@ struct ActivationCase {
   std::vector<std::vector<std::string>> frames;  // the first entry: during build
 };
 
-void PrintTo(const ActivationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ActivationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Activation : public RuntimeTest, public ::testing::WithParamInterface<ActivationCase> {
  public:

@@ -111,10 +111,9 @@ TEST_F(Lifecycle, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
   Ref<Probe> aRef(a);
   rt->Step();
   // The rest of the frame still sees the entity; destruction runs children first.
-  EXPECT_THAT(Take(),
-              ElementsAre("a:OnUpdate", "b:OnUpdate", "c:OnUpdate", "a:OnLateUpdate",
-                          "b:OnLateUpdate", "c:OnLateUpdate", "b:OnDisable", "b:OnDestroy",
-                          "a:OnDisable", "a:OnDestroy"));
+  EXPECT_THAT(Take(), ElementsAre("a:OnUpdate", "b:OnUpdate", "c:OnUpdate", "a:OnLateUpdate",
+                                  "b:OnLateUpdate", "c:OnLateUpdate", "b:OnDisable", "b:OnDestroy",
+                                  "a:OnDisable", "a:OnDestroy"));
   EXPECT_FALSE(rootRef);
   EXPECT_FALSE(aRef);
   EXPECT_THROW(aRef->label, MissingObjectError);

@@ -9,7 +9,9 @@ namespace {
 using ::testing::ElementsAre;
 using Tasks = RuntimeTest;
 
-std::vector<std::string>& Steps() { return Journal(); }
+std::vector<std::string>& Steps() {
+  return Journal();
+}
 
 Routine Waiter(std::string name, float seconds) {
   Steps().push_back(name + ":begin");
@@ -34,8 +36,8 @@ TEST_F(Tasks, SharedWaitObjectTimesEachTaskFromItsOwnStart) {
     co_await oneSecond;
     Steps().push_back(name);
   };
-  host->StartTask(task("first"));  // t = 0 -> ends at 1.0
-  rt->Run(5);                      // t = 0.5
+  host->StartTask(task("first"));   // t = 0 -> ends at 1.0
+  rt->Run(5);                       // t = 0.5
   host->StartTask(task("second"));  // ends at 1.5
   rt->Run(4);                       // t = 0.9
   EXPECT_THAT(Take(), ElementsAre());

@@ -116,7 +116,7 @@ TEST_F(Transforms, RectLayoutFromTheParentOnDemand) {
   c.SetOffsetMin({0, 0});
   c.SetOffsetMax({0, 0});
   EXPECT_EQ(c.GetRect(), (Rect{-200, -100, 400, 200}));
-  c.SetOffsetMin({10, 20});  // left 10, bottom 20
+  c.SetOffsetMin({10, 20});    // left 10, bottom 20
   c.SetOffsetMax({-30, -40});  // right 30, top 40
   EXPECT_EQ(c.GetSize(), Vec2(360, 140));
   EXPECT_EQ(c.GetOffsetMin(), Vec2(10, 20));

@@ -63,8 +63,10 @@ TEST_F(Values, EventListsCallBoundMethodsThenCodeListenersAndSurviveFailures) {
   rt->Methods().Register<&Receiver::Took>("Receiver.Took");
   auto* r = Entity::Create("R")->AddComponent<Receiver>();
   Event<int> ev;
-  ev.Bindings().push_back({Ref<Object>(r), "Receiver.Clicked", {}, rt->Methods().Find("Receiver.Clicked")});
-  ev.Bindings().push_back({Ref<Object>(r), "Receiver.Took", {}, rt->Methods().Find("Receiver.Took")});
+  ev.Bindings().push_back(
+      {Ref<Object>(r), "Receiver.Clicked", {}, rt->Methods().Find("Receiver.Clicked")});
+  ev.Bindings().push_back(
+      {Ref<Object>(r), "Receiver.Took", {}, rt->Methods().Find("Receiver.Took")});
   ev.Bindings().push_back({Ref<Object>(r), "Receiver.Took", Value::Box(std::string("fixed")),
                            rt->Methods().Find("Receiver.Took")});
   int sum = 0;

@@ -7,8 +7,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/render/mesh.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_atlas.h"
 #include "render_fixture.h"
@@ -106,8 +106,8 @@ TEST_F(RenderMesh, ResourceFilesRefuseDeepNestingAndNumbersThatDoNotFit) {
        "color"},
       {"queue.material.json", LoadMaterialFile,
        R"({"shader": "Toon/Lit", "renderQueue": 4294967297})", "renderQueue"},
-      {"deep.atlas.json", LoadSpriteAtlasFile, R"({"sprites": [{"name": "A", "rect": )" + deep + "}]}",
-       "nested deeper than"},
+      {"deep.atlas.json", LoadSpriteAtlasFile,
+       R"({"sprites": [{"name": "A", "rect": )" + deep + "}]}", "nested deeper than"},
       {"huge.atlas.json", LoadSpriteAtlasFile,
        R"({"texture": "Atlases/Icons", "sprites": [{"name": "A", "rect": [0, 0, 1e300, 2]}]})",
        "needs a \"name\" and a \"rect\""},

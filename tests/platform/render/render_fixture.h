@@ -12,9 +12,9 @@
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
+#include "platform/register_engine.h"
 #include "platform/render/register.h"
 #include "platform/scene/resources.h"
-#include "platform/register_engine.h"
 
 namespace engine::test {
 

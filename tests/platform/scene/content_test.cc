@@ -25,21 +25,28 @@ TEST_F(Content, MalformedFilesAreReportedWithEntityAndFieldAndNotLoaded) {
        "entity 'A': unknown component type \"Nope\""},
       {"unknown field", R"({"name": "A", "components": [{"type": "Probe", "colour": 1}]})",
        "entity 'A': Probe: field 'colour': unknown field"},
-      {"wrong type", R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "label": 3}]}]})",
+      {"wrong type",
+       R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "label": 3}]}]})",
        "entity 'A/B': Probe: field 'label': expected a string"},
-      {"dangling reference", R"({"name": "A", "components": [{"type": "Probe", "other": {"ref": "A/Gone"}}]})",
+      {"dangling reference",
+       R"({"name": "A", "components": [{"type": "Probe", "other": {"ref": "A/Gone"}}]})",
        "entity 'A': Probe: field 'other': dangling reference \"A/Gone\""},
-      {"reference of the wrong type", R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "Probe", "peer": {"ref": "A/B"}}]})",
+      {"reference of the wrong type",
+       R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "Probe", "peer": {"ref": "A/B"}}]})",
        "\"A/B\" has nothing of the field's type"},
-      {"unknown layer", R"({"name": "A", "layer": "Nowhere"})", "entity 'A': unknown layer \"Nowhere\""},
+      {"unknown layer", R"({"name": "A", "layer": "Nowhere"})",
+       "entity 'A': unknown layer \"Nowhere\""},
       {"unknown tag", R"({"name": "A", "tag": "Boss"})", "entity 'A': unknown tag \"Boss\""},
       {"bad transform", R"({"name": "A", "transform": {"position": [1, 2]}})",
        "transform 'position': expected a list of 3 numbers"},
-      {"unknown entity key", R"({"name": "A", "colour": "red"})", "entity 'A': unknown key 'colour'"},
+      {"unknown entity key", R"({"name": "A", "colour": "red"})",
+       "entity 'A': unknown key 'colour'"},
       {"missing template", R"({"template": "Prefabs/Nope"})", "no template \"Prefabs/Nope\""},
-      {"override of a missing child", R"({"template": "Prefabs/Pair", "overrides": {"Middle": {"active": true}}})",
+      {"override of a missing child",
+       R"({"template": "Prefabs/Pair", "overrides": {"Middle": {"active": true}}})",
        "overrides: no entity \"Middle\" in the template"},
-      {"missing resource", R"({"name": "A", "components": [{"type": "Probe", "other": {"resource": "Nope/Nothing"}}]})",
+      {"missing resource",
+       R"({"name": "A", "components": [{"type": "Probe", "other": {"resource": "Nope/Nothing"}}]})",
        "no resource \"Nope/Nothing\""},
   };
   for (const auto& c : cases) {
@@ -47,7 +54,7 @@ TEST_F(Content, MalformedFilesAreReportedWithEntityAndFieldAndNotLoaded) {
     std::vector<std::shared_ptr<Entity>> roots;
     EXPECT_FALSE(LoadContentText(*rt, c.text, "case.json", nullptr, roots)) << c.what;
     EXPECT_TRUE(roots.empty()) << c.what;
-    EXPECT_TRUE(log.Contains(std::string("content: case.json: ") , LogLevel::Error)) << c.what;
+    EXPECT_TRUE(log.Contains(std::string("content: case.json: "), LogLevel::Error)) << c.what;
     EXPECT_TRUE(log.Contains(c.message, LogLevel::Error))
         << c.what << ": got " << ::testing::PrintToString(log.Texts(LogLevel::Info));
   }
@@ -61,7 +68,8 @@ TEST_F(Content, InstantiatedTemplateRepointsInternalReferencesAndRunsInPreOrder)
   Entity* copy = rt->Instantiate(*tmpl);
   ASSERT_NE(copy, nullptr);
   // The inactive child is copied but not created.
-  EXPECT_THAT(Take(), ElementsAre("pair:OnCreate", "pair:OnEnable", "left:OnCreate", "left:OnEnable"));
+  EXPECT_THAT(Take(),
+              ElementsAre("pair:OnCreate", "pair:OnEnable", "left:OnCreate", "left:OnEnable"));
   EXPECT_EQ(copy->GetName(), "Pair(Clone)");
   EXPECT_EQ(copy->GetLayer(), 8);
   Entity* left = copy->GetChild(0);

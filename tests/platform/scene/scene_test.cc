@@ -67,9 +67,9 @@ TEST_F(Scenes, OperationsCompleteInRequestOrder) {
   for (auto& line : Take())
     if (line.find("Update") == std::string::npos && line.find("Start") == std::string::npos)
       lifetime.push_back(line);
-  EXPECT_THAT(lifetime, ElementsAre("Main/child:OnDisable", "Main/child:OnDestroy", "Main:OnDisable",
-                                  "Main:OnDestroy", "Main:OnCreate", "Main:OnEnable",
-                                  "Main/child:OnCreate", "Main/child:OnEnable"));
+  EXPECT_THAT(lifetime, ElementsAre("Main/child:OnDisable", "Main/child:OnDestroy",
+                                    "Main:OnDisable", "Main:OnDestroy", "Main:OnCreate",
+                                    "Main:OnEnable", "Main/child:OnCreate", "Main/child:OnEnable"));
   // The stale handle keeps its build index and name.
   EXPECT_EQ(main.GetBuildIndex(), 2);
   EXPECT_EQ(main.GetName(), "Main");

@@ -5,11 +5,11 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"
-#include "platform/register_engine.h"
 
 namespace engine::test {
 namespace {
