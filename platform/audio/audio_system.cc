@@ -8,8 +8,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kMaxEvents = 8192;
-
 double Rate(const AudioVoice& v) {
   return v.pitch > 0 ? v.pitch : 0.0;
 }
@@ -83,8 +81,8 @@ uint32_t AudioSystem::StartVoice(std::shared_ptr<const AudioClip> clip,
   v.anchorTime = now;
   v.anchorPosition = ClampPosition(settings.startPosition, *v.clip);
 
-  if (events_.size() >= kMaxEvents)
-    events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
+  if (events_.size() >= kMaxPlayEvents)
+    events_.erase(events_.begin(), events_.begin() + kMaxPlayEvents / 2);
   events_.push_back(PlayEvent{v.clip->GetName(), settings.sourcePath, v.volume, v.oneShot, v.loop,
                               v.muted, now, v.id});
   voices_.push_back(std::move(v));

@@ -4,6 +4,7 @@
 // clock, so the time scale never stretches a sound.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 namespace engine {
 
 class AudioClip;
+
+inline constexpr size_t kMaxPlayEvents = 256;
 
 // One start of a sound.
 struct PlayEvent {
@@ -90,7 +93,8 @@ class AudioSystem : public Subsystem {
   // What a mixer should apply: the voice's volume, its mute and the global volume.
   float OutputVolume(const AudioVoice& voice) const;
 
-  // The most recent starts, oldest first (bounded, so long runs do not grow it forever).
+  // The most recent starts, oldest first: at most kMaxPlayEvents, so a long run holds
+  // a few kilobytes of them, not every sound it ever played.
   const std::vector<PlayEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
 

@@ -164,6 +164,16 @@ TEST_F(AudioSourceTest, OneShotsOverlapWithTheirOwnEndsAndEffectiveVolumes) {
   EXPECT_EQ(source->OneShotCount(), 0);
 }
 
+TEST_F(AudioSourceTest, TheStartsKeptAreTheMostRecentAndBounded) {
+  AudioSource* source = MakeSource("Speaker");
+  for (size_t i = 0; i < 3 * kMaxPlayEvents; ++i) {
+    source->PlayOneShot(tone, 0.5f);
+    EXPECT_LE(Audio().Events().size(), kMaxPlayEvents);
+  }
+  EXPECT_GE(Audio().Events().size(), kMaxPlayEvents / 2);
+  EXPECT_EQ(Audio().Events().back().voice, Audio().Voices().back().id);
+}
+
 TEST_F(AudioSourceTest, VolumeIsClampedAndMuteAndMasterVolumeReachTheMixer) {
   AudioSource* source = MakeSource("Speaker");
   source->SetVolume(1.5f);
