@@ -164,14 +164,7 @@ class JsonReader final : public FieldVisitor {
     }
   }
   void Visit(std::string_view name, int& v) override {
-    if (auto j = Take(name)) {
-      int64_t x = 0;
-      Num r = ReadWhole(*j, kIntMin, kIntMax, x);
-      if (r == Num::Ok)
-        v = static_cast<int>(x);
-      else
-        Fail(name, NumberError(r, *j, kIntMin, kIntMax));
-    }
+    if (auto j = Take(name)) ReadInt(name, *j, v);
   }
   void Visit(std::string_view name, float& v) override {
     if (auto j = Take(name)) {
@@ -288,12 +281,7 @@ class JsonReader final : public FieldVisitor {
   void VisitEnum(std::string_view name, int& v, const EnumValueName* names, size_t count) override {
     if (auto j = Take(name)) {
       if (j->is_number_integer()) {
-        int64_t x = 0;
-        Num r = ReadWhole(*j, kIntMin, kIntMax, x);
-        if (r == Num::Ok)
-          v = static_cast<int>(x);
-        else
-          Fail(name, NumberError(r, *j, kIntMin, kIntMax));
+        ReadInt(name, *j, v);
       } else if (j->is_string() && names) {
         std::string s = j->get<std::string>();
         for (size_t i = 0; i < count; ++i) {
@@ -375,6 +363,14 @@ class JsonReader final : public FieldVisitor {
   }
   void Fail(std::string_view name, const std::string& what) {
     errors_.push_back("field '" + FieldPath(name) + "': " + what);
+  }
+  void ReadInt(std::string_view name, const json& j, int& v) {
+    int64_t x = 0;
+    Num r = ReadWhole(j, kIntMin, kIntMax, x);
+    if (r == Num::Ok)
+      v = static_cast<int>(x);
+    else
+      Fail(name, NumberError(r, j, kIntMin, kIntMax));
   }
   void Floats(std::string_view name, float* out, size_t n) {
     if (auto j = Take(name)) {
