@@ -206,7 +206,8 @@ bool LoadRows(sqlite3* db, const std::string& name, SettingsValues& out, std::st
   return rc == SQLITE_DONE;
 }
 
-enum class Verdict { Sound, Damaged, Busy };
+// Unreadable: an I/O error, which says nothing certain about what the file holds.
+enum class Verdict { Sound, Damaged, Busy, Unreadable };
 
 // Opens URI read-only, checks that it holds settings (or nothing yet) and loads them into OUT
 // when given. Unlike a read-write connection, closing it never checkpoints into the file or
@@ -222,7 +223,8 @@ Verdict Read(const std::string& uri, const std::string& name, SettingsValues* ou
     why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     // A lock held by another program says nothing about the file's health.
     const int code = (db ? sqlite3_errcode(db) : rc) & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Verdict::Busy : Verdict::Damaged;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return Verdict::Busy;
+    return code == SQLITE_IOERR ? Verdict::Unreadable : Verdict::Damaged;
   };
   if (rc != SQLITE_OK || !Rows(db, "PRAGMA quick_check", check) ||
       !Rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", objects) ||
@@ -248,14 +250,15 @@ Verdict Read(const std::string& uri, const std::string& name, SettingsValues* ou
 // Judges an existing file by what SQLite can read of it.
 Verdict Inspect(const stdfs::path& file, std::string& why) {
   const Verdict verdict = Read(FileUri(file, "mode=ro"), file.string(), nullptr, why);
-  if (verdict != Verdict::Damaged) return verdict;
+  if (verdict == Verdict::Sound || verdict == Verdict::Busy) return verdict;
   // A sound file can still refuse a plain reader: in a read-only folder SQLite cannot make the
   // -shm file a reader of a WAL database needs, and a folder in the way of FILE-wal cannot be
   // opened. Read as a file nothing changes, it shows whether its contents are sound.
   std::string unchangingWhy;
-  return Read(FileUri(file, "immutable=1"), file.string(), nullptr, unchangingWhy) == Verdict::Sound
-             ? Verdict::Sound
-             : Verdict::Damaged;
+  if (Read(FileUri(file, "immutable=1"), file.string(), nullptr, unchangingWhy) == Verdict::Sound)
+    return Verdict::Sound;
+  // A directory in the file's place reads as an I/O error too, and is moved aside.
+  return verdict == Verdict::Unreadable && IsFile(file) ? Verdict::Unreadable : Verdict::Damaged;
 }
 
 // Reads FILE into OUT without writing, creating or moving anything. With both side files there,
@@ -266,7 +269,7 @@ Verdict LookAt(const stdfs::path& file, SettingsValues& out, std::string& why) {
   const stdfs::path wal = WithSuffix(file, "-wal");
   if (IsFile(wal) && IsFile(WithSuffix(file, "-shm"))) {
     const Verdict verdict = Read(FileUri(file, "mode=ro&readonly_shm=1"), name, &out, why);
-    if (verdict != Verdict::Damaged) return verdict;
+    if (verdict == Verdict::Sound || verdict == Verdict::Busy) return verdict;
     out.Clear();
   }
   std::error_code ec;
@@ -392,6 +395,11 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const stdfs::path
   if (verdict == Verdict::Busy) {
     Log::Error("settings: " + name + " is in use by another program (" + why +
                "); settings will not persist this run");
+    return store;
+  }
+  if (verdict == Verdict::Unreadable) {
+    Log::Error("settings: " + name + " could not be read (" + why +
+               "); left in place, settings will not persist this run");
     return store;
   }
   if (verdict == Verdict::Damaged) {
@@ -584,6 +592,7 @@ std::optional<std::vector<SettingsStore::Entry>> ReadSettingsFile(const stdfs::p
       why = name + " is in use by another program (" + readWhy + ")";
       return std::nullopt;
     case Verdict::Damaged:
+    case Verdict::Unreadable:
       break;
   }
   why = "cannot read " + name + " as settings: " + readWhy;
