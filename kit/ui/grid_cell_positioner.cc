@@ -5,7 +5,9 @@
 #include "platform/core/transform.h"
 #include "platform/ui/grid_layout_group.h"
 
-void GridCellPositioner::OnCreate() { gridLayoutGroup = GetEntity().GetComponent<engine::GridLayoutGroup>(); }
+void GridCellPositioner::OnCreate() {
+  gridLayoutGroup = GetEntity().GetComponent<engine::GridLayoutGroup>();
+}
 
 void GridCellPositioner::OnLateUpdate() {
   engine::GridLayoutGroup* grid = gridLayoutGroup.Get();

@@ -32,7 +32,8 @@ Pointer ReadPrimaryPointer(engine::Input& input) {
     p.position = engine::Vec3(input.MousePosition(), 0);
   } else if (input.TouchCount() > 0) {
     const engine::Touch& touch = input.GetTouch(0);
-    p.held = touch.phase != engine::TouchPhase::Ended && touch.phase != engine::TouchPhase::Canceled;
+    p.held =
+        touch.phase != engine::TouchPhase::Ended && touch.phase != engine::TouchPhase::Canceled;
     p.pressed = touch.phase == engine::TouchPhase::Began;
     p.position = engine::Vec3(touch.position, 0);
   }
@@ -82,7 +83,9 @@ void JoystickInputManager::OnCreate() {
   fixedRadius = radius * width * 0.001f;
 }
 
-void JoystickInputManager::OnDisable() { wasHeld_ = false; }
+void JoystickInputManager::OnDisable() {
+  wasHeld_ = false;
+}
 
 void JoystickInputManager::ResetTouchCenter() {
   touchCenter = ReadPrimaryPointer(GetRuntime().Service<engine::Input>()).position;
@@ -161,8 +164,7 @@ void JoystickInputManager::PlaceUI() {
     }
   }
   if (engine::RectTransform* knob = joystickUI.Get())
-    knob->SetAnchoredPosition(
-        {direction.x * force * radius, direction.y * force * radius});
+    knob->SetAnchoredPosition({direction.x * force * radius, direction.y * force * radius});
 }
 
 void JoystickInputManager::SetBaseActive(bool active) {

@@ -18,7 +18,9 @@ int ScreenClassIndex() {
   return -1;
 }
 
-float Corrected(float correction, float current) { return correction != 0 ? correction : current; }
+float Corrected(float correction, float current) {
+  return correction != 0 ? correction : current;
+}
 
 bool HasRectCorrections(const ResolutionInfo& info) {
   return info.Size != engine::Vec2(0) || info.OffsetHorizontal != engine::Vec2(0) ||

@@ -8,8 +8,8 @@
 #include "kit/ui/register_resolution_joystick.h"
 #include "platform/core/entity.h"
 #include "platform/core/transform.h"
-#include "platform/ui/canvas.h"
 #include "platform/scene/content.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/grid_layout_group.h"
 #include "support/probe.h"
 
@@ -97,7 +97,7 @@ TEST_F(GridCellPositionerTest, CellsTakeTheirRowHeightPlusTheirColumnsExtra) {
   }
 }
 
-TEST_F(GridCellPositionerTest, TheSpecifiedCellFour) {
+TEST_F(GridCellPositionerTest, CellFourOfThreeColumnsRisesByItsColumnsExtra) {
   grid->SetSpacing({0, 10});
   grid->SetCellSize({100, 100});
   AddPositioner({0, 50, 0});

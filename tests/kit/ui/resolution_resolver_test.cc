@@ -146,8 +146,8 @@ TEST_F(ResolutionTest, EachScreenClassGetsItsOwnCorrections) {
     for (engine::RectTransform* e : {resolved, resolvedBar, flat, flatBar})
       e->GetEntity().SetActive(true);
 
-    const ResolutionInfo* records[] = {&resolver->standard, &resolver->galaxy,
-                                       &resolver->galaxyTab, &resolver->ipad};
+    const ResolutionInfo* records[] = {&resolver->standard, &resolver->galaxy, &resolver->galaxyTab,
+                                       &resolver->ipad};
     EXPECT_EQ(resolver->CurResolutionInfo(), records[c.index]);
     for (engine::RectTransform* e : {resolved, flat}) {
       SCOPED_TRACE(e->GetEntity().GetName());
