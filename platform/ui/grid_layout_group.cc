@@ -172,6 +172,8 @@ void GridLayoutGroup::Fields(FieldVisitor& visit) {
   visit("childAlignment", childAlignment_);
   visit("constraint", constraint_);
   visit("constraintCount", constraintCount_);
+  // Content may say 0 or less; the cell counts divide by it.
+  constraintCount_ = std::max(1, constraintCount_);
 }
 
 }  // namespace engine
