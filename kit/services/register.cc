@@ -3,9 +3,11 @@
 #include "kit/services/register_access_device.h"
 #include "kit/services/register_pool_atlas.h"
 #include "kit/services/register_sound.h"
+#include "kit/ui/register_ui.h"
 
 void RegisterKitComponents(engine::TypeRegistry& types) {
   RegisterSoundManagerComponents(types);
   RegisterAccessDeviceComponents(types);
   RegisterPoolAndAtlasComponents(types);
+  RegisterCommonUiComponents(types);
 }
