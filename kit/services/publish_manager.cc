@@ -25,7 +25,8 @@ bool IsLeapYear(int year) {
 
 bool IsCalendarDate(int year, int month, int day, int hour) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || hour < 0 || hour > 23) return false;
+  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || hour < 0 || hour > 23)
+    return false;
   const int last = days[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
   return day >= 1 && day <= last;
 }

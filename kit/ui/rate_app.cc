@@ -174,8 +174,8 @@ std::string RateAppScreen::MailAddress() const {
 void RateAppScreen::OnClickYesButton() {
   engine::Device& device = GetRuntime().Service<engine::Device>();
   mailSubject = device.ProductName() + " Issue";
-  const std::string body = "Device Model : " + device.DeviceModel() + "\n\nDevice OS : " +
-                           device.OperatingSystem() +
+  const std::string body = "Device Model : " + device.DeviceModel() +
+                           "\n\nDevice OS : " + device.OperatingSystem() +
                            "\n\n______\n\nTell us what you didn't like : \n\n";
   mailBody = EscapeURL(body);
   const std::string address = MailAddress();

@@ -108,7 +108,8 @@ TEST_F(BaseUITest, ScreensAreBuiltFromTheTemplatesInOrderNamedAfterThemAndFoundB
 }
 
 TEST_F(BaseUITest, TheBackKeyReachesOnlyTheLastScreenActiveInTheHierarchy) {
-  TestUI* ui = Make({"Prefabs/Screens/Title", "Prefabs/Screens/Play", "Prefabs/Screens/SecondTitle"});
+  TestUI* ui =
+      Make({"Prefabs/Screens/Title", "Prefabs/Screens/Play", "Prefabs/Screens/SecondTitle"});
   ui->Init();
   struct Case {
     std::vector<int> active;
