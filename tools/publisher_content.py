@@ -292,16 +292,33 @@ def png(width, height, pixel):
 STAR_PIXELS = 64
 
 
+def star_polygon():
+    """The ten corners of a five-pointed star in -1..1, a tip straight up."""
+    corners = []
+    for i in range(10):
+        radius = 0.95 if i % 2 == 0 else 0.38
+        angle = math.pi / 2 + i * math.pi / 5
+        corners.append((radius * math.cos(angle), radius * math.sin(angle) - 0.05))
+    return corners
+
+
+STAR = star_polygon()
+
+
 def star_distance(x, y):
-    """How far (x, y) lies inside a five-pointed star filling the picture: > 0 inside."""
+    """Signed distance (in -1..1 units) from (x, y) to the star's outline: > 0 inside."""
     c = (STAR_PIXELS - 1) / 2.0
     px, py = (x - c) / c, (c - y) / c
-    angle = math.atan2(px, py)
-    radius = math.hypot(px, py)
-    sector = math.pi / 5
-    a = abs((angle % (2 * sector)) - sector) / sector  # 1 at a tip, 0 between tips
-    edge = 0.42 + a * (0.95 - 0.42)
-    return edge - radius
+    inside = False
+    nearest = float("inf")
+    for i in range(len(STAR)):
+        (ax, ay), (bx, by) = STAR[i], STAR[(i + 1) % len(STAR)]
+        if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+            inside = not inside
+        ex, ey = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey)))
+        nearest = min(nearest, math.hypot(px - ax - t * ex, py - ay - t * ey))
+    return nearest if inside else -nearest
 
 
 def star(x, y):

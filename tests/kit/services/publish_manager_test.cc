@@ -86,7 +86,8 @@ TEST_F(PublishManagerTest, BadSettingsAreReportedAndTheSceneValuesStay) {
   Make("Kit/WrongTypes", 2027, 5, 3, 9);
   EXPECT_EQ(PublishManager::FacebookPage(), "https://facebook.example.org/maker");
   EXPECT_TRUE(log.Contains("\"releaseYear\" must be a whole number", engine::LogLevel::Error));
-  EXPECT_TRUE(log.Contains("\"faceboookPage\" is not a publisher setting", engine::LogLevel::Warning));
+  EXPECT_TRUE(
+      log.Contains("\"faceboookPage\" is not a publisher setting", engine::LogLevel::Warning));
 }
 
 TEST_F(PublishManagerTest, AReleaseDateThatIsNotACalendarDateIsLoggedAndReadAs1970) {
@@ -95,10 +96,10 @@ TEST_F(PublishManagerTest, AReleaseDateThatIsNotACalendarDateIsLoggedAndReadAs19
     bool valid;
   };
   const Case cases[] = {
-      {2026, 12, 24, 0, true},  {2028, 2, 29, 23, true},  {2027, 2, 29, 0, false},
-      {2026, 4, 31, 0, false},  {2026, 13, 1, 0, false},  {2026, 0, 1, 0, false},
-      {2026, 1, 0, 0, false},   {2026, 1, 1, 24, false},  {2026, 1, 1, -1, false},
-      {0, 0, 0, 0, false},      {1900, 2, 29, 0, false},  {2000, 2, 29, 0, true},
+      {2026, 12, 24, 0, true}, {2028, 2, 29, 23, true}, {2027, 2, 29, 0, false},
+      {2026, 4, 31, 0, false}, {2026, 13, 1, 0, false}, {2026, 0, 1, 0, false},
+      {2026, 1, 0, 0, false},  {2026, 1, 1, 24, false}, {2026, 1, 1, -1, false},
+      {0, 0, 0, 0, false},     {1900, 2, 29, 0, false}, {2000, 2, 29, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +

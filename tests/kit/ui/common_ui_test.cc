@@ -19,10 +19,12 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/event_system.h"
 
 namespace {
 
-const char* kProductPage = "https://play.google.com/store/apps/details?id=com.longshotgames.longshot";
+const char* kProductPage =
+    "https://play.google.com/store/apps/details?id=com.longshotgames.longshot";
 
 class CommonUITest : public kit_test::KitRootTest {
  protected:
@@ -32,9 +34,7 @@ class CommonUITest : public kit_test::KitRootTest {
     ASSERT_NE(CommonUI::Instance(), nullptr);
   }
   CommonUI& UI() { return *CommonUI::Instance(); }
-  CautionScreen& Dialog(const char* name) {
-    return *At(name).GetComponent<CautionScreen>();
-  }
+  CautionScreen& Dialog(const char* name) { return *At(name).GetComponent<CautionScreen>(); }
 };
 
 TEST_F(CommonUITest, TheKitTreeSurvivesSceneChangesAndFindsItsCommonUI) {
@@ -45,8 +45,8 @@ TEST_F(CommonUITest, TheKitTreeSurvivesSceneChangesAndFindsItsCommonUI) {
   EXPECT_FALSE(GameManager::PlayedTodayGame());
   // The logo shows, the blind does not, and every dialog waits closed.
   EXPECT_TRUE(LogoScreen::Active());
-  for (const char* name : {"Blind", "CautionScreen", "InternetCautionScreen", "RateAppScreen",
-                           "ExitScreen"})
+  for (const char* name :
+       {"Blind", "CautionScreen", "InternetCautionScreen", "RateAppScreen", "ExitScreen"})
     EXPECT_FALSE(Open(name)) << name;
   CommonUI::ShowBlind();
   EXPECT_TRUE(Open("Blind"));
@@ -157,12 +157,14 @@ TEST_F(CommonUITest, CautionDialogsOpenWithTheirTextsAndCloseOnOk) {
 TEST_F(CommonUITest, ShowHidesMissingTextsAndKeepsCallbacksTheLaterShowDoesNotSet) {
   CautionScreen& dialog = Dialog("ExitScreen");
   std::vector<std::string> calls;
-  dialog.Show("", "", [&] { calls.push_back("ok1"); }, [&] { calls.push_back("no1"); }, false);
+  dialog.Show(
+      "", "", [&] { calls.push_back("ok1"); }, [&] { calls.push_back("no1"); }, false);
   EXPECT_FALSE(At("ExitScreen/Panel/Head").IsActiveSelf());
   EXPECT_FALSE(At("ExitScreen/Panel/Body").IsActiveSelf());
   EXPECT_FALSE(At("ExitScreen/Panel/No").IsActiveSelf());
 
-  dialog.Show("Head", "", nullptr, [&] { calls.push_back("no1"); }, true);
+  dialog.Show(
+      "Head", "", nullptr, [&] { calls.push_back("no1"); }, true);
   EXPECT_TRUE(At("ExitScreen/Panel/Head").IsActiveSelf());
   EXPECT_FALSE(At("ExitScreen/Panel/Body").IsActiveSelf());
   EXPECT_TRUE(At("ExitScreen/Panel/No").IsActiveSelf());
@@ -338,6 +340,34 @@ TEST_F(CommonUITest, PauseStopsScaledTimeWhileRealTimeWaitsGoOn) {
   EXPECT_EQ(rt->GetTime().timeScale, 1);
   for (int i = 0; i < 7; ++i) rt->Step();
   EXPECT_EQ(done, (std::vector<std::string>{"real", "scaled"}));
+}
+
+TEST_F(CommonUITest, TheDialogsTakeRealTapsOnceTheLogoHasGone) {
+  engine::Entity::Create("EventSystem")->AddComponent<engine::EventSystem>();
+  CommonUI::ShowExitScreen();
+  rt->Step();
+  // The logo lies over everything while it shows.
+  Tap("ExitScreen/Panel/No");
+  EXPECT_TRUE(Open("ExitScreen"));
+  for (int i = 0; i < 25; ++i) rt->Step();
+  ASSERT_FALSE(LogoScreen::Active());
+  Tap("ExitScreen/Panel/No");
+  EXPECT_FALSE(Open("ExitScreen"));
+
+  // Four stars, then submit: the store page.
+  CommonUI::ShowRateAppScreen(nullptr);
+  rt->Step();
+  Tap("RateAppScreen/RateAppBox/Submit");
+  EXPECT_TRUE(Device().OpenedUrls().empty());
+  Tap("RateAppScreen/RateAppBox/Stars/Star4");
+  Tap("RateAppScreen/RateAppBox/Submit");
+  EXPECT_EQ(Device().OpenedUrls(), std::vector<std::string>{kProductPage});
+  EXPECT_FALSE(Open("RateAppScreen"));
+
+  CommonUI::ShowExitScreen();
+  rt->Step();
+  Tap("ExitScreen/Panel/OK");
+  EXPECT_TRUE(rt->QuitRequested());
 }
 
 TEST_F(CommonUITest, ThePlatformsQuitRequestIsAnsweredYes) {

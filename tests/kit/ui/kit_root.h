@@ -73,6 +73,17 @@ class KitRootTest : public ::testing::Test {
     return text != nullptr ? text->GetText() : "<no text>";
   }
 
+  // A press and release of the mouse over the middle of an element, as a finger
+  // would tap it (the event system must exist).
+  void Tap(const std::string& path) {
+    engine::RectTransform* rect = At(path).GetRectTransform();
+    ASSERT_NE(rect, nullptr) << path;
+    const engine::Vec3 centre = rect->TransformPoint(engine::Vec3(rect->GetRect().Center(), 0));
+    Input().PressMouse(0, {centre.x, centre.y});
+    Input().ReleaseMouse(0, {centre.x, centre.y});
+    rt->Step();
+  }
+
   // One press of the back key, read by the next frame.
   void PressBack() {
     Input().KeyDown(engine::KeyCode::Escape);

@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* kProductPage = "https://play.google.com/store/apps/details?id=com.longshotgames.longshot";
+const char* kProductPage =
+    "https://play.google.com/store/apps/details?id=com.longshotgames.longshot";
 const char* kMailBody =
     "Device%20Model%20%3a%20X%0a%0aDevice%20OS%20%3a%20Y%0a%0a______%0a%0a"
     "Tell%20us%20what%20you%20didn%27t%20like%20%3a%20%0a%0a";
@@ -46,8 +47,9 @@ class RateAppTest : public kit_test::KitRootTest {
 };
 
 TEST_F(RateAppTest, EachStarAnswerGoesToTheStoreOrOffersTheSupportMail) {
-  const std::string mail = std::string("mailto:support@longshot-games.example?subject=Alpha%20Issue") +
-                           "&body=" + kMailBody;
+  const std::string mail =
+      std::string("mailto:support@longshot-games.example?subject=Alpha%20Issue") +
+      "&body=" + kMailBody;
   for (int stars = 1; stars <= 5; ++stars) {
     SCOPED_TRACE(std::to_string(stars) + " stars");
     AccessManager::SetRateApp(false);
@@ -84,9 +86,10 @@ TEST_F(RateAppTest, TheMailSubjectIsEscapedSoAProductNameCannotBreakTheAddress) 
   const std::string& url = Device().OpenedUrls()[0];
   EXPECT_EQ(url.substr(0, url.find("&body=")),
             "mailto:support@longshot-games.example?subject=Sniper%20%26%20Spy%20%231%3f%20Issue");
-  EXPECT_EQ(url.substr(url.find("&body=")), "&body=Device%20Model%20%3a%20Pixel%207%0a%0aDevice"
-                                            "%20OS%20%3a%20Y%0a%0a______%0a%0aTell%20us%20what%20"
-                                            "you%20didn%27t%20like%20%3a%20%0a%0a");
+  EXPECT_EQ(url.substr(url.find("&body=")),
+            "&body=Device%20Model%20%3a%20Pixel%207%0a%0aDevice"
+            "%20OS%20%3a%20Y%0a%0a______%0a%0aTell%20us%20what%20"
+            "you%20didn%27t%20like%20%3a%20%0a%0a");
 }
 
 TEST_F(RateAppTest, StarsCanBeChangedUntilSubmitAndSubmitWaitsForOne) {
@@ -172,10 +175,10 @@ TEST_F(RateAppTest, NoOrTheBackKeyOnTheMailStepClosesWithTheRatingKept) {
 TEST_F(RateAppTest, TheTemplatesOwnAddressWinsOverThePublishersSupportMail) {
   EXPECT_EQ(Screen().MailAddress(), "support@longshot-games.example");
   std::vector<std::shared_ptr<engine::Entity>> roots;
-  ASSERT_TRUE(engine::LoadContentText(
-      *rt, R"({"name": "Rate", "components": [{"type": "RateAppScreen",
+  ASSERT_TRUE(engine::LoadContentText(*rt,
+                                      R"({"name": "Rate", "components": [{"type": "RateAppScreen",
                                                 "mailAddress": "team@example.org"}]})",
-      "rate", nullptr, roots));
+                                      "rate", nullptr, roots));
   EXPECT_EQ(roots[0]->GetComponent<RateAppScreen>()->MailAddress(), "team@example.org");
 }
 
