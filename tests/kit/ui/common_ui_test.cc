@@ -37,7 +37,7 @@ class CommonUITest : public kit_test::KitRootTest {
   CautionScreen& Dialog(const char* name) { return *At(name).GetComponent<CautionScreen>(); }
 };
 
-TEST_F(CommonUITest, TheKitTreeSurvivesSceneChangesAndFindsItsCommonUI) {
+TEST_F(CommonUITest, TheKitTreeIsKeptAcrossScenesAndFindsItsCommonUI) {
   ASSERT_NE(GameManager::Instance(), nullptr);
   EXPECT_EQ(GameManager::Instance()->commonUI.Get(), &UI());
   EXPECT_EQ(root->GetScene(), rt->Scenes().PersistentScene());
@@ -279,6 +279,26 @@ TEST_F(CommonUITest, CanvasPositionsAreOffsetsFromTheReferencesAnchorInCanvasUni
   EXPECT_EQ(UI().canvasPosReference->GetParent(), &UI().GetTransform());
 }
 
+TEST_F(CommonUITest, OnACameraCanvasScreenPointsAreProjectedToItsPlane) {
+  rt->Service<engine::Screen>().SetSize(1080, 1920);
+  engine::Entity* eye = engine::Entity::Create("UICamera");
+  auto* camera = eye->AddComponent<engine::Camera>();
+  camera->SetOrthographic(true);
+  camera->SetOrthographicSize(5);
+  camera->SetNearClipPlane(-10);
+  camera->SetFarClipPlane(10);
+  eye->GetTransform().SetPosition({30, 40, -3});
+  engine::Canvas* canvas = UI().GetEntity().GetComponent<engine::Canvas>();
+  canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+  canvas->SetWorldCamera(camera);
+  canvas->SetPlaneDistance(5);
+  UI().useCameraSpace = true;
+  // The canvas fills the camera's view, so a screen point lands where it does on an overlay.
+  const engine::Vec2 pos = CommonUI::GetCanvasPosByScreenPos({100, 200});
+  EXPECT_NEAR(pos.x, -440, 0.05f);
+  EXPECT_NEAR(pos.y, -760, 0.05f);
+}
+
 TEST_F(CommonUITest, SocialPagesOpenOnlyWithAReachableInternetAndElseShowTheCaution) {
   struct Page {
     const char* name;
@@ -373,6 +393,48 @@ TEST_F(CommonUITest, TheDialogsTakeRealTapsOnceTheLogoHasGone) {
 TEST_F(CommonUITest, ThePlatformsQuitRequestIsAnsweredYes) {
   EXPECT_TRUE(Device().RequestQuitFromPlatform());
   EXPECT_TRUE(rt->QuitRequested());
+}
+
+using KitTreeLifetimeTest = kit_test::KitRootTest;
+
+TEST_F(KitTreeLifetimeTest, TheKitTreeOutlivesTheSceneItWasMadeInAndASecondOneStepsAside) {
+  engine::Scene level = rt->Scenes().CreateScene("Level");
+  ASSERT_TRUE(rt->Scenes().SetActiveScene(level));
+  engine::Entity* first = MakeKitRoot();
+  ASSERT_NE(first, nullptr);
+  engine::Entity* second = MakeKitRoot();
+  EXPECT_FALSE(second->IsActiveSelf());
+  EXPECT_EQ(&GameManager::Instance()->GetEntity(), first);
+  rt->Destroy(second);
+  ASSERT_NE(rt->Scenes().UnloadSceneAsync(level), nullptr);
+  for (int i = 0; i < 3; ++i) rt->Step();
+  ASSERT_NE(GameManager::Instance(), nullptr);
+  EXPECT_EQ(&GameManager::Instance()->GetEntity(), first);
+  ASSERT_NE(CommonUI::Instance(), nullptr);
+  EXPECT_TRUE(CommonUI::Instance()->GetEntity().IsActiveInHierarchy());
+  // The device facts measure against the common canvas once it is there.
+  EXPECT_GT(DeviceManager::ConvertScreenToCanvas(100), 0);
+}
+
+TEST_F(KitTreeLifetimeTest, PreloadObjectsAreOnFromCreationToTheFirstFrame) {
+  engine::Entity* e = engine::Entity::Create("CommonUI", true);
+  e->SetActive(false);
+  engine::Entity* preload = engine::Entity::Create("Preload", &e->GetTransform());
+  preload->SetActive(false);
+  engine::Entity* logo = engine::Entity::Create("Logo", &e->GetTransform(), true);
+  logo->SetActive(false);
+  engine::Entity* blind = engine::Entity::Create("Blind", &e->GetTransform(), true);
+  auto* ui = e->AddComponent<CommonUI>();
+  ui->preloadObjects.emplace_back(preload);
+  ui->logoScreen = logo->AddComponent<LogoScreen>();
+  ui->blind = blind;
+  e->SetActive(true);
+  EXPECT_TRUE(preload->IsActiveSelf());
+  EXPECT_TRUE(logo->IsActiveSelf());
+  EXPECT_FALSE(blind->IsActiveSelf());
+  rt->Step();
+  EXPECT_FALSE(preload->IsActiveSelf());
+  EXPECT_TRUE(LogoScreen::Active());
 }
 
 // Nothing of the kit's tree exists: the statics answer nothing and change nothing.
