@@ -27,7 +27,7 @@ class BaseUI : public engine::Component {
   // One template per screen; each root carries one BaseScreen-derived component.
   std::vector<engine::Ref<engine::Entity>> screenTemplates;
 
-  // A derived registry that extends this calls the base first.
+  // A derived registry that extends these calls the base first.
   void OnCreate() override;
   void Fields(engine::FieldVisitor& visit) override;
 

@@ -8,6 +8,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/scene/content.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "support/probe.h"
@@ -161,6 +162,19 @@ TEST_F(BaseUITest, ShowScreenRerunsShowAndAnUnknownOrMismatchedClassAnswersNone)
   ui->ShowScreen<ResultScreen>();
   ui->ShowScreen<other::PlayScreen>();
   for (const auto& screen : ui->Screens()) EXPECT_FALSE(screen->GetEntity().IsActiveSelf());
+}
+
+TEST_F(BaseUITest, ContentNamesTheTemplatesByResourcePath) {
+  std::vector<std::shared_ptr<engine::Entity>> roots;
+  ASSERT_TRUE(engine::LoadContentText(*rt, R"({"name": "UI", "rect": {},
+      "components": [{"type": "Canvas"}, {"type": "TestUI", "screenTemplates": [
+        {"resource": "Prefabs/Screens/Play"}, {"resource": "Prefabs/Screens/Title"}]}]})",
+                                      "ui", nullptr, roots));
+  engine::Entity* e = rt->Instantiate(*roots[0]);
+  auto* ui = e->GetComponent<TestUI>();
+  ASSERT_EQ(ui->Screens().size(), 2u);
+  EXPECT_EQ(ui->Screens()[0]->GetEntity().GetName(), "Play");
+  EXPECT_EQ(ui->GetScreen<TitleScreen>(), ui->Screens()[1].Get());
 }
 
 TEST_F(BaseUITest, AnEmptyTemplateListGivesAnEmptyRegistry) {
