@@ -179,14 +179,17 @@ bool Device::OpenURL(std::string_view url) {
     return false;
   }
   openedUrls_.emplace_back(url);
-  if (urlOpener_) {
-    try {
-      urlOpener_(EscapeForOpener(url));
-    } catch (const std::exception& e) {
-      Log::Error(std::string("device: the URL opener failed: ") + e.what());
-    } catch (...) {
-      Log::Error("device: the URL opener failed");
-    }
+  if (!urlOpener_) {
+    Log::Info("device: no browser, store or mail app to open \"" + std::string(url) +
+              "\"; it is only recorded");
+    return true;
+  }
+  try {
+    urlOpener_(EscapeForOpener(url));
+  } catch (const std::exception& e) {
+    Log::Error(std::string("device: the URL opener failed: ") + e.what());
+  } catch (...) {
+    Log::Error("device: the URL opener failed");
   }
   return true;
 }

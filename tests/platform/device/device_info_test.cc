@@ -153,6 +153,12 @@ TEST_F(DeviceTest, AMailHasItsSubjectAndBodyEscapedSoNeitherCanBreakTheAddress) 
   LogCapture log;
   EXPECT_FALSE(Dev().OpenMail("help@example.com\r\nBcc: x", "s", "b"));
   EXPECT_EQ(Dev().OpenedUrls().size(), 1u);
+
+  // Headless there is nothing to hand it to: it is recorded, and the log says so.
+  Dev().SetUrlOpener(nullptr);
+  EXPECT_TRUE(Dev().OpenMail("help@example.com", "s", "b"));
+  EXPECT_TRUE(log.Contains("it is only recorded"));
+  EXPECT_EQ(Dev().OpenedUrls().size(), 2u);
 }
 
 class FlushCountingStore : public MemorySettingsStore {
