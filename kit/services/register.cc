@@ -4,10 +4,12 @@
 #include "kit/services/register_pool_atlas.h"
 #include "kit/services/register_sound.h"
 #include "kit/ui/register_resolution_joystick.h"
+#include "kit/ui/register_ui.h"
 
 void RegisterKitComponents(engine::TypeRegistry& types) {
   RegisterSoundManagerComponents(types);
   RegisterAccessDeviceComponents(types);
   RegisterPoolAndAtlasComponents(types);
   RegisterResolutionAndJoystickComponents(types);
+  RegisterCommonUiComponents(types);
 }

@@ -136,6 +136,40 @@ std::string Device::EscapeForOpener(std::string_view url) {
   return out;
 }
 
+std::string Device::EscapeURL(std::string_view text) {
+  static constexpr std::string_view reserved = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == ' ') {
+      out += "%20";
+    } else if (c < 32 || c > 126 || reserved.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string Device::MailtoURL(std::string_view address, std::string_view subject,
+                              std::string_view body) {
+  std::string url = "mailto:";
+  url += address;
+  url += "?subject=";
+  url += EscapeURL(subject);
+  url += "&body=";
+  url += EscapeURL(body);
+  return url;
+}
+
+bool Device::OpenMail(std::string_view address, std::string_view subject, std::string_view body) {
+  return OpenURL(MailtoURL(address, subject, body));
+}
+
 bool Device::OpenURL(std::string_view url) {
   if (!HasScheme(url) || HasControlCharacters(url)) {
     std::string shown(url.substr(0, 200));
@@ -145,14 +179,17 @@ bool Device::OpenURL(std::string_view url) {
     return false;
   }
   openedUrls_.emplace_back(url);
-  if (urlOpener_) {
-    try {
-      urlOpener_(EscapeForOpener(url));
-    } catch (const std::exception& e) {
-      Log::Error(std::string("device: the URL opener failed: ") + e.what());
-    } catch (...) {
-      Log::Error("device: the URL opener failed");
-    }
+  if (!urlOpener_) {
+    Log::Info("device: no browser, store or mail app to open \"" + std::string(url) +
+              "\"; it is only recorded");
+    return true;
+  }
+  try {
+    urlOpener_(EscapeForOpener(url));
+  } catch (const std::exception& e) {
+    Log::Error(std::string("device: the URL opener failed: ") + e.what());
+  } catch (...) {
+    Log::Error("device: the URL opener failed");
   }
   return true;
 }
@@ -218,6 +255,7 @@ bool Device::IsAppInstalled(std::string_view /*package*/) {
 }
 
 void Device::Quit() {
+  runtime_.Settings().Flush();
   runtime_.RequestQuit();
 }
 

@@ -111,7 +111,18 @@ class Device {
   // The form of `url` the opener receives.
   static std::string EscapeForOpener(std::string_view url);
 
-  // Asks the frame loop to stop at the end of the frame.
+  // `text` as one URL component, byte by byte over its UTF-8: a blank becomes
+  // "%20", and control bytes, bytes above 126 and the reserved characters
+  // @&;:<>=?"'/\!#%+$,{}|^[]` become '%' and two lowercase hex digits.
+  static std::string EscapeURL(std::string_view text);
+  // "mailto:" + address + "?subject=" + the escaped subject + "&body=" + the
+  // escaped body. The address is the maker's setting and goes in as it is.
+  static std::string MailtoURL(std::string_view address, std::string_view subject,
+                               std::string_view body);
+  // Opens a pre-filled mail in the mail app (OpenURL of MailtoURL).
+  bool OpenMail(std::string_view address, std::string_view subject, std::string_view body);
+
+  // Writes the stored settings out and asks the frame loop to stop at the end of the frame.
   void Quit();
   bool QuitRequested() const;
   // Quit handlers answer platform requests (the window closing, the back key on

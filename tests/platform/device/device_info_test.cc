@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -125,6 +126,62 @@ TEST_F(DeviceTest, OpenUrlRecordsAcceptedUrlsAndEscapesForTheOpener) {
   Dev().SetUrlOpener([](const std::string&) { throw std::runtime_error("no browser"); });
   EXPECT_TRUE(Dev().OpenURL("https://example.com"));
   EXPECT_TRUE(log.Contains("no browser", LogLevel::Error));
+}
+
+TEST_F(DeviceTest, EscapeUrlWritesBlanksAsPercent20AndReservedAndNonAsciiBytesInLowercaseHex) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Device Model : X", "Device%20Model%20%3a%20X"},
+      {"a\nb\tc\x7f", "a%0ab%09c%7f"},
+      {"1+1=2 & 3?", "1%2b1%3d2%20%26%203%3f"},
+      {"@;<>\"'/\\!#%$,{}|^[]`", "%40%3b%3c%3e%22%27%2f%5c%21%23%25%24%2c%7b%7d%7c%5e%5b%5d%60"},
+      {"caf\xC3\xA9", "caf%c3%a9"},
+      {"keep-_.~*()Az09", "keep-_.~*()Az09"},
+      {"", ""},
+  };
+  for (auto& [text, escaped] : cases) EXPECT_EQ(Device::EscapeURL(text), escaped) << text;
+}
+
+TEST_F(DeviceTest, AMailHasItsSubjectAndBodyEscapedSoNeitherCanBreakTheAddress) {
+  std::vector<std::string> opened;
+  Dev().SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+  EXPECT_TRUE(Dev().OpenMail("help@example.com", "Sniper & Spy Issue", "line 1\n&body=x#y"));
+  const std::string url =
+      "mailto:help@example.com?subject=Sniper%20%26%20Spy%20Issue&body=line%201%0a%26body%3dx%23y";
+  EXPECT_EQ(Dev().OpenedUrls(), std::vector<std::string>{url});
+  EXPECT_EQ(opened, std::vector<std::string>{url});
+
+  LogCapture log;
+  EXPECT_FALSE(Dev().OpenMail("help@example.com\r\nBcc: x", "s", "b"));
+  EXPECT_EQ(Dev().OpenedUrls().size(), 1u);
+
+  // Headless there is nothing to hand it to: it is recorded, and the log says so.
+  Dev().SetUrlOpener(nullptr);
+  EXPECT_TRUE(Dev().OpenMail("help@example.com", "s", "b"));
+  EXPECT_TRUE(log.Contains("it is only recorded"));
+  EXPECT_EQ(Dev().OpenedUrls().size(), 2u);
+}
+
+class FlushCountingStore : public MemorySettingsStore {
+ public:
+  explicit FlushCountingStore(std::shared_ptr<int> flushes) : flushes_(std::move(flushes)) {}
+  void Flush() override { ++*flushes_; }
+
+ private:
+  std::shared_ptr<int> flushes_;
+};
+
+TEST_F(DeviceTest, QuittingWritesTheStoredSettingsOut) {
+  auto flushes = std::make_shared<int>(0);
+  rt->SetSettings(std::make_unique<FlushCountingStore>(flushes));
+  bool allow = false;
+  int id = Dev().AddQuitHandler([&] { return allow; });
+  EXPECT_FALSE(Dev().RequestQuitFromPlatform());
+  EXPECT_EQ(*flushes, 0);
+  allow = true;
+  EXPECT_TRUE(Dev().RequestQuitFromPlatform());
+  EXPECT_EQ(*flushes, 1);
+  EXPECT_TRUE(rt->QuitRequested());
+  Dev().RemoveQuitHandler(id);
 }
 
 TEST_F(DeviceTest, QuitRequestsReachTheRuntimeAndPlatformRequestsAskTheHandlers) {

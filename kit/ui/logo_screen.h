@@ -1,0 +1,31 @@
+// LogoScreen: the start-up logo overlay. It hides itself after `showTime` real
+// seconds (the game's time scale does not hold it) and then reports that it
+// ended through DeactivateAction. It shows once per launch.
+#pragma once
+
+#include "kit/ui/base_screen.h"
+#include "platform/core/component.h"
+#include "platform/core/fields.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+class LogoScreen : public engine::Component {
+ public:
+  static LogoScreen* Instance() { return instance.Get(); }
+  // The registered logo screen is showing.
+  static bool Active();
+
+  float showTime = 2;
+  Action DeactivateAction;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnDestroy() override;
+  void Fields(engine::FieldVisitor& visit) override;
+
+ private:
+  engine::Routine DeactivateRoutine();
+
+  static inline engine::Ref<LogoScreen> instance;
+  bool registered_ = false;
+};

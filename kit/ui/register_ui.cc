@@ -1,0 +1,21 @@
+#include "kit/ui/register_ui.h"
+
+#include "kit/services/game_manager.h"
+#include "kit/services/notification_manager.h"
+#include "kit/services/publish_manager.h"
+#include "kit/ui/caution_screen.h"
+#include "kit/ui/common_ui.h"
+#include "kit/ui/logo_screen.h"
+#include "kit/ui/rate_app.h"
+
+void RegisterCommonUiComponents(engine::TypeRegistry& types) {
+  types.Register<GameManager>("GameManager");
+  types.Register<PublishManager>("PublishManager");
+  types.Register<NotificationManager>("NotificationManager");
+  types.Register<CommonUI>("CommonUI");
+  types.Register<CautionScreen>("CautionScreen");
+  types.Register<LogoScreen>("LogoScreen");
+  types.Register<RateAppScreen>("RateAppScreen");
+  types.Register<RateAppBox>("RateAppBox");
+  types.Register<RateStar>("RateStar");
+}

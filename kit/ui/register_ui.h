@@ -1,0 +1,7 @@
+// The registration of the common UI, the screens, the rate-app flow and the app
+// lifecycle and publisher managers with a world's registry.
+#pragma once
+
+#include "platform/core/registry.h"
+
+void RegisterCommonUiComponents(engine::TypeRegistry& types);

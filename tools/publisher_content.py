@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""Writes the kit's publisher content: the publisher's settings file, the common
+UI template with its dialogs (logo, blind, caution, no-internet caution, rate
+app, quit), the kit root template that carries it, and the star and logo
+pictures they show.
+
+    tools/publisher_content.py            # writes under content/
+
+The publisher's addresses and release date live in one file,
+content/resources/Kit/Publisher.json; edit the SETTINGS below (or that file
+directly) for a release. The output is identical on every run.
+"""
+
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+# The publisher's settings, read by PublishManager when it registers.
+SETTINGS = {
+    "releaseYear": 2026,
+    "releaseMonth": 12,
+    "releaseDay": 1,
+    "releaseHour": 0,
+    "domain": "https://www.longshot-games.example",
+    "controllerFolder": "controller",
+    "gameFolder": "longshot",
+    "androidProductPage": "https://play.google.com/store/apps/details?id=com.longshotgames.longshot",
+    "iosProductPage": "https://apps.apple.com/app/id0000000000",
+    "androidDeveloperStore": "https://play.google.com/store/apps/dev?id=0000000000000000000",
+    "iosDeveloperStore": "https://apps.apple.com/developer/id0000000000",
+    "facebookPage": "https://www.facebook.com/longshotgames",
+    "instagramPage": "https://www.instagram.com/longshotgames",
+    "twitterPage": "https://twitter.com/longshotgames",
+    "policyPage": "https://www.longshot-games.example/privacy",
+    "androidStorePrefix": "https://play.google.com/store/apps/details?id=",
+    "iosStorePrefix": "https://apps.apple.com/app/id",
+    "supportMail": "support@longshot-games.example",
+}
+
+DARK = [0.12, 0.12, 0.16, 1]
+WHITE = [1, 1, 1, 1]
+DIM = [0, 0, 0, 0.6]
+STAR_NORMAL = [0.45, 0.45, 0.5, 1]
+STAR_RATED = [1, 0.78, 0.15, 1]
+
+
+# ---------------------------------------------------------------- writing
+
+def write_bytes(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def r(x):
+    """Rounds floats so the files stay short and identical across runs."""
+    if isinstance(x, float):
+        v = round(x, 4)
+        return int(v) if v == int(v) and abs(v) < 1e9 else v
+    if isinstance(x, list):
+        return [r(e) for e in x]
+    if isinstance(x, dict):
+        return {k: r(v) for k, v in x.items()}
+    return x
+
+
+def write_json(rel, doc):
+    text = json.dumps(r(doc), indent=1, ensure_ascii=False) + "\n"
+    write_bytes(rel, text.encode("utf-8"))
+
+
+# ---------------------------------------------------------------- entities
+
+def ref(path):
+    return {"ref": path}
+
+
+def res(path):
+    return {"resource": path}
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+def stretch():
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "position": [0, 0],
+            "size": [0, 0]}
+
+
+def box(anchor, position, size, pivot=None):
+    return {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot or [0.5, 0.5],
+            "position": position, "size": size}
+
+
+def ui(name, rect, components=None, children=None, active=None):
+    e = {"name": name, "layer": "UI", "rect": rect}
+    if active is not None:
+        e["active"] = active
+    if components:
+        e["components"] = components
+    if children:
+        e["children"] = children
+    return e
+
+
+def image(sprite=None, color=None, raycast=False):
+    c = comp("Image", raycastTarget=raycast)
+    if color is not None:
+        c["color"] = color
+    if sprite is not None:
+        c["sprite"] = res(sprite)
+    return c
+
+
+def text(value, size=48, align="MiddleCenter", color=None):
+    c = comp("Text", raycastTarget=False, text=value, fontSize=size, alignment=align,
+             horizontalOverflow="Wrap", verticalOverflow="Overflow")
+    if color is not None:
+        c["color"] = color
+    return c
+
+
+def button(name, rect, label, active=None):
+    return ui(name, rect, [image("Icons/Button", raycast=True), comp("Button")],
+              [ui("Label", stretch(), [text(label, 48, color=DARK)])], active=active)
+
+
+def backdrop():
+    """The dimmed full-screen back of a dialog; it takes the touches behind it."""
+    return image(color=DIM, raycast=True)
+
+
+# ---------------------------------------------------------------- dialogs
+
+ROOT_NAME = "CommonUI"
+
+
+def path(*names):
+    return "/".join((ROOT_NAME,) + names)
+
+
+def caution_dialog(name, ok_label, no_label=None, message=None):
+    """A caution dialog: head, body, OK and (optionally) No. With `message` the
+    texts are the template's own and the head and body elements are left out."""
+    children = []
+    fields = {}
+    if message is None:
+        children += [
+            ui("Head", box([0.5, 1], [0, -90], [760, 110]), [text("", 60)]),
+            ui("Body", box([0.5, 0.5], [0, 30], [760, 260]), [text("", 44)]),
+        ]
+        fields["head"] = ref(path(name, "Panel", "Head", ))
+        fields["body"] = ref(path(name, "Panel", "Body"))
+    else:
+        children += [
+            ui("Title", box([0.5, 1], [0, -90], [760, 110]), [text(message[0], 60)]),
+            ui("Message", box([0.5, 0.5], [0, 30], [760, 260]), [text(message[1], 44)]),
+        ]
+    if no_label is None:
+        children.append(button("OK", box([0.5, 0], [0, 110], [300, 110]), ok_label))
+    else:
+        children.append(button("OK", box([0.5, 0], [-170, 110], [300, 110]), ok_label))
+        children.append(button("No", box([0.5, 0], [170, 110], [300, 110]), no_label))
+    fields["okButton"] = ref(path(name, "Panel", "OK"))
+    fields["noButton"] = ref(path(name, "Panel", "No")) if no_label else None
+    panel = ui("Panel", box([0.5, 0.5], [0, 0], [860, 620]), [image("Icons/Panel", raycast=True)],
+               children)
+    return ui(name, stretch(), [backdrop(), comp("CautionScreen", **fields)], [panel],
+              active=False)
+
+
+def rate_app_screen():
+    name = "RateAppScreen"
+    box_path = (name, "RateAppBox")
+    stars = []
+    for i in range(5):
+        star = "Star%d" % (i + 1)
+        stars.append(ui(star, box([0.5, 0.5], [(i - 2) * 140, 0], [120, 120]), [
+            image("Kit/Star", color=STAR_NORMAL, raycast=True),
+            comp("Button"),
+            comp("RateStar", normalColor=STAR_NORMAL, rateColor=STAR_RATED,
+                 border=ref(path(*box_path, "Stars", star, "Border"))),
+        ], [ui("Border", stretch(), [image("Kit/StarBorder", color=WHITE)])]))
+    star_paths = [path(*box_path, "Stars", "Star%d" % (i + 1)) for i in range(5)]
+    rate_box = ui("RateAppBox", box([0.5, 0.5], [0, 0], [900, 760]), [
+        image("Icons/Panel", raycast=True),
+        comp("RateAppBox",
+             notNowButton=ref(path(*box_path, "NotNow")),
+             submitButton=ref(path(*box_path, "Submit")),
+             submitText=ref(path(*box_path, "Submit", "Label")),
+             rateStars=[ref(p) for p in star_paths],
+             rateStarButtons=[ref(p) for p in star_paths]),
+    ], [
+        ui("Title", box([0.5, 1], [0, -90], [800, 110]), [text("Enjoying the game?", 60)]),
+        ui("Body", box([0.5, 1], [0, -220], [800, 140]),
+           [text("Tap a star to rate it. Thanks for your support!", 42)]),
+        ui("Stars", box([0.5, 0.5], [0, -20], [720, 140]), None, stars),
+        button("NotNow", box([0.5, 0], [-180, 110], [320, 110]), "NOT NOW"),
+        button("Submit", box([0.5, 0], [180, 110], [320, 110]), "SUBMIT"),
+    ])
+    mail_box = ui("SendEmailBox", box([0.5, 0.5], [0, 0], [860, 620]),
+                  [image("Icons/Panel", raycast=True)], [
+        ui("Title", box([0.5, 1], [0, -90], [760, 110]), [text("Sorry to hear that", 60)]),
+        ui("Body", box([0.5, 0.5], [0, 30], [760, 260]),
+           [text("Would you tell us what went wrong by mail?", 44)]),
+        button("Yes", box([0.5, 0], [-170, 110], [300, 110]), "YES"),
+        button("No", box([0.5, 0], [170, 110], [300, 110]), "NO"),
+    ], active=False)
+    return ui(name, stretch(), [
+        backdrop(),
+        comp("RateAppScreen", rateAppBox=ref(path(name, "RateAppBox")),
+             sendEmailBox=ref(path(name, "SendEmailBox")),
+             yesButton=ref(path(name, "SendEmailBox", "Yes")),
+             noButton=ref(path(name, "SendEmailBox", "No"))),
+    ], [rate_box, mail_box], active=False)
+
+
+def logo_screen():
+    return ui("LogoScreen", stretch(), [image(color=[0.08, 0.09, 0.12, 1], raycast=True),
+                                        comp("LogoScreen", showTime=2.0)], [
+        ui("Logo", box([0.5, 0.5], [0, 120], [420, 420]), [image("Kit/Logo")]),
+        ui("Name", box([0.5, 0.5], [0, -200], [900, 140]), [text("LONGSHOT", 96)]),
+    ], active=False)
+
+
+def common_ui():
+    children = [
+        # Canvas positions are measured from the centre of the canvas.
+        ui("CanvasPosReference", box([0.5, 0.5], [0, 0], [0, 0])),
+        rate_app_screen(),
+        caution_dialog("CautionScreen", "OK"),
+        caution_dialog("InternetCautionScreen", "OK",
+                       message=("No internet connection",
+                                "Please check your network connection and try again.")),
+        caution_dialog("ExitScreen", "YES", "NO"),
+        ui("Blind", stretch(), [image(color=[0, 0, 0, 0.4], raycast=True)], active=False),
+        logo_screen(),
+    ]
+    return ui(ROOT_NAME, stretch(), [
+        comp("Canvas", sortingOrder=100),
+        comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1080, 1920],
+             matchWidthOrHeight=0.5),
+        comp("GraphicRaycaster"),
+        comp("CommonUI",
+             canvasPosReference=ref(path("CanvasPosReference")),
+             blind=ref(path("Blind")),
+             logoScreen=ref(path("LogoScreen")),
+             preloadObjects=[],
+             cautionScreen=ref(path("CautionScreen")),
+             internetCautionScreen=ref(path("InternetCautionScreen")),
+             rateAppScreen=ref(path("RateAppScreen")),
+             exitScreen=ref(path("ExitScreen")),
+             useCameraSpace=False),
+    ], children)
+
+
+def kit_root():
+    """The kit's root for the first scene: the managers, with the common UI below."""
+    return {"name": "GameManager", "components": [
+        comp("GameManager"),
+        comp("PublishManager", settingsFile="Kit/Publisher"),
+        comp("NotificationManager"),
+    ], "children": [{"template": "Prefabs/Kit/CommonUI", "name": "CommonUI"}]}
+
+
+# ---------------------------------------------------------------- pictures
+
+def png(width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+STAR_PIXELS = 64
+
+
+def star_polygon():
+    """The ten corners of a five-pointed star in -1..1, a tip straight up."""
+    corners = []
+    for i in range(10):
+        radius = 0.95 if i % 2 == 0 else 0.38
+        angle = math.pi / 2 + i * math.pi / 5
+        corners.append((radius * math.cos(angle), radius * math.sin(angle) - 0.05))
+    return corners
+
+
+STAR = star_polygon()
+
+
+def star_distance(x, y):
+    """Signed distance (in -1..1 units) from (x, y) to the star's outline: > 0 inside."""
+    c = (STAR_PIXELS - 1) / 2.0
+    px, py = (x - c) / c, (c - y) / c
+    inside = False
+    nearest = float("inf")
+    for i in range(len(STAR)):
+        (ax, ay), (bx, by) = STAR[i], STAR[(i + 1) % len(STAR)]
+        if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+            inside = not inside
+        ex, ey = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey)))
+        nearest = min(nearest, math.hypot(px - ax - t * ex, py - ay - t * ey))
+    return nearest if inside else -nearest
+
+
+def star(x, y):
+    d = star_distance(x, y)
+    alpha = max(0.0, min(1.0, d * 40 + 0.5))
+    return (255, 255, 255, int(round(alpha * 255)))
+
+
+def star_border(x, y):
+    d = star_distance(x, y)
+    alpha = max(0.0, min(1.0, (0.06 - abs(d - 0.03)) * 40))
+    return (255, 255, 255, int(round(alpha * 255)))
+
+
+LOGO_PIXELS = 128
+
+
+def logo(x, y):
+    """A scope reticle: a ring, a cross-hair and a red centre dot."""
+    c = (LOGO_PIXELS - 1) / 2.0
+    d = math.hypot(x - c, y - c) / c
+    dx, dy = abs(x - c), abs(y - c)
+    if d < 0.09:
+        return (220, 40, 40, 255)
+    if 0.78 <= d <= 0.9:
+        return (235, 235, 240, 255)
+    if d < 0.95 and ((dx < 2.5 and dy > 16) or (dy < 2.5 and dx > 16)):
+        return (235, 235, 240, 255)
+    return (0, 0, 0, 0)
+
+
+def main():
+    write_json("resources/Kit/Publisher.json", SETTINGS)
+    write_bytes("resources/Kit/Star.png", png(STAR_PIXELS, STAR_PIXELS, star))
+    write_bytes("resources/Kit/StarBorder.png", png(STAR_PIXELS, STAR_PIXELS, star_border))
+    write_bytes("resources/Kit/Logo.png", png(LOGO_PIXELS, LOGO_PIXELS, logo))
+    write_json("resources/Prefabs/Kit/CommonUI.prefab.json", common_ui())
+    write_json("resources/Prefabs/Kit/GameManager.prefab.json", kit_root())
+
+
+if __name__ == "__main__":
+    main()
