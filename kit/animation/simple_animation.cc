@@ -28,8 +28,7 @@ std::optional<engine::Curve> CopyOf(const engine::Curve* curve) {
 
 engine::Routine MoveToRoutine(engine::Runtime* runtime, engine::Ref<engine::Transform> target,
                               engine::Vec3 destPos, float maxTime,
-                              std::optional<engine::Curve> curve,
-                              std::function<void()> endAction) {
+                              std::optional<engine::Curve> curve, std::function<void()> endAction) {
   const engine::Vec3 start = target->GetLocalPosition();
   float curTime = 0;
   while (curTime < maxTime) {
@@ -110,10 +109,10 @@ void SimpleMoveAnimation::Fields(engine::FieldVisitor& visit) {
   visit("AnimCurve", AnimCurve);
 }
 
-engine::Routine SimpleMoveAnimation::AnimateRoutine(bool reverse,
-                                                    std::function<void()> endAction) {
+engine::Routine SimpleMoveAnimation::AnimateRoutine(bool reverse, std::function<void()> endAction) {
   if (!trans) co_return;
-  const engine::Vec3 base = trans->GetLocalPosition() - (MoveToInitPos ? DeltaPos : engine::Vec3(0));
+  const engine::Vec3 base =
+      trans->GetLocalPosition() - (MoveToInitPos ? DeltaPos : engine::Vec3(0));
   fromPos = base, toPos = base + DeltaPos, curDeltaPos = DeltaPos;
   if (reverse) fromPos = base + DeltaPos, toPos = base, curDeltaPos = -DeltaPos;
   trans->SetLocalPosition(fromPos);
@@ -148,9 +147,8 @@ void SimpleMoveAnimation::StartMove(engine::Component& executor, engine::Transfo
                                     float maxTime, const engine::Curve* curve,
                                     std::function<void()> endAction) {
   TaskExtensions::SafeStartTask(executor, subRoutine,
-                                MoveToRoutine(&executor.GetRuntime(), engine::Ref(&target),
-                                              destPos, maxTime, CopyOf(curve),
-                                              std::move(endAction)));
+                                MoveToRoutine(&executor.GetRuntime(), engine::Ref(&target), destPos,
+                                              maxTime, CopyOf(curve), std::move(endAction)));
 }
 
 // --- rotate -----------------------------------------------------------------
@@ -222,10 +220,10 @@ void SimpleRotateAnimation::StartRotate(engine::Component& executor, engine::Tra
                                         engine::TaskHandle& subRoutine, engine::Quat destRot,
                                         float maxTime, const engine::Curve* curve,
                                         std::function<void()> endAction) {
-  TaskExtensions::SafeStartTask(executor, subRoutine,
-                                RotateToRoutine(&executor.GetRuntime(), engine::Ref(&target),
-                                                destRot, maxTime, CopyOf(curve),
-                                                std::move(endAction)));
+  TaskExtensions::SafeStartTask(
+      executor, subRoutine,
+      RotateToRoutine(&executor.GetRuntime(), engine::Ref(&target), destRot, maxTime, CopyOf(curve),
+                      std::move(endAction)));
 }
 
 // --- scale ------------------------------------------------------------------
@@ -256,7 +254,8 @@ engine::Routine SimpleScaleAnimation::AnimateRoutine(bool reverse,
   while (curTime < AnimTime) {
     const float t = curTime / AnimTime;
     float p = t;
-    if (AnimCurve.KeyCount() > 0) p = reverse ? 1 - AnimCurve.Evaluate(1 - t) : AnimCurve.Evaluate(t);
+    if (AnimCurve.KeyCount() > 0)
+      p = reverse ? 1 - AnimCurve.Evaluate(1 - t) : AnimCurve.Evaluate(t);
     trans->SetLocalScale(from + p * delta);
     co_await engine::NextFrame{};
     if (!trans) co_return;

@@ -39,8 +39,7 @@ void UIAnimation::OnEnable() {
   if (animateOnEnable) StartAnimation(false, false, {});
 }
 
-void UIAnimation::StartAnimation(bool reverse, bool fromCurState,
-                                 std::function<void()> endAction) {
+void UIAnimation::StartAnimation(bool reverse, bool fromCurState, std::function<void()> endAction) {
   if (!GetEntity().IsActiveInHierarchy()) return;
   animating = true;
   TaskExtensions::SafeStartTask(*this, animateRoutine,
@@ -347,7 +346,8 @@ engine::Routine UIScaleAnimation::AnimateRoutine(bool reverse, bool fromCurState
   while (curTime < animTime) {
     const float t = curTime / animTime;
     float p = t;
-    if (animCurve.KeyCount() > 0) p = reverse ? 1 - animCurve.Evaluate(1 - t) : animCurve.Evaluate(t);
+    if (animCurve.KeyCount() > 0)
+      p = reverse ? 1 - animCurve.Evaluate(1 - t) : animCurve.Evaluate(t);
     rectTrans->SetLocalScale(from + p * delta);
     co_await engine::NextFrame{};
     if (!rectTrans) co_return;

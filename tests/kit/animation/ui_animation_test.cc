@@ -21,7 +21,9 @@ MATCHER(FloatNear, "") {
 }
 
 // Slow at the start, fast at the end: exactly t * t between its two keys.
-Curve EaseIn() { return Curve({{0, 0, 0, 0}, {1, 1, 2, 2}}); }
+Curve EaseIn() {
+  return Curve({{0, 0, 0, 0}, {1, 1, 2, 2}});
+}
 
 void ExpectVec3(Vec3 actual, Vec3 expected, const char* what) {
   EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
@@ -46,7 +48,8 @@ TEST_F(UIAnimations, ScaleRunsForwardsAndBackwardsFromItsInitialScaleAndEndsExac
       {true, true, 1.0f, 0.9f, 0.8f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "reverse " << c.reverse << ", to init " << c.scaleToInitScale);
+    SCOPED_TRACE(testing::Message()
+                 << "reverse " << c.reverse << ", to init " << c.scaleToInitScale);
     auto* scale = Element()->AddComponent<UIScaleAnimation>();
     scale->deltaScale = {0.2f, 0.2f, 0};
     scale->scaleToInitScale = c.scaleToInitScale;
@@ -130,8 +133,11 @@ TEST_F(UIAnimations, HideUntilDelayShowsNothingDuringTheDelay) {
     bool hidden;
   };
   // Move and scale do not hide when played backwards; the rotation does.
-  const Case cases[] = {{kScale, false, true}, {kScale, true, false}, {kMove, false, true},
-                        {kMove, true, false},  {kRotate, true, true}};
+  const Case cases[] = {{kScale, false, true},
+                        {kScale, true, false},
+                        {kMove, false, true},
+                        {kMove, true, false},
+                        {kRotate, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", reverse " << c.reverse);
     Entity* e = Element();
@@ -331,6 +337,14 @@ TEST_F(UIAnimations, RotateSpinsForEverOrEndsAtSpeedTimesTime) {
       << "speed times time, without the start angle";
   EXPECT_EQ(turnEnded, 1);
   EXPECT_FALSE(turn->animating);
+
+  turner->GetTransform().SetLocalEulerAngles({0, 0, 100});
+  turn->StartAnimation(false, true, {});
+  EXPECT_NEAR(turner->GetTransform().GetLocalEulerAngles().z, 100 + 11.25f, 1e-3f)
+      << "from the current angle";
+  turn->StartAnimation(false, false, {});
+  EXPECT_NEAR(turner->GetTransform().GetLocalEulerAngles().z, 30 + 11.25f, 1e-3f)
+      << "from the angle it had when created";
 }
 
 class UIFade : public AnimationTest {
@@ -363,8 +377,7 @@ TEST_F(UIFade, RepeatsCountOnlyTheLegsThatArriveAtTheEndAlpha) {
   SetTimeScale(0);  // real time by default
   fade->StartAnimation(false, false, [&] { ++ended; });
   // Out, in, out: the time past each leg's end carries into the next leg.
-  const std::vector<float> expected = {1,   .75f, .5f,  .25f, 0,    0, .5f,
-                                       .75f, 1,   1,    .5f,  .25f, 0, 0};
+  const std::vector<float> expected = {1, .75f, .5f, .25f, 0, 0, .5f, .75f, 1, 1, .5f, .25f, 0, 0};
   EXPECT_THAT(Alphas(13), Pointwise(FloatNear(), expected));
   EXPECT_EQ(ended, 1);
   EXPECT_TRUE(fade->animating) << "the fade never clears it";
@@ -380,11 +393,11 @@ TEST_F(UIFade, StartAndEndAlphasFollowTheDirectionSettings) {
   const struct {
     bool startFromTransparent, reverse;
     float from, to;
-  } cases[] = {{false, false, .8f, 0}, {true, false, 0, .8f}, {false, true, 0, .8f},
-               {true, true, .8f, 0}};
+  } cases[] = {
+      {false, false, .8f, 0}, {true, false, 0, .8f}, {false, true, 0, .8f}, {true, true, .8f, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "transparent " << c.startFromTransparent << ", reverse "
-                                    << c.reverse);
+    SCOPED_TRACE(testing::Message()
+                 << "transparent " << c.startFromTransparent << ", reverse " << c.reverse);
     auto* fade = MakeFade();
     fade->fadeOutValue = 0.8f;
     fade->startFromTransparent = c.startFromTransparent;

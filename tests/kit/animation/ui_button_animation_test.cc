@@ -152,8 +152,8 @@ TEST_F(ButtonPress, TheReactionPlaysOnPressOrReleaseAsSwitched) {
     int clicksDown, vibesDown, clicksUp, vibesUp;
   };
   const Case cases[] = {
-      {true, true, true, true, 1, 1, 1, 1},    {false, true, true, true, 0, 0, 1, 1},
-      {true, false, true, true, 0, 1, 0, 1},   {false, true, false, true, 0, 0, 1, 0},
+      {true, true, true, true, 1, 1, 1, 1},  {false, true, true, true, 0, 0, 1, 1},
+      {true, false, true, true, 0, 1, 0, 1}, {false, true, false, true, 0, 0, 1, 0},
       {true, true, true, false, 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
