@@ -3,6 +3,7 @@
 #include "framework/register.h"
 #include "gameplay/register.h"
 #include "input/register.h"
+#include "kit/animation/register.h"
 #include "kit/services/register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
@@ -14,6 +15,7 @@ namespace longshot {
 void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
   RegisterKitComponents(types);
+  RegisterAnimationComponents(types, runtime.Methods());
   RegisterFrameworkComponents(types);
   RegisterInputComponents(types);
   RegisterInputMethods(runtime.Methods());
