@@ -4,6 +4,7 @@
 #include "gameplay/register.h"
 #include "input/register.h"
 #include "kit/services/register.h"
+#include "kit/world/register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "spine/register.h"
@@ -14,6 +15,7 @@ namespace longshot {
 void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
   RegisterKitComponents(types);
+  RegisterKitWorld(runtime);
   RegisterFrameworkComponents(types);
   RegisterInputComponents(types);
   RegisterInputMethods(runtime.Methods());
