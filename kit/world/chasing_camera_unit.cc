@@ -112,8 +112,7 @@ const ChasingCameraUnitValueInfo* ChasingCameraUnit::GetValueInfo(const std::str
 
 void ChasingCameraUnit::ChangeValue(uint16_t index) {
   if (index >= valueInfos.size()) {
-    engine::Log::Info("ChasingCameraUnit: index was out of range. (" + std::to_string(index) +
-                      ")");
+    engine::Log::Info("ChasingCameraUnit: index was out of range. (" + std::to_string(index) + ")");
     return;
   }
   ChangeValue(valueInfos[index]);
@@ -150,8 +149,7 @@ engine::Curve ChasingCameraUnit::ChooseCurve(const engine::Curve* curve) const {
 void ChasingCameraUnit::ChangeValueWithAnim(uint16_t index, float time,
                                             const engine::Curve* curve) {
   if (index >= valueInfos.size()) {
-    engine::Log::Info("ChasingCameraUnit: index was out of range. (" + std::to_string(index) +
-                      ")");
+    engine::Log::Info("ChasingCameraUnit: index was out of range. (" + std::to_string(index) + ")");
     return;
   }
   ChangeValueWithAnim(valueInfos[index], time, curve);
@@ -167,10 +165,11 @@ void ChasingCameraUnit::ChangeValueWithAnim(const std::string& name, float time,
   ChangeValueWithAnim(valueInfos[it->second], time, curve);
 }
 
-void ChasingCameraUnit::ChangeValueWithAnim(const ChasingCameraUnitValueInfo& valueInfo,
-                                            float time, const engine::Curve* curve) {
-  TaskExtensions::SafeStartTask(*this, changeValueRoutine,
-                                ChangeValueRoutine(valueInfo, ChooseTime(time), ChooseCurve(curve)));
+void ChasingCameraUnit::ChangeValueWithAnim(const ChasingCameraUnitValueInfo& valueInfo, float time,
+                                            const engine::Curve* curve) {
+  TaskExtensions::SafeStartTask(
+      *this, changeValueRoutine,
+      ChangeValueRoutine(valueInfo, ChooseTime(time), ChooseCurve(curve)));
 }
 
 engine::Routine ChasingCameraUnit::ChangeValueRoutine(ChasingCameraUnitValueInfo valueInfo,
@@ -201,10 +200,9 @@ void ChasingCameraUnit::ChaseTargetWithAnim(engine::Transform* newTarget, float 
     offsetFromTarget = {0, 0, 0};
     return;
   }
-  TaskExtensions::SafeStartTask(
-      *this, chaseTargetRoutine,
-      ChaseTargetRoutine(engine::Ref<engine::Transform>(newTarget), ChooseTime(time),
-                         ChooseCurve(curve)));
+  TaskExtensions::SafeStartTask(*this, chaseTargetRoutine,
+                                ChaseTargetRoutine(engine::Ref<engine::Transform>(newTarget),
+                                                   ChooseTime(time), ChooseCurve(curve)));
 }
 
 engine::Routine ChasingCameraUnit::ChaseTargetRoutine(engine::Ref<engine::Transform> chased,

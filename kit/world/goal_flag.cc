@@ -22,7 +22,8 @@ void GoalFlag::OnCreate() {
     for (engine::Rigidbody* body : found) blocks.emplace_back(body);
   }
   blockInitPositions.clear();
-  for (const auto& block : blocks) blockInitPositions.push_back(block->GetTransform().GetLocalPosition());
+  for (const auto& block : blocks)
+    blockInitPositions.push_back(block->GetTransform().GetLocalPosition());
   pillarInitPositions.clear();
   for (const auto& pillar : pillars) {
     engine::Rigidbody* body = pillar.Get();

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/core/random.h"
 #include "kit/world/world_fixture.h"
+#include "platform/core/random.h"
 
 namespace engine::test {
 namespace {
@@ -44,8 +44,7 @@ class ChasingCamera : public WorldTest {
     return rig;
   }
   static std::vector<ChasingCameraUnitValueInfo> TwoSets() {
-    return {Set("Start", 2, 10, {15, -40, 0}, {0, 0, 0}),
-            Set("Far", 6, 20, {35, 0, 0}, {1, 2, 0})};
+    return {Set("Start", 2, 10, {15, -40, 0}, {0, 0, 0}), Set("Far", 6, 20, {35, 0, 0}, {1, 2, 0})};
   }
   static void ExpectShape(const ChasingCameraUnit& rig, float height, float length, Vec3 angles,
                           Vec3 offset, float tolerance = 1e-4f) {
@@ -82,8 +81,7 @@ TEST_F(ChasingCamera, CreationAppliesTheFirstSetAndTheLatePhaseShapesTheRig) {
   EXPECT_TRUE(NearlyEqual(rig->Pivot()->GetLocalRotation(), EulerToQuat({30, 90, 0})));
   EXPECT_EQ(rig->CamTrans()->GetLocalPosition(), Vec3(1, 0, -8));
   // The camera sits `length` behind the pivot along the pivot's forward axis.
-  Vec3 expected = unit.GetPosition() + Vec3(0, 3, 0) +
-                  EulerToQuat({30, 90, 0}) * Vec3(1, 0, -8);
+  Vec3 expected = unit.GetPosition() + Vec3(0, 3, 0) + EulerToQuat({30, 90, 0}) * Vec3(1, 0, -8);
   ExpectNear(rig->CamTrans()->GetPosition(), expected);
 }
 
@@ -154,8 +152,8 @@ TEST_F(ChasingCamera, UnknownNamesAndIndexesAreLoggedAndChangeNothing) {
 
 TEST_F(ChasingCamera, ARepeatedSetNameIsLoggedAndTheLaterSetWins) {
   LogCapture log;
-  ChasingCameraUnit* rig = MakeRig({Set("Start", 2, 10, {15, -40, 0}, {0, 0, 0}),
-                                    Set("Start", 4, 12, {20, 0, 0}, {0, 1, 0})});
+  ChasingCameraUnit* rig = MakeRig(
+      {Set("Start", 2, 10, {15, -40, 0}, {0, 0, 0}), Set("Start", 4, 12, {20, 0, 0}, {0, 1, 0})});
   EXPECT_TRUE(log.Contains("(Start)", LogLevel::Warning));
   // Still placed and shaped by set 0 when created.
   ExpectShape(*rig, 2, 10, {15, -40, 0}, {0, 0, 0});
@@ -170,11 +168,11 @@ TEST_F(ChasingCamera, AnimatedChangeFollowsTheCurveAndEndsOnTheSet) {
   const Curve argumentCurve = Curve::EaseInOut(0, 0, 1, 1);
   struct Case {
     const char* what;
-    float animTime;          // argument
-    const Curve* curve;      // argument
+    float animTime;      // argument
+    const Curve* curve;  // argument
     bool unitHasCurve;
-    float duration;          // what the blend should take
-    float (*k)(float);       // the blend factor at t / duration
+    float duration;     // what the blend should take
+    float (*k)(float);  // the blend factor at t / duration
   };
   const Case cases[] = {
       {"own time and curve", 0, nullptr, true, 2,

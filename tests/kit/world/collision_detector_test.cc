@@ -45,12 +45,11 @@ class Detector : public WorldTest {
 };
 
 TEST_F(Detector, BoxReportsEveryColliderOnItsLayersEachFrame) {
-  CollisionDetector* probe =
-      MakeProbe(CollisionDetectorShape::Box, {2, 2, 2}, 0, Mask({kPlayer}));
+  CollisionDetector* probe = MakeProbe(CollisionDetectorShape::Box, {2, 2, 2}, 0, Mask({kPlayer}));
   Box("Player", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, kPlayer);
   Ball("Coin", {0, 0.8f, 0}, 0.1f, kPlayer);
-  Box("Wall", {0, 0, 0}, {1, 1, 1}, kWall);              // inside, but not on the mask
-  Box("Far", {3, 0, 0}, {0.5f, 0.5f, 0.5f}, kPlayer);    // on the mask, but outside
+  Box("Wall", {0, 0, 0}, {1, 1, 1}, kWall);            // inside, but not on the mask
+  Box("Far", {3, 0, 0}, {0.5f, 0.5f, 0.5f}, kPlayer);  // on the mask, but outside
   for (int frame = 0; frame < 3; ++frame) {
     EXPECT_THAT(Frame(), UnorderedElementsAre("Player", "Coin")) << frame;
     EXPECT_EQ(nothing, 0);
@@ -70,8 +69,7 @@ TEST_F(Detector, BoxReportsEveryColliderOnItsLayersEachFrame) {
 }
 
 TEST_F(Detector, NothingInsideRaisesOneNothingEventEveryFrame) {
-  CollisionDetector* probe =
-      MakeProbe(CollisionDetectorShape::Sphere, {}, 1, Mask({kPlayer}));
+  CollisionDetector* probe = MakeProbe(CollisionDetectorShape::Sphere, {}, 1, Mask({kPlayer}));
   Box("Wall", {0, 0, 0}, {1, 1, 1}, kWall);
   for (int frame = 0; frame < 3; ++frame) {
     EXPECT_THAT(Frame(), ElementsAre());
@@ -82,8 +80,7 @@ TEST_F(Detector, NothingInsideRaisesOneNothingEventEveryFrame) {
 }
 
 TEST_F(Detector, AColliderLeavingTurnsTheReportsIntoNothingEvents) {
-  CollisionDetector* probe =
-      MakeProbe(CollisionDetectorShape::Box, {1, 1, 1}, 0, Mask({kPlayer}));
+  CollisionDetector* probe = MakeProbe(CollisionDetectorShape::Box, {1, 1, 1}, 0, Mask({kPlayer}));
   BoxCollider* player = Box("Player", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, kPlayer);
   EXPECT_THAT(Frame(), ElementsAre("Player"));
   EXPECT_TRUE(probe->detectPlayer);
@@ -104,9 +101,9 @@ TEST_F(Detector, AColliderLeavingTurnsTheReportsIntoNothingEvents) {
 }
 
 TEST_F(Detector, TheBufferCapsTheReportsAndIsSizedOnceWhenCreated) {
-  CollisionDetector* probe =
-      MakeProbe(CollisionDetectorShape::Box, {4, 4, 4}, 0, Mask({kPlayer}));
-  for (int i = 0; i < 6; ++i) Ball("Coin" + std::to_string(i), {-1.5f + i * 0.6f, 0, 0}, 0.1f, kPlayer);
+  CollisionDetector* probe = MakeProbe(CollisionDetectorShape::Box, {4, 4, 4}, 0, Mask({kPlayer}));
+  for (int i = 0; i < 6; ++i)
+    Ball("Coin" + std::to_string(i), {-1.5f + i * 0.6f, 0, 0}, 0.1f, kPlayer);
   probe->resultLength = 10;
   std::vector<std::string> names = Frame();
   EXPECT_EQ(names.size(), 5u);
@@ -133,15 +130,64 @@ TEST_F(Detector, TheProbeShapeFollowsTheEntitysScaleAndRotation) {
   };
   const Case cases[] = {
       // A sphere takes the world scale on x as the scale of its radius, in every direction.
-      {"sphere scaled on x, coin along y", CollisionDetectorShape::Sphere, {}, 1, {2, 1, 1}, {}, {0, 1.7f, 0}, true},
-      {"sphere scaled on x, coin beyond", CollisionDetectorShape::Sphere, {}, 1, {2, 1, 1}, {}, {0, 2.3f, 0}, false},
-      {"sphere unscaled", CollisionDetectorShape::Sphere, {}, 1, {1, 1, 1}, {}, {0, 1.7f, 0}, false},
+      {"sphere scaled on x, coin along y",
+       CollisionDetectorShape::Sphere,
+       {},
+       1,
+       {2, 1, 1},
+       {},
+       {0, 1.7f, 0},
+       true},
+      {"sphere scaled on x, coin beyond",
+       CollisionDetectorShape::Sphere,
+       {},
+       1,
+       {2, 1, 1},
+       {},
+       {0, 2.3f, 0},
+       false},
+      {"sphere unscaled",
+       CollisionDetectorShape::Sphere,
+       {},
+       1,
+       {1, 1, 1},
+       {},
+       {0, 1.7f, 0},
+       false},
       // A long thin box turned a quarter about z lies along y.
-      {"turned box along y", CollisionDetectorShape::Box, {4, 0.5f, 0.5f}, 0, {1, 1, 1}, {0, 0, 90}, {0, 1.5f, 0}, true},
-      {"turned box along x", CollisionDetectorShape::Box, {4, 0.5f, 0.5f}, 0, {1, 1, 1}, {0, 0, 90}, {1.5f, 0, 0}, false},
+      {"turned box along y",
+       CollisionDetectorShape::Box,
+       {4, 0.5f, 0.5f},
+       0,
+       {1, 1, 1},
+       {0, 0, 90},
+       {0, 1.5f, 0},
+       true},
+      {"turned box along x",
+       CollisionDetectorShape::Box,
+       {4, 0.5f, 0.5f},
+       0,
+       {1, 1, 1},
+       {0, 0, 90},
+       {1.5f, 0, 0},
+       false},
       {"box scaled", CollisionDetectorShape::Box, {1, 1, 1}, 0, {3, 1, 1}, {}, {1.2f, 0, 0}, true},
-      {"box mirrored", CollisionDetectorShape::Box, {1, 1, 1}, 0, {-3, 1, 1}, {}, {1.2f, 0, 0}, true},
-      {"unknown shape", static_cast<CollisionDetectorShape>(2), {4, 4, 4}, 4, {1, 1, 1}, {}, {0, 0, 0}, false},
+      {"box mirrored",
+       CollisionDetectorShape::Box,
+       {1, 1, 1},
+       0,
+       {-3, 1, 1},
+       {},
+       {1.2f, 0, 0},
+       true},
+      {"unknown shape",
+       static_cast<CollisionDetectorShape>(2),
+       {4, 4, 4},
+       4,
+       {1, 1, 1},
+       {},
+       {0, 0, 0},
+       false},
   };
   for (const Case& c : cases) {
     CollisionDetector* probe = MakeProbe(c.shape, c.size, c.radius, Mask({kPlayer}));
@@ -200,9 +246,9 @@ TEST_F(PointTests, CheckInsideDetectorIsAxisAlignedAndIgnoresRotation) {
   };
   const Case cases[] = {
       {{10, 1, 0}, true, true, true, true},
-      {{12, 3, 3}, true, true, true, true},        // a corner, on three faces
+      {{12, 3, 3}, true, true, true, true},  // a corner, on three faces
       {{12.01f, 1, 0}, true, true, true, false},
-      {{12.01f, 1, 0}, false, true, true, true},   // x not tested
+      {{12.01f, 1, 0}, false, true, true, true},  // x not tested
       {{10, -1.01f, 0}, true, true, true, false},
       {{10, 1, -3.01f}, true, true, true, false},
       {{10, 1, -3.01f}, true, true, false, true},
@@ -223,10 +269,10 @@ TEST_F(PointTests, PointInOwnBoxHonoursRotationAndScale) {
   };
   const Case cases[] = {
       {{10, 1, 0}, true, true, true, true},
-      {{13, 1, 0}, true, true, true, true},      // on the local z face
+      {{13, 1, 0}, true, true, true, true},  // on the local z face
       {{13.01f, 1, 0}, true, true, true, false},
       {{13.01f, 1, 0}, true, true, false, true},  // local z not tested
-      {{10, 1, 2}, true, true, true, true},      // on the local x face
+      {{10, 1, 2}, true, true, true, true},       // on the local x face
       {{10, 1, 2.01f}, true, true, true, false},
       {{12, 1, 0}, true, true, true, true},
       {{10, 3.01f, 0}, true, true, true, false},
@@ -250,8 +296,8 @@ TEST_F(PointTests, PointInABoxColliderIsStrictlyInside) {
     bool inside;
   };
   const Case cases[] = {
-      {{0, 2, 5}, true},      {{0, 3.9f, 5}, true},  {{0, 4, 5}, false},   // the top face
-      {{0.99f, 1, 5}, true},  {{1, 1, 5}, false},    {{0, 0, 5}, false},   // side and bottom
+      {{0, 2, 5}, true},     {{0, 3.9f, 5}, true}, {{0, 4, 5}, false},  // the top face
+      {{0.99f, 1, 5}, true}, {{1, 1, 5}, false},   {{0, 0, 5}, false},  // side and bottom
       {{0, 2, 6.5f}, false},
   };
   for (const Case& c : cases)
