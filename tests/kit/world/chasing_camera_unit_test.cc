@@ -85,6 +85,19 @@ TEST_F(ChasingCamera, CreationAppliesTheFirstSetAndTheLatePhaseShapesTheRig) {
   ExpectNear(rig->CamTrans()->GetPosition(), expected);
 }
 
+TEST_F(ChasingCamera, ARigWithoutItsChildrenSaysSoAndStillFollows) {
+  LogCapture log;
+  Entity* player = Place("Player", {3, 0, 0});
+  Entity* bare = Entity::Create("Bare");
+  bare->SetActive(false);
+  auto* rig = bare->AddComponent<ChasingCameraUnit>();
+  rig->target.Reset(&player->GetTransform());
+  bare->SetActive(true);
+  EXPECT_TRUE(log.Contains("needs a pivot child", LogLevel::Warning));
+  rt->Step();
+  EXPECT_EQ(bare->GetTransform().GetPosition(), Vec3(3, 0, 0));
+}
+
 TEST_F(ChasingCamera, FollowsTheTargetOnTheChosenAxesOnly) {
   struct Case {
     ::ChaseAxis axes;
