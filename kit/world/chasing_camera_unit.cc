@@ -201,17 +201,16 @@ void ChasingCameraUnit::ChaseTargetWithAnim(engine::Transform* newTarget, float 
     return;
   }
   TaskExtensions::SafeStartTask(*this, chaseTargetRoutine,
-                                ChaseTargetRoutine(engine::Ref<engine::Transform>(newTarget),
-                                                   ChooseTime(time), ChooseCurve(curve)));
+                                ChaseTargetRoutine(ChooseTime(time), ChooseCurve(curve)));
 }
 
-engine::Routine ChasingCameraUnit::ChaseTargetRoutine(engine::Ref<engine::Transform> chased,
-                                                      float duration, engine::Curve curve) {
+// The offset is taken against whatever the unit follows now, as the follow step adds it to that.
+engine::Routine ChasingCameraUnit::ChaseTargetRoutine(float duration, engine::Curve curve) {
   const engine::Vec3 start = Trans().GetPosition();
   const engine::Time& time = GetRuntime().GetTime();
   float t = 0;
   while (t < duration) {
-    engine::Transform* followed = chased.Get();
+    engine::Transform* followed = target.Get();
     if (followed == nullptr) break;
     float k = Clamp01(Progress(curve, t / duration));
     engine::Vec3 targetPos = followed->GetPosition();

@@ -110,8 +110,7 @@ class ChasingCameraUnit : public engine::Component {
 
   engine::Routine ChangeValueRoutine(ChasingCameraUnitValueInfo valueInfo, float duration,
                                      engine::Curve curve);
-  engine::Routine ChaseTargetRoutine(engine::Ref<engine::Transform> chased, float duration,
-                                     engine::Curve curve);
+  engine::Routine ChaseTargetRoutine(float duration, engine::Curve curve);
   engine::Routine ShakeRoutine(float maxTime, float radius, bool useRealtime);
 
   engine::Ref<engine::Transform> trans;

@@ -257,6 +257,26 @@ TEST_F(ChasingCamera, GlidesOntoANewTargetThenFollowsIt) {
   EXPECT_EQ(rig->GetTransform().GetPosition(), Vec3(21, 1, 0));
 }
 
+TEST_F(ChasingCamera, ANewGlideStartsFromWhereTheRunningOneHasGot) {
+  Entity* first = Place("First", {10, 0, 0});
+  Entity* second = Place("Second", {5, 0, 10});
+  ChasingCameraUnit* rig = MakeRig(TwoSets(), {0, 0, 0});
+  rt->Step();
+  rig->ChaseTargetWithAnim(&first->GetTransform(), 1);
+  rt->Run(5);
+  ExpectNear(rig->GetTransform().GetPosition(), {5, 0, 0}, 1e-3f);
+  rig->ChaseTargetWithAnim(&second->GetTransform(), 1);
+  rt->Run(5);
+  ExpectNear(rig->GetTransform().GetPosition(), {5, 0, 5}, 1e-3f);
+  rt->Run(6);
+  EXPECT_EQ(rig->GetTransform().GetPosition(), Vec3(5, 0, 10));
+  // No target: the unit stays where it is.
+  rig->ChaseTargetWithAnim(nullptr);
+  second->GetTransform().SetPosition({0, 0, 0});
+  rt->Step();
+  EXPECT_EQ(rig->GetTransform().GetPosition(), Vec3(5, 0, 10));
+}
+
 TEST_F(ChasingCamera, AGlideBrokenOffByDeactivationLeavesNoOffset) {
   Entity* player = Place("Player", {10, 0, 0});
   ChasingCameraUnit* rig = MakeRig(TwoSets(), {0, 0, 0});
