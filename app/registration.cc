@@ -5,6 +5,7 @@
 #include "input/register.h"
 #include "kit/animation/register.h"
 #include "kit/services/register.h"
+#include "kit/world/register.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "spine/register.h"
@@ -16,6 +17,7 @@ void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
   RegisterKitComponents(types);
   RegisterAnimationComponents(types, runtime.Methods());
+  RegisterKitWorld(runtime);
   RegisterFrameworkComponents(types);
   RegisterInputComponents(types);
   RegisterInputMethods(runtime.Methods());
