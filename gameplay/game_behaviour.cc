@@ -26,6 +26,9 @@ void SendProgression(engine::ProgressionStatus status, const std::string& name) 
 }  // namespace
 
 void GameBehaviour::NextStage() {
+  // NEXT on the success view moves on at once: the win's queued steps would otherwise
+  // fade out and leave the stage that follows.
+  InterfaceEventListener::CancelSuccess();
   InterfaceEventListener::Success(false);
   auto& settings = engine::Runtime::Current().Settings();
   int buildIndex = static_cast<int>(SceneLevel::Tutorial);

@@ -281,9 +281,13 @@ void PlayerController::Shoot() {
     auto* material = struckEntity != nullptr
                          ? struckEntity->GetComponentInParent<BulletMaterialBehaviour>()
                          : nullptr;
-    if (material != nullptr && material->sample)
-      EffectBase::ON(hit.point, material->sample.Get());
-    else
+    if (material != nullptr && material->sample) {
+      engine::Transform* copy = EffectBase::ON(hit.point, material->sample.Get());
+      // A sample kept in the scene is kept inactive so it does not go off where it stands;
+      // its copy at the hit must show (and so reach its own removal).
+      if (copy != nullptr && !copy->GetEntity().IsActiveSelf())
+        LibraryBase::Active(&copy->GetEntity());
+    } else
       EffectBase::ON(hit.point, "Impact");
     MissFeedback();
   } else {

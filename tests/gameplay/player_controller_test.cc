@@ -20,11 +20,13 @@
 #include "framework/register_services.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/bullet_material_behaviour.h"
+#include "gameplay/destroy_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/scene_utility_register.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/text_behaviour.h"
 #include "input/register.h"
@@ -78,6 +80,7 @@ class PlayerTest : public test::RuntimeTest {
     RegisterTargetComponents(types);
     RegisterInterfaceComponents(types);
     RegisterPlayerComponents(types);
+    RegisterSceneUtilityComponents(types);
     for (const char* path : {"Sounds/Death", "Sounds/Fail", "Sounds/Sniper Reload"})
       rt->GetResources().RegisterBuiltin(path, AudioClip::Silence(path, 0.1f));
 
@@ -151,11 +154,13 @@ class PlayerTest : public test::RuntimeTest {
     return human;
   }
 
-  // A wall across the view at z = 20; its parent names the impact effect.
+  // A wall across the view at z = 20; its parent names the impact effect, an inactive
+  // in-scene sample that removes itself a second after it shows.
   void MakeWall() {
     Entity* scenery = Entity::Create("Scenery");
     Entity* spark = Child(scenery, "Spark");
     spark->SetActive(false);
+    spark->AddComponent<DestroyBehaviour>()->delay = 1;
     scenery->AddComponent<BulletMaterialBehaviour>()->sample = spark;
     Entity* wall = Child(scenery, "Wall");
     wall->SetLayer(LAYER::FIELD);
@@ -368,10 +373,17 @@ TEST_F(PlayerTest, WallHitSpawnsTheParentsImpactAndVibratesWhenAllowed) {
     Shoot();
     EXPECT_EQ(Count("Spark(Clone)"), 1);
     EXPECT_EQ(Count("Impact(Clone)"), 0);
+    Entity* spark = nullptr;
+    for (auto& e : rt->Scenes().GetActiveScene().GetRootEntities())
+      if (e->GetName() == "Spark(Clone)") spark = e;
+    ASSERT_NE(spark, nullptr);
+    EXPECT_TRUE(spark->IsActiveInHierarchy()) << "the copy of an inactive sample shows";
     EXPECT_TRUE(Shown(listener->m_hint));
     EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
     EXPECT_EQ(Vibrations(), vibrate ? 1 : 0);
     EXPECT_TRUE(Progressions().empty()) << "only a shot that hits nothing reports a Fail";
+    StepFor(1.1f);
+    EXPECT_EQ(Count("Spark(Clone)"), 0) << "the copy removes itself";
   }
 }
 

@@ -64,8 +64,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 3;
-  o.screenshotAt = {0.5, 1.1, 2.2};
+  o.maxSeconds = 9.5;
+  o.screenshotAt = {0.5, 1.1, 8.5, 9.0};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -74,7 +74,7 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
   ASSERT_EQ(status, 0);
 
-  // The tutorial's target stands in the middle of the view.
+  // The tutorial's middle target stands in the middle of the view.
   Frame start = Load(dir / "frame-0.5.png");
   EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
@@ -84,9 +84,10 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
-  // After the kill: the yellow alert and the white "STAGE CLEAR" title.
-  Frame after = Load(dir / "frame-2.2.png");
-  EXPECT_GT(after.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
+  // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
+  Frame kill = Load(dir / "frame-8.5.png");
+  EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
+  Frame after = Load(dir / "frame-9.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }
