@@ -63,14 +63,20 @@ void GameBehaviour::funcNextStage(const engine::Value&, const engine::Value&) {
 
 void GameBehaviour::StageRestart() {
   InterfaceEventListener::Failed(false);
-  LibraryBase::UnloadScene(
-      LibraryBase::GetScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage)),
-      engine::Callback::Of<&GameBehaviour::funcStageRestart>(this));
+  const engine::Scene stage =
+      LibraryBase::GetScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage));
+  if (!stage.IsLoaded()) return;
+  LibraryBase::UnloadScene(stage, engine::Callback::Of<&GameBehaviour::funcStageRestart>(this));
+  // Asked for in the same frame, the fresh copy arrives in the frame the old one goes, so no
+  // frame is drawn without the stage.
+  funcStageRestart({}, {});
 }
 
 void GameBehaviour::funcStageRestart(const engine::Value&, const engine::Value&) {
-  LibraryBase::LoadScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage),
-                         engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
+  const int buildIndex = GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage);
+  // Already loading (or loaded) since the restart: a second copy must not follow.
+  if (LibraryBase::GetScene(buildIndex).IsValid()) return;
+  LibraryBase::LoadScene(buildIndex, engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
 }
 
 void GameBehaviour::funcStageLoadEnd(const engine::Value& wParam, const engine::Value&) {

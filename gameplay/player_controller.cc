@@ -199,6 +199,7 @@ bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
     if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.min, kZoomInTime);
   }
   touch->Set(this, point);
+  MessageQueue::Cancel(engine::Callback::Of<&PlayerController::funcShowGun>(this));
   PlayerBehaviour::Inactive();
 
   const bool tutorial = GameBehaviour::IsTutorial();
@@ -320,7 +321,13 @@ void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&
     if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.max, kReadyPoseTime);
   }
   MessageQueue::ON(engine::Callback::Of<&PlayerController::funcClearCheck>(this), kReadyPoseTime);
-  PlayerBehaviour::Active();
+  // The gun stands beside the camera, not in front of it: shown while the view is still zoomed
+  // in, its magnified parts would sweep across the screen's lower edges.
+  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  if (lens != nullptr && lens->GetFieldOfView() < rangeZoom.max - 0.01f)
+    MessageQueue::ON(engine::Callback::Of<&PlayerController::funcShowGun>(this), kReadyPoseTime);
+  else
+    PlayerBehaviour::Active();
   PlayerBehaviour::Reload();
   if (engine::Entity* raw = RawCameraEntity(camera)) {
     if (auto* rotation = raw->GetComponent<RotationBehaviour>())
@@ -334,6 +341,10 @@ void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&
     if (VibrateBehaviour* shake = camera->Vibrate()) shake->OFF();
   }
   if (IsEnabled()) SetEnabled(false);
+}
+
+void PlayerController::funcShowGun(const engine::Value&, const engine::Value&) {
+  PlayerBehaviour::Active();
 }
 
 void PlayerController::funcClearCheck(const engine::Value&, const engine::Value&) {

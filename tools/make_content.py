@@ -383,17 +383,18 @@ def effect_template(name, material, burst, lifetime, speed, size, seconds):
 
 
 def screen_fade_template():
-    # Fades to black and back over the stage change (the next stage loads at 2.85 s, the fade
-    # starts at 2 s), then removes itself. Never blocks a touch.
+    # Black at the stage change only: the fade starts 2 s after the win, the next stage loads at
+    # 2.85 s (0.85 s into the fade) and shows at once as the black lifts. While it is up, the
+    # fade takes every touch, so the scope is not raised over a dark screen.
     return ui("ScreenFade", stretch(), [
         comp("ScreenFadeBehaviour"),
-        comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=False),
+        comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=True),
         comp("Animator", defaultState="Fade", states=[{
             "name": "Fade", "loop": False, "tracks": [
                 {"path": "", "property": "field", "component": "CanvasGroup", "field": "alpha",
-                 "x": [[0, 0], [0.8, 1], [1.3, 1], [2.0, 0]]}]}]),
-        comp("DestroyBehaviour", delay=2.1),
-    ], [ui("Black", stretch(), [image(color=[0, 0, 0, 1])])])
+                 "x": [[0, 0], [0.75, 1], [0.9, 1], [1.2, 0]]}]}]),
+        comp("DestroyBehaviour", delay=1.2),
+    ], [ui("Black", stretch(), [image(color=[0, 0, 0, 1], raycast=True)])])
 
 
 def settings_template():

@@ -39,6 +39,7 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"
+#include "platform/ui/canvas_group.h"
 #include "spine/framework.h"
 
 namespace longshot {
@@ -136,7 +137,8 @@ class PlayTest : public ::testing::Test {
     int n = 0;
     for (engine::Renderer* r : human.GetEntity().GetComponentsInChildren<engine::Renderer>(true))
       for (const engine::Ref<engine::Material>& m : r->GetSharedMaterials())
-        if (m != nullptr && m->GetShader() != nullptr && m->GetShader()->GetName() == kOutlineShader)
+        if (m != nullptr && m->GetShader() != nullptr &&
+            m->GetShader()->GetName() == kOutlineShader)
           ++n;
     return n;
   }
@@ -154,11 +156,12 @@ class PlayTest : public ::testing::Test {
     return out;
   }
 
-  bool FadeShown() {
+  ScreenFadeBehaviour* Fade() {
     for (engine::Entity* root : rt->Scenes().GetSceneByBuildIndex(1).GetRootEntities())
-      if (root->GetComponentInChildren<ScreenFadeBehaviour>(true) != nullptr) return true;
-    return false;
+      if (auto* fade = root->GetComponentInChildren<ScreenFadeBehaviour>(true)) return fade;
+    return nullptr;
   }
+  bool FadeShown() { return Fade() != nullptr; }
 
   // Steps the bot's play until `done` answers true or the game time runs out.
   bool PlayUntil(const BotPlan& plan, uint64_t seed, double seconds,
@@ -198,8 +201,8 @@ TEST_F(PlayTest, ShotsIntoScenerySparkAndIntoTheGroundShowTheImpact) {
     auto shown = Effects(c.effect);
     ASSERT_EQ(shown.size(), 1u) << c.path;
     EXPECT_TRUE(shown[0]->IsActiveInHierarchy()) << c.path << ": the effect shows";
-    EXPECT_TRUE(Effects(c.effect == std::string("Spark(Clone)") ? "Impact(Clone)" : "Spark(Clone)")
-                    .empty())
+    EXPECT_TRUE(
+        Effects(c.effect == std::string("Spark(Clone)") ? "Impact(Clone)" : "Spark(Clone)").empty())
         << c.path;
     Seconds(1.2);
     EXPECT_TRUE(Effects(c.effect).empty()) << c.path << ": the effect removes itself";
@@ -247,8 +250,7 @@ TEST_F(PlayTest, AHintedTargetShowsNoOutlineOnceDead) {
   EXPECT_EQ(OutlinedSlots(*target), 0) << "a dead target shows no outline";
   EXPECT_FALSE(target->IsHint());
   for (engine::Renderer* r : target->GetEntity().GetComponentsInChildren<engine::Renderer>(true))
-    EXPECT_EQ(r->GetEntity().GetComponent<MaterialProperty>(), nullptr)
-        << r->GetEntity().GetPath();
+    EXPECT_EQ(r->GetEntity().GetComponent<MaterialProperty>(), nullptr) << r->GetEntity().GetPath();
   EXPECT_EQ(ShownEnemyIcons(), 1);
 }
 
@@ -302,11 +304,40 @@ TEST_F(PlayTest, TheBotReachesHintSettingsAndNextThroughTheMouse) {
 
   // Stage 2 won as well: its own success view and fade show.
   bool success = false;
-  ASSERT_TRUE(PlayUntil(plan, 5, 240, [&] {
-    success = success || InterfaceEventListener::IsSuccess();
-    return success && FadeShown();
-  }) || success);
+  ASSERT_TRUE(PlayUntil(plan, 5, 240,
+                        [&] {
+                          success = success || InterfaceEventListener::IsSuccess();
+                          return success && FadeShown();
+                        }) ||
+              success);
   EXPECT_TRUE(success);
+}
+
+// After a win the screen goes black only over the stage change: the next stage shows within a
+// moment of its start, and no press raises the scope while the fade is over the screen.
+TEST_F(PlayTest, TheNextStageOpensWithoutADarkWaitAndNoScopeUnderTheFade) {
+  Boot(0);
+  ASSERT_TRUE(PlayUntil(*ParseBotPlan("perfect"), 7, 120, [&] {
+    return !Progressions().empty() && Progressions().back() == "Start Stage 2";
+  }));
+  int darkFrames = 0, fadeFrames = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    if (ScreenFadeBehaviour* fade = Fade()) {
+      ++fadeFrames;
+      auto* group = fade->GetEntity().GetComponent<engine::CanvasGroup>();
+      ASSERT_NE(group, nullptr);
+      darkFrames += group->GetAlpha() > 0.5f ? 1 : 0;
+      EXPECT_NE(PlayerController::This->Pick({270, 480}), nullptr)
+          << "frame " << frame << ": the fade takes the touch";
+      tagTouch* touch = TouchInterface::GetTouch(0);
+      EXPECT_FALSE(touch != nullptr && touch->Is(PlayerController::This.Get()))
+          << "frame " << frame << ": the scope went up under the fade";
+    }
+    rt->Step();
+  }
+  EXPECT_LE(darkFrames, 12) << "at most a fifth of a second of black after the stage start";
+  EXPECT_LE(fadeFrames, 40);
+  EXPECT_FALSE(FadeShown());
 }
 
 // Missing every shot loses the stage; the restart tapped through the mouse gives the

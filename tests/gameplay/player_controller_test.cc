@@ -288,9 +288,10 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_EQ(ShownBullets(), 0);
   EXPECT_FALSE(UserInterface::active) << "buttons wait for the ready pose";
   EXPECT_FALSE(Shown(listener->m_scope));
-  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
+  EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "the gun waits for the wide view";
 
   StepFor(0.6f);
+  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
   EXPECT_TRUE(UserInterface::active);
   EXPECT_TRUE(InterfaceEventListener::IsSuccess()) << "the win test comes first";
   EXPECT_FALSE(InterfaceEventListener::IsFailed());
@@ -300,6 +301,29 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Sniper Reload"));
   EXPECT_FALSE(listener->m_alert->GetEntity().IsActiveInHierarchy())
       << "the alert goes 2 s after the shot";
+}
+
+// The gun stands beside the camera: while the view zooms back out it stays hidden (else its
+// magnified parts sweep across the lower edges), and shows once the view is wide again. A
+// press in the meantime raises the scope with the gun still away.
+TEST_F(PlayerTest, TheGunReturnsOnceTheViewHasZoomedOut) {
+  Camera* lens = raw->GetEntity().GetComponent<Camera>();
+  MakeTarget({8, 0, 10});
+  Shoot();
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "at field of view " << lens->GetFieldOfView();
+    rt->Step();
+  }
+  StepFor(0.1f);
+  EXPECT_FLOAT_EQ(lens->GetFieldOfView(), 60);
+  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
+
+  Shoot();
+  StepFor(0.2f);
+  UserInterface::active = true;
+  ASSERT_TRUE(Press(Centre()));
+  StepFor(0.6f);
+  EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "the scope is up again";
 }
 
 TEST_F(PlayerTest, ShotIntoTheSkyCostsABulletAndReportsAFail) {
