@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "camera/camera_behaviour.h"
+#include "camera/canvas_behaviour.h"
 #include "camera/field_of_view_behaviour.h"
 #include "camera/register.h"
 #include "camera/rotation_behaviour.h"
@@ -42,6 +43,9 @@
 #include "platform/render/register.h"
 #include "platform/scene/resources.h"
 #include "platform/sdk/analytics.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/image.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
 #include "spine/play_behaviour.h"
@@ -154,6 +158,23 @@ class PlayerTest : public test::RuntimeTest {
     return human;
   }
 
+  // The interface canvas with an image over the middle of the screen, as a button would be.
+  static void MakeButtonUnderTheCentre() {
+    Entity* canvas = Entity::Create("Canvas", /*rect=*/true);
+    canvas->SetActive(false);
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+    auto* behaviour = canvas->AddComponent<CanvasBehaviour>();
+    Entity* button = Entity::Create("Button", &canvas->GetTransform(), /*rect=*/true);
+    RectTransform& r = *button->GetRectTransform();
+    r.SetAnchorMin({0.5f, 0.5f});
+    r.SetAnchorMax({0.5f, 0.5f});
+    r.SetSizeDelta({100, 100});
+    button->AddComponent<Image>();
+    canvas->SetActive(true);
+    PlayBehaviourBase::This->uiCanvas = behaviour;
+  }
+
   // A wall across the view at z = 20; its parent names the impact effect, an inactive
   // in-scene sample that removes itself a second after it shows.
   void MakeWall() {
@@ -257,6 +278,12 @@ TEST_F(PlayerTest, PressIsRefusedWhenAnyConditionFails) {
        [this](HumanBehaviour*) { listener->m_SuccessView->SetActive(true); }},
       {"failure view showing",
        [this](HumanBehaviour*) { listener->m_FailedView->SetActive(true); }},
+      {"a button under the finger",
+       [this](HumanBehaviour*) {
+         MakeButtonUnderTheCentre();
+         EXPECT_NE(controller->Pick(Centre()), nullptr);
+         EXPECT_EQ(controller->Pick({20, 20}), nullptr) << "only where the button is";
+       }},
   };
   for (const Case& c : cases) {
     TearDown();
