@@ -74,12 +74,14 @@ void GradientBackground::OnCreate() {
   engine::Ref<engine::Material> material = vertexColorOnly;
   if (material.Get() == nullptr) {
     if (auto shader = engine::Shader::Find(GetRuntime(), "Unlit/VertexColor")) {
-      engine::Log::Warning("GradientBackground: no vertexColorOnly material; using an unlit "
-                           "vertex-colour one");
+      engine::Log::Warning(
+          "GradientBackground: no vertexColorOnly material; using an unlit "
+          "vertex-colour one");
       fallbackMaterial_ = std::make_shared<engine::Material>(shader, "GradientVertexColor");
       material = engine::Ref<engine::Material>(fallbackMaterial_);
     } else {
-      engine::Log::Warning("GradientBackground: no vertexColorOnly material; the quad is not drawn");
+      engine::Log::Warning(
+          "GradientBackground: no vertexColorOnly material; the quad is not drawn");
     }
   }
   renderer->SetMaterial(material);

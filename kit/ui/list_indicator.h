@@ -31,9 +31,7 @@ class ListIndicator : public engine::Component {
 
   int ListNum() const { return listNum; }
   int SelectedIndex() const { return selectedIndex; }
-  const std::vector<engine::Ref<engine::Image>>& IndicatorImages() const {
-    return indicatorImages;
-  }
+  const std::vector<engine::Ref<engine::Image>>& IndicatorImages() const { return indicatorImages; }
 
   void OnCreate() override;
   void Fields(engine::FieldVisitor& visit) override;

@@ -58,7 +58,8 @@ void SettingsScreen::OnCreate() {
   };
   bind(BackButton, "BackButton", [](SettingsScreen& s) { s.OnClickBackButton(); });
   bind(SoundButton, "SoundButton", [](SettingsScreen& s) { s.OnClickSoundButton(); });
-  bind(FacebookButton, "FacebookButton", [](SettingsScreen&) { PublishManager::OpenFacebookPage(); });
+  bind(FacebookButton, "FacebookButton",
+       [](SettingsScreen&) { PublishManager::OpenFacebookPage(); });
   bind(InstagramButton, "InstagramButton",
        [](SettingsScreen&) { PublishManager::OpenInstagramPage(); });
   bind(TwitterButton, "TwitterButton", [](SettingsScreen&) { PublishManager::OpenTwitterPage(); });
