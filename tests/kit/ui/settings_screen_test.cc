@@ -168,7 +168,8 @@ TEST(SettingsButtonTest, InitSetsIconLabelAndColoursAndAddsTheClickToEarlierList
   auto icon = engine::Sprite::Create(engine::Texture2D::Create(1, 1), {0, 0, 1, 1});
   auto other = engine::Sprite::Create(engine::Texture2D::Create(1, 1), {0, 0, 1, 1});
   const engine::Color iconColor{1, 0, 0, 1}, textColor{0, 0, 1, 0.5f};
-  item->Init("Sound", icon.get(), [&] { calls.push_back("init"); }, iconColor, textColor);
+  item->Init(
+      "Sound", icon.get(), [&] { calls.push_back("init"); }, iconColor, textColor);
   EXPECT_EQ(item->iconImage->GetSprite(), icon.get());
   EXPECT_EQ(item->iconImage->GetColor(), iconColor);
   EXPECT_EQ(item->nameText->GetText(), "Sound");
@@ -199,10 +200,10 @@ TEST_F(SettingsScreenLinksTest, ThePageButtonsOpenTheSocialPagesOrTheCaution) {
   screen->FacebookButton->onClick.Invoke();
   screen->InstagramButton->onClick.Invoke();
   screen->TwitterButton->onClick.Invoke();
-  EXPECT_EQ(Device().OpenedUrls(), (std::vector<std::string>{
-                                       "https://www.facebook.com/longshotgames",
-                                       "https://www.instagram.com/longshotgames",
-                                       "https://twitter.com/longshotgames"}));
+  EXPECT_EQ(Device().OpenedUrls(),
+            (std::vector<std::string>{"https://www.facebook.com/longshotgames",
+                                      "https://www.instagram.com/longshotgames",
+                                      "https://twitter.com/longshotgames"}));
   EXPECT_TRUE(e->IsActiveSelf());
   Device().SetInternetReachability(engine::NetworkReachability::NotReachable);
   screen->TwitterButton->onClick.Invoke();
