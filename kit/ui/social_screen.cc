@@ -60,10 +60,14 @@ void SocialScreen::OnDestroy() {
 
 void SocialScreen::Show() {
   GetEntity().SetActive(true);
-  if (engine::Image* image = characterImage.Get()) {
-    SpriteAtlasManager* atlas = SpriteAtlasManager::Instance.Get();
-    preview_ = atlas != nullptr ? atlas->GetSharkPreview(characterId) : nullptr;
-    image->SetSprite(preview_.get());
+  engine::Image* image = characterImage.Get();
+  SpriteAtlasManager* atlas = SpriteAtlasManager::Instance.Get();
+  // Without a preview (the atlas says which) the image keeps the template's picture.
+  if (image != nullptr && atlas != nullptr) {
+    if (auto preview = atlas->GetSharkPreview(characterId)) {
+      preview_ = std::move(preview);
+      image->SetSprite(preview_.get());
+    }
   }
   takeCharacter = false;
 }

@@ -176,6 +176,34 @@ TEST_F(SocialScreenTest, OnlyTheFirstScreenRegistersAndShowsTheCharacterPreview)
   EXPECT_EQ(shown->GetRect(), (engine::Rect{2, 0, 2, 2}));
   rt->Step();
   EXPECT_EQ(screen->characterImage->GetSprite(), shown);
+  // A character without a preview keeps the picture it has.
+  screen->characterId = 3;
+  screen->Show();
+  EXPECT_EQ(screen->characterImage->GetSprite(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the kit's root the screen runs the grant itself, so it is not lost.
+class SocialScreenAloneTest : public kit_test::KitRootTest {};
+
+TEST_F(SocialScreenAloneTest, WithoutTheKitRootTheScreenStillGrantsAndCloses) {
+  engine::Entity* e = engine::Entity::Create("Social", true);
+  e->SetActive(false);
+  auto* screen = e->AddComponent<SocialScreen>();
+  screen->facebookButton =
+      engine::Entity::Create("Facebook", &e->GetTransform(), true)->AddComponent<engine::Button>();
+  std::vector<bool> closed;
+  screen->CloseAction = [&](bool granted) { closed.push_back(granted); };
+  e->SetActive(true);
+  screen->Show();
+  screen->facebookButton->onClick.Invoke();
+  EXPECT_TRUE(AccessManager::Social());
+  rt->Run(21);
+  EXPECT_EQ(closed, std::vector<bool>{true});
+  EXPECT_FALSE(e->IsActiveSelf());
 }
 
 }  // namespace
