@@ -54,6 +54,9 @@ class PhysicsWorld : public Subsystem {
   // Pushes every collider's and body's transform (and changed settings) into the
   // world. Queries and steps do it themselves.
   void Sync();
+  // Brings one collider up to date for a query against it alone (the whole
+  // world when other records could move with it).
+  void SyncOne(Collider& collider);
   // Exactly one step of `dt` seconds, then the dynamic bodies' poses are written
   // to their transforms, parents before children.
   void Step(float dt);

@@ -194,13 +194,28 @@ void Canvas::OnDisable() {
 }
 
 // Settings of the canvas and its scaler re-place the rectangle themselves; what
-// is left to notice is a new screen size and a moved camera (any transform change).
+// is left to notice is a new screen, a rectangle moved by someone else, a moved
+// parent, and for a camera canvas a moved camera (any transform change).
 void Canvas::DriveIfStale() {
-  if (Transform::ChangeCount() == drivenChanges_ && screen_ && screen_->Version() == drivenScreen_)
+  RectTransform* rect = GetEntity().GetRectTransform();
+  if (rect == nullptr) return;
+  RenderMode mode = GetEffectiveRenderMode();
+  if (screen_ && screen_->Version() == drivenScreen_ && mode == drivenMode_ &&
+      rect->WorldStamp() == drivenStamp_ &&
+      (mode == RenderMode::ScreenSpaceOverlay || Transform::ChangeCount() == drivenChanges_))
     return;
   UpdateLayout();
   drivenChanges_ = Transform::ChangeCount();
   drivenScreen_ = screen_ ? screen_->Version() : 0;
+  drivenMode_ = mode;
+  drivenStamp_ = rect->WorldStamp();
+}
+
+void Canvas::RefreshLayout() {
+  if (auto* rect = GetEntity().GetRectTransform())
+    (void)rect->GetRect();  // its driver re-places it when stale
+  else
+    UpdateLayout();
 }
 
 void Canvas::Fields(FieldVisitor& visit) {

@@ -54,6 +54,9 @@ class Canvas : public Component {
   // Recomputes the scale factor and the rectangle of a root canvas from the
   // screen or camera as they are now. Nested and world-space canvases keep theirs.
   void UpdateLayout();
+  // UpdateLayout when something it reads changed since it last ran: the screen, the
+  // rectangle's own values or its ancestors' (and, for a camera canvas, any transform).
+  void RefreshLayout();
   // UpdateLayout on every root canvas of the world.
   static void ForceUpdateCanvases(Runtime& runtime);
 
@@ -78,11 +81,13 @@ class Canvas : public Component {
   void Fields(FieldVisitor& visit) override;
 
  private:
-  // Re-places the root rectangle when the screen, the scale or any transform
-  // changed since it was last placed.
+  // Re-places the root rectangle when the screen, the rectangle or what it hangs
+  // from changed since it was last placed (a camera canvas: any transform).
   void DriveIfStale();
   uint64_t drivenChanges_ = ~uint64_t{0};
+  uint64_t drivenStamp_ = ~uint64_t{0};
   unsigned drivenScreen_ = ~0u;
+  RenderMode drivenMode_ = RenderMode::WorldSpace;
   const Screen* screen_ = nullptr;
 
   friend class UiSystem;
