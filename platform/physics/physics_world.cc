@@ -535,6 +535,7 @@ struct PhysicsWorld::Impl {
   void SyncCollider(PhysicsColliderRecord& c, bool all);
   // Whether records came or went since the last sync.
   bool membershipChanged = true;
+  uint64_t placementReads = 0;
   void RebuildBodies();
   void SyncJoints();
 
@@ -763,6 +764,10 @@ void PhysicsWorld::SyncOne(Collider& collider) {
   w.SyncCollider(*c, false);
 }
 
+uint64_t PhysicsWorld::PlacementReads() const {
+  return impl_->placementReads;
+}
+
 // Bodies: settings, and where their entities stand now.
 void PhysicsWorld::Impl::SyncBodies(bool all) {
   for (auto& bp : bodies) {
@@ -788,6 +793,7 @@ void PhysicsWorld::Impl::SyncBodies(bool all) {
     }
     Transform& t = body.GetTransform();
     if (!all && t.WorldStamp() == b.stamp) continue;
+    ++placementReads;
     Vec3 p = t.GetPosition();
     Quat q = t.GetRotation();
     b.stamp = t.WorldStamp();
@@ -818,6 +824,7 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
     if (!all && t.WorldStamp() == c.stamp && c.attached && c.placed && col.isTrigger == c.trigger &&
         SameShape(col, c.type, c.desc))
       return;
+    ++placementReads;
     c.stamp = t.WorldStamp();
     PhysicsBodyRecord* owner = col.isTrigger ? nullptr : OwnerOf(e);
     ColliderShape desc = col.Shape();

@@ -107,6 +107,7 @@ void Canvas::UpdateLayout() {
   if (!IsRootCanvas()) return;
   RenderMode mode = GetEffectiveRenderMode();
   if (mode == RenderMode::WorldSpace) return;
+  ++layoutRuns_;
   RectTransform& rect = EnsureRect();
   float scale = GetScaleFactor();
   Rect pixels = GetPixelRect();

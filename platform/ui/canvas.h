@@ -57,6 +57,8 @@ class Canvas : public Component {
   // UpdateLayout when something it reads changed since it last ran: the screen, the
   // rectangle's own values or its ancestors' (and, for a camera canvas, any transform).
   void RefreshLayout();
+  // How many times the layout of this root canvas was computed, for tests and benchmarks.
+  uint64_t LayoutRuns() const { return layoutRuns_; }
   // UpdateLayout on every root canvas of the world.
   static void ForceUpdateCanvases(Runtime& runtime);
 
@@ -84,6 +86,7 @@ class Canvas : public Component {
   // Re-places the root rectangle when the screen, the rectangle or what it hangs
   // from changed since it was last placed (a camera canvas: any transform).
   void DriveIfStale();
+  uint64_t layoutRuns_ = 0;
   uint64_t drivenChanges_ = ~uint64_t{0};
   uint64_t drivenStamp_ = ~uint64_t{0};
   unsigned drivenScreen_ = ~0u;
