@@ -272,7 +272,7 @@ void RectTransform::SetLocalPosition(Vec3 p) {
 
 void RectTransform::SetLayoutDriver(std::function<void()> driver) {
   driver_ = std::move(driver);
-  MarkMoved();
+  Changed();
 }
 
 void RectTransform::SetOffsetMin(Vec2 v) {

@@ -397,7 +397,15 @@ struct PhysicsWorld::Impl {
     stack.reserve(256);
   }
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's own pools start far larger than a stage needs, and laying them out
+  // costs a start-up its pages; pairs beyond them come from the recycled blocks.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -529,12 +537,15 @@ struct PhysicsWorld::Impl {
   }
 
   // The four passes of a sync, in order. With `all`, every placement is read
-  // again; otherwise only those whose transform's world stamp moved.
-  void SyncBodies(bool all);
-  void SyncColliders(bool all);
+  // again; otherwise only those whose transform's world stamp moved, and none
+  // when `still` (no transform changed anywhere since the last sync).
+  void SyncBodies(bool all, bool still);
+  void SyncColliders(bool all, bool still);
   void SyncCollider(PhysicsColliderRecord& c, bool all);
-  // Whether records came or went since the last sync.
+  // Whether records came or went since the last sync, and the transform change
+  // count it saw.
   bool membershipChanged = true;
+  uint64_t syncedChanges = ~uint64_t{0};
   uint64_t placementReads = 0;
   void RebuildBodies();
   void SyncJoints();
@@ -744,10 +755,12 @@ void PhysicsWorld::Sync() {
   // world stamp stands where it was pushed last time: only settings are checked.
   Impl& w = *impl_;
   bool all = w.membershipChanged;
-  w.SyncBodies(all);
-  w.SyncColliders(all);
+  bool still = !all && Transform::ChangeCount() == w.syncedChanges;
+  w.SyncBodies(all, still);
+  w.SyncColliders(all, still);
   w.RebuildBodies();
   w.SyncJoints();
+  w.syncedChanges = Transform::ChangeCount();
   w.membershipChanged = false;
 }
 
@@ -769,7 +782,7 @@ uint64_t PhysicsWorld::PlacementReads() const {
 }
 
 // Bodies: settings, and where their entities stand now.
-void PhysicsWorld::Impl::SyncBodies(bool all) {
+void PhysicsWorld::Impl::SyncBodies(bool all, bool still) {
   for (auto& bp : bodies) {
     PhysicsBodyRecord& b = *bp;
     Rigidbody& body = *b.body;
@@ -791,6 +804,7 @@ void PhysicsWorld::Impl::SyncBodies(bool all) {
       b.dampingStep = lastStep;
       rb.setDamping(MapDamping(body.drag, lastStep), MapDamping(body.angularDrag, lastStep));
     }
+    if (still) continue;
     Transform& t = body.GetTransform();
     if (!all && t.WorldStamp() == b.stamp) continue;
     ++placementReads;
@@ -812,8 +826,15 @@ void PhysicsWorld::Impl::SyncBodies(bool all) {
 }
 
 // Colliders: which body they move with, their shapes and poses.
-void PhysicsWorld::Impl::SyncColliders(bool all) {
-  for (auto& cp : colliders) SyncCollider(*cp, all);
+void PhysicsWorld::Impl::SyncColliders(bool all, bool still) {
+  for (auto& cp : colliders) {
+    PhysicsColliderRecord& c = *cp;
+    const Collider& col = *c.collider;
+    if (still && c.attached && c.placed && col.isTrigger == c.trigger &&
+        SameShape(col, c.type, c.desc))
+      continue;
+    SyncCollider(c, all);
+  }
 }
 
 void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
