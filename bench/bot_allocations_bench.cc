@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(dataDir, ec);
 
-  std::printf("%d frames (%d stages completed): %.2f allocations per frame, %ld frames of %d "
-              "allocated (at most %ld in one); %ld allocations before the first frame\n",
-              played, completed, played ? static_cast<double>(allocated) / played : 0.0,
-              framesThatAllocated, played, most, bootAllocations);
+  std::printf(
+      "%d frames (%d stages completed): %.2f allocations per frame, %ld frames of %d "
+      "allocated (at most %ld in one); %ld allocations before the first frame\n",
+      played, completed, played ? static_cast<double>(allocated) / played : 0.0,
+      framesThatAllocated, played, most, bootAllocations);
   return 0;
 }

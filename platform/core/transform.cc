@@ -110,6 +110,7 @@ void Transform::MarkMoved() {
 }
 
 void Transform::SettleSlow() const {
+  if (!IsAlive()) (void)GetEntity();  // raises
   if (!dirty_) {
     for (const RectTransform* d = driven_; d != nullptr;) {
       d->Drive();

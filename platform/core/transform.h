@@ -136,9 +136,10 @@ class Transform : public Component {
   }
   // Brings the cached world values up to date: the layout drivers above run
   // first (as a read always did), then a marked transform recomputes from its
-  // parent's cache with the same arithmetic as a walk up the chain.
+  // parent's cache with the same arithmetic as a walk up the chain. A destroyed
+  // transform has no placement: reading one raises MissingObjectError.
   void Settle() const {
-    if (dirty_ || driven_ != nullptr) SettleSlow();
+    if (dirty_ || driven_ != nullptr || !IsAlive()) SettleSlow();
   }
 
   static inline uint64_t changeCount_ = 0;
