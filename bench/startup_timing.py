@@ -11,7 +11,6 @@ their runs alternate, so a load on the machine falls on each alike.
 """
 import os
 import re
-import resource
 import statistics
 import subprocess
 import sys
@@ -21,16 +20,14 @@ import time
 ARGS = ["--headless", "--max-seconds", "0.07"]
 
 
-def run_once(program, data_dir, env=None):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+def run_once(program, data_dir):
     start = time.perf_counter()
-    done = subprocess.run([program, *ARGS, "--data-dir", data_dir], env=env,
+    done = subprocess.run([program, *ARGS, "--data-dir", data_dir],
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     seconds = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"{program} exited with {done.returncode}:\n{done.stderr}")
-    peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    return seconds, peak_kib, before, done.stderr
+    return seconds
 
 
 def loaded_libraries(program, data_dir):
@@ -56,7 +53,7 @@ def main():
         times = {p: [] for p in programs}
         for _ in range(runs):
             for p in programs:
-                times[p].append(run_once(p, dirs[p])[0])
+                times[p].append(run_once(p, dirs[p]))
         for p in programs:
             # A fresh process for the peak memory: RUSAGE_CHILDREN keeps the largest child.
             peak = subprocess.run(
