@@ -94,6 +94,10 @@ class Component : public Object {
 
   uint32_t Phases() const { return phases_; }
 
+ protected:
+  // The entity, or null once destroyed or before it is attached (never throws).
+  Entity* EntityOrNull() const { return IsAlive() ? entity_ : nullptr; }
+
  private:
   [[noreturn]] void ThrowMissing() const;
 

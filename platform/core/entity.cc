@@ -38,6 +38,7 @@ Entity* Entity::Create(std::string name, Transform* parent, bool rect) {
     Entity& p = parent->GetEntity();
     raw->scene_ = p.scene_;
     p.children_.push_back(e);
+    ++structureVersion_;
     raw->parent_ = &p;
     raw->live_ = p.live_;
     if (p.activeInHierarchy_) rt.ActivateTree(*raw);
@@ -97,7 +98,6 @@ std::string Entity::GetPath() const {
 }
 
 RectTransform& Entity::MakeRect() {
-  Transform::NoteChange();
   if (auto r = transform_->AsRect()) return *r;
   auto rect = std::make_shared<RectTransform>();
   rect->entity_ = this;
@@ -114,6 +114,9 @@ RectTransform& Entity::MakeRect() {
     }
   }
   transform_ = rect.get();
+  // The children's cached placements were made under the old transform.
+  rect->Changed();
+  ++structureVersion_;
   return *rect;
 }
 
@@ -131,12 +134,13 @@ Component* Entity::Attach(std::shared_ptr<Component> component) {
   Component* raw = component.get();
   raw->entity_ = this;
   components_.push_back(std::move(component));
+  ++structureVersion_;
   if (activeInHierarchy_) runtime_->CreateAndEnable(*raw);
   return raw;
 }
 
 std::shared_ptr<Entity> Entity::DetachSelf() {
-  Transform::NoteChange();
+  ++structureVersion_;
   std::vector<std::shared_ptr<Entity>>* owner = nullptr;
   if (parent_)
     owner = &parent_->children_;
@@ -148,11 +152,13 @@ std::shared_ptr<Entity> Entity::DetachSelf() {
         auto self = *it;
         owner->erase(it);
         parent_ = nullptr;
+        transform_->Changed();
         return self;
       }
     }
   }
   parent_ = nullptr;
+  transform_->Changed();
   return std::static_pointer_cast<Entity>(shared_from_this());
 }
 
@@ -162,7 +168,6 @@ void Entity::SetSceneRecursive(SceneData* scene) {
 }
 
 void Entity::SetParentInternal(Entity* parent, int index) {
-  Transform::NoteChange();
   bool wasActive = activeInHierarchy_;
   SceneData* scene = parent ? parent->scene_ : scene_;
   if (!parent && !scene) {
@@ -177,6 +182,8 @@ void Entity::SetParentInternal(Entity* parent, int index) {
   else
     list.insert(list.begin() + index, self);
   parent_ = parent;
+  transform_->Changed();
+  ++structureVersion_;
   if (scene != scene_) SetSceneRecursive(scene);
   bool live = parent ? parent->live_ : (scene && (scene->state == SceneState::Loaded));
   if (live != live_) SetLiveRecursive(live);
@@ -185,6 +192,10 @@ void Entity::SetParentInternal(Entity* parent, int index) {
     runtime_->ActivateTree(*this);
   else if (!nowActive && wasActive)
     runtime_->DeactivateTree(*this);
+}
+
+void Entity::NoteMoved() {
+  transform_->Changed();
 }
 
 void Entity::SetLiveRecursive(bool live) {

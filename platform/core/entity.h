@@ -120,6 +120,11 @@ class Entity : public Object {
     return nullptr;
   }
 
+  // Changes whenever any entity gains or loses a child or a component anywhere, so
+  // a consumer that keeps a walk of a tree (the UI's raycast list) knows when to redo it.
+  static uint64_t StructureVersion() { return structureVersion_; }
+  static void NoteStructureChange() { ++structureVersion_; }
+
  private:
   friend class Runtime;
   friend class Transform;
@@ -132,6 +137,8 @@ class Entity : public Object {
   std::shared_ptr<Entity> DetachSelf();
   void SetSceneRecursive(SceneData* scene);
   void SetLiveRecursive(bool live);
+  // Its place in the tree changed behind the transform's back: cached placements go.
+  void NoteMoved();
 
   Runtime* runtime_;
   SceneData* scene_ = nullptr;
@@ -146,6 +153,7 @@ class Entity : public Object {
   // Set on trees that belong to a loaded scene; templates and scenes still loading are not live.
   bool live_ = false;
   bool destroyRequested_ = false;
+  static inline uint64_t structureVersion_ = 0;
 };
 
 // Convenience on components for the common queries.

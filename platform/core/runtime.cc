@@ -39,7 +39,7 @@ Runtime::~Runtime() {
   resources_.reset();
   subsystems_.clear();
   // Services go last, newest first, after every component that used them.
-  services_.clear();
+  serviceSlots_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   if (settings_) settings_->Flush();
   if (current == this) current = previousCurrent_;
@@ -466,6 +466,7 @@ void Runtime::DestroyNow(Component& c) {
     if (it->get() == &c) {
       graveyard_.push_back(*it);
       list.erase(it);
+      Entity::NoteStructureChange();
       break;
     }
   }

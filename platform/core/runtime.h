@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,21 +103,24 @@ class Runtime {
   // Engine services owned by this world (the physics world, the audio state, the
   // input state ...), one per type, made on first use. A service that is also a
   // Subsystem joins the frame at once. Services outlive every scene.
+  // Each service type has a fixed slot, numbered the first time the type is asked for.
   template <class T>
   T& Service() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    if (it != services_.end()) return *static_cast<T*>(it->second.get());
+    size_t slot = ServiceSlot<T>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot] != nullptr)
+      return *static_cast<T*>(serviceSlots_[slot]);
     auto made = std::make_shared<T>(*this);
     T& ref = *made;
-    services_.emplace(std::type_index(typeid(T)), made);
+    if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = &ref;
     serviceOrder_.push_back(made);
     if constexpr (std::is_base_of_v<Subsystem, T>) AddSubsystem(&ref);
     return ref;
   }
   template <class T>
   T* FindService() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    size_t slot = ServiceSlot<T>();
+    return slot < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[slot]) : nullptr;
   }
 
   // Destruction is deferred to the end of the frame; until then the object is
@@ -224,7 +228,13 @@ class Runtime {
   std::unique_ptr<SceneManager> scenes_;
   std::vector<Subsystem*> subsystems_;
   uint64_t subsystemsVersion_ = 0;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  template <class T>
+  static size_t ServiceSlot() {
+    static const size_t slot = serviceSlotCount_.fetch_add(1);
+    return slot;
+  }
+  static inline std::atomic<size_t> serviceSlotCount_{0};
+  std::vector<void*> serviceSlots_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
 
   // Components that have been created, in creation order: all, and per phase they take part in.

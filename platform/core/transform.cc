@@ -27,8 +27,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     SetPosition(pos);
     SetRotation(rot);
     Vec3 ps = parent ? parent->GetLossyScale() : Vec3(1);
-    localScale_ = Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                       ps.z != 0 ? scale.z / ps.z : scale.z);
+    SetLocalScale(Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                       ps.z != 0 ? scale.z / ps.z : scale.z));
   }
 }
 
@@ -87,25 +87,86 @@ Transform* Transform::Find(std::string_view path) const {
   return &e->GetTransform();
 }
 
-Mat4 Transform::LocalMatrix() const {
-  Mat4 m = glm::translate(Mat4(1), GetLocalPosition());
+const Transform* Transform::ParentOrNull() const {
+  Entity* e = EntityOrNull();
+  Entity* p = e ? e->parent_ : nullptr;
+  return p ? p->transform_ : nullptr;
+}
+
+void Transform::Changed() {
+  ++changeCount_;
+  MarkMoved();
+}
+
+void Transform::MarkMoved() {
+  stamp_ = ++stamps_;
+  dirty_ = true;
+  Entity* e = EntityOrNull();
+  if (e == nullptr) return;
+  for (auto& child : e->children_) {
+    Transform* t = child->transform_;
+    if (t != nullptr && !t->dirty_) t->MarkMoved();
+  }
+}
+
+void Transform::SettleSlow() const {
+  if (!IsAlive()) (void)GetEntity();  // raises
+  if (!dirty_) {
+    for (const RectTransform* d = driven_; d != nullptr;) {
+      d->Drive();
+      const Transform* above = d->ParentOrNull();
+      d = above ? above->driven_ : nullptr;
+    }
+    if (!dirty_) return;
+  }
+  Recompute();
+}
+
+// The products run from this transform up the chain, in the order the chain
+// walk always used, so cached answers are the very numbers a walk gives.
+void Transform::Recompute() const {
+  const Transform* parent = ParentOrNull();
+  if (parent != nullptr) parent->Settle();
+  const RectTransform* rect = AsRect();
+  if (rect != nullptr) rect->Drive();
+
+  World& w = world_;
+  Vec3 lp = ComputeLocalPosition(parent);
+  Mat4 m = glm::translate(Mat4(1), lp);
   m *= glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  w.local = glm::scale(m, localScale_);
+  w.localPosition = lp;
+  Mat4 toWorld = w.local;
+  Quat q = localRotation_;
+  Vec3 s = localScale_;
+  for (const Transform* p = parent; p != nullptr; p = p->ParentOrNull()) {
+    toWorld = p->world_.local * toWorld;
+    q = p->localRotation_ * q;
+    s *= p->localScale_;
+  }
+  w.localToWorld = toWorld;
+  w.rotation = q;
+  w.lossyScale = s;
+  w.position = parent ? Vec3(parent->world_.localToWorld * Vec4(lp, 1)) : lp;
+  if (rect != nullptr) {
+    const RectTransform* pr = parent ? parent->AsRect() : nullptr;
+    Rect outer = pr ? pr->world_.rect : Rect{};
+    Vec2 size = outer.Size() * (rect->anchorMax_ - rect->anchorMin_) + rect->sizeDelta_;
+    Vec2 min = -rect->pivot_ * size;
+    w.rect = {min.x, min.y, size.x, size.y};
+  }
+  driven_ = rect != nullptr && rect->driver_ ? rect : (parent ? parent->driven_ : nullptr);
+  inverseValid_ = false;
+  dirty_ = false;
 }
 
-Mat4 Transform::LocalToWorldMatrix() const {
-  Mat4 m = LocalMatrix();
-  for (Transform* p = GetParent(); p; p = p->GetParent()) m = p->LocalMatrix() * m;
-  return m;
-}
-
-Mat4 Transform::WorldToLocalMatrix() const {
-  return glm::inverse(LocalToWorldMatrix());
-}
-
-Vec3 Transform::GetPosition() const {
-  Transform* p = GetParent();
-  return p ? p->TransformPoint(GetLocalPosition()) : GetLocalPosition();
+const Mat4& Transform::WorldToLocal() const {
+  Settle();
+  if (!inverseValid_) {
+    world_.worldToLocal = glm::inverse(world_.localToWorld);
+    inverseValid_ = true;
+  }
+  return world_.worldToLocal;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -113,35 +174,9 @@ void Transform::SetPosition(Vec3 world) {
   SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
-Quat Transform::GetRotation() const {
-  Quat q = localRotation_;
-  for (Transform* p = GetParent(); p; p = p->GetParent()) q = p->localRotation_ * q;
-  return q;
-}
-
 void Transform::SetRotation(Quat world) {
   Transform* p = GetParent();
-  localRotation_ = glm::normalize(p ? glm::inverse(p->GetRotation()) * world : world);
-  NoteChange();
-}
-
-Vec3 Transform::GetLossyScale() const {
-  Vec3 s = localScale_;
-  for (Transform* p = GetParent(); p; p = p->GetParent()) s *= p->localScale_;
-  return s;
-}
-
-Vec3 Transform::TransformPoint(Vec3 p) const {
-  return Vec3(LocalToWorldMatrix() * Vec4(p, 1));
-}
-Vec3 Transform::InverseTransformPoint(Vec3 p) const {
-  return Vec3(WorldToLocalMatrix() * Vec4(p, 1));
-}
-Vec3 Transform::TransformVector(Vec3 v) const {
-  return Vec3(LocalToWorldMatrix() * Vec4(v, 0));
-}
-Vec3 Transform::InverseTransformVector(Vec3 v) const {
-  return Vec3(WorldToLocalMatrix() * Vec4(v, 0));
+  AssignRotation(glm::normalize(p ? glm::inverse(p->GetRotation()) * world : world));
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
@@ -172,16 +207,17 @@ void Transform::Translate(Vec3 offset, Space space) {
 }
 
 void Transform::Fields(FieldVisitor& visit) {
-  NoteChange();
+  Changed();
   Vec3 p = GetLocalPosition();
   visit("position", p);
   SetLocalPosition(p);
   visit("rotation", localRotation_);
   visit("scale", localScale_);
+  Changed();
 }
 
 void Transform::CopyFrom(const Transform& other) {
-  NoteChange();
+  Changed();
   localPosition_ = other.localPosition_;
   localRotation_ = other.localRotation_;
   localScale_ = other.localScale_;
@@ -196,6 +232,7 @@ void Transform::CopyFrom(const Transform& other) {
   } else if (to) {
     to->SetLocalPosition(other.GetLocalPosition());
   }
+  Changed();
 }
 
 // --- RectTransform --------------------------------------------------------
@@ -207,50 +244,54 @@ Rect RectTransform::ParentRect() const {
   return pr->GetRect();
 }
 
-Vec2 RectTransform::GetSize() const {
-  Drive();
-  Rect parent = ParentRect();
-  return parent.Size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+const Rect& RectTransform::RectOf() const {
+  return world_.rect;
 }
 
-Rect RectTransform::GetRect() const {
-  Vec2 size = GetSize();
-  Vec2 min = -pivot_ * size;
-  return {min.x, min.y, size.x, size.y};
-}
-
-Vec3 RectTransform::GetLocalPosition() const {
-  Drive();
-  Rect parent = ParentRect();
-  Vec2 a = parent.Min() + parent.Size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+Vec3 RectTransform::ComputeLocalPosition(const Transform* parent) const {
+  const RectTransform* pr = parent ? parent->AsRect() : nullptr;
+  Rect outer = pr ? pr->world_.rect : Rect{};
+  Vec2 a = outer.Min() + outer.Size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
   Vec2 xy = a + anchoredPosition_;
   return {xy.x, xy.y, localPosition_.z};
 }
 
+Vec3 RectTransform::GetLocalPosition() const {
+  Settle();
+  return world_.localPosition;
+}
+
 void RectTransform::SetLocalPosition(Vec3 p) {
-  NoteChange();
   Rect parent = ParentRect();
   Vec2 a = parent.Min() + parent.Size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
-  anchoredPosition_ = Vec2(p.x, p.y) - a;
+  Vec2 anchored = Vec2(p.x, p.y) - a;
+  if (SameBits(anchored, anchoredPosition_) && SameBits(p.z, localPosition_.z)) return;
+  anchoredPosition_ = anchored;
   localPosition_.z = p.z;
+  Changed();
+}
+
+void RectTransform::SetLayoutDriver(std::function<void()> driver) {
+  driver_ = std::move(driver);
+  Changed();
 }
 
 void RectTransform::SetOffsetMin(Vec2 v) {
-  NoteChange();
   Vec2 max = GetOffsetMax();
   sizeDelta_ = max - v;
   anchoredPosition_ = v + sizeDelta_ * pivot_;
+  Changed();
 }
 
 void RectTransform::SetOffsetMax(Vec2 v) {
-  NoteChange();
   Vec2 min = GetOffsetMin();
   sizeDelta_ = v - min;
   anchoredPosition_ = min + sizeDelta_ * pivot_;
+  Changed();
 }
 
 void RectTransform::Fields(FieldVisitor& visit) {
-  NoteChange();
+  Changed();
   visit("anchorMin", anchorMin_);
   visit("anchorMax", anchorMax_);
   visit("pivot", pivot_);
@@ -259,6 +300,7 @@ void RectTransform::Fields(FieldVisitor& visit) {
   visit("sizeDelta", sizeDelta_);
   visit("rotation", localRotation_);
   visit("scale", localScale_);
+  Changed();
 }
 
 }  // namespace engine

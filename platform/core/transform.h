@@ -2,6 +2,7 @@
 // the kind of transform UI elements use, laid out on demand from the parent.
 #pragma once
 
+#include <cstring>
 #include <functional>
 
 #include "platform/core/component.h"
@@ -31,52 +32,76 @@ class Transform : public Component {
   Transform* Find(std::string_view path) const;
 
   // Counts every change of any placement or hierarchy in the process, so a
-  // consumer (the physics sync) can tell at once that nothing moved.
+  // consumer can tell at once that nothing moved anywhere.
   static uint64_t ChangeCount() { return changeCount_; }
   static void NoteChange() { ++changeCount_; }
+  // A number that changes whenever this transform's world placement (or, for a
+  // UI rectangle, its layout) may have changed: its own values, an ancestor's,
+  // or its place in the hierarchy. Equal numbers mean the same placement.
+  uint64_t WorldStamp() const {
+    Settle();
+    return stamp_;
+  }
 
   virtual Vec3 GetLocalPosition() const { return localPosition_; }
   virtual void SetLocalPosition(Vec3 p) {
+    if (SameBits(localPosition_, p)) return;
     localPosition_ = p;
-    NoteChange();
+    Changed();
   }
   Quat GetLocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
-    NoteChange();
-  }
+  void SetLocalRotation(Quat q) { AssignRotation(glm::normalize(q)); }
   Vec3 GetLocalScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
+    if (SameBits(localScale_, s)) return;
     localScale_ = s;
-    NoteChange();
+    Changed();
   }
   Vec3 GetLocalEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) {
-    localRotation_ = EulerToQuat(degrees);
-    NoteChange();
-  }
+  void SetLocalEulerAngles(Vec3 degrees) { AssignRotation(EulerToQuat(degrees)); }
 
-  Vec3 GetPosition() const;
+  Vec3 GetPosition() const {
+    Settle();
+    return world_.position;
+  }
   void SetPosition(Vec3 world);
-  Quat GetRotation() const;
+  Quat GetRotation() const {
+    Settle();
+    return world_.rotation;
+  }
   void SetRotation(Quat world);
   Vec3 GetEulerAngles() const { return QuatToEuler(GetRotation()); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
   // Product of the local scales up the hierarchy: exact for uniform scale.
-  Vec3 GetLossyScale() const;
+  Vec3 GetLossyScale() const {
+    Settle();
+    return world_.lossyScale;
+  }
 
   Vec3 Forward() const { return GetRotation() * Vec3(0, 0, 1); }
   Vec3 Up() const { return GetRotation() * Vec3(0, 1, 0); }
   Vec3 Right() const { return GetRotation() * Vec3(1, 0, 0); }
 
-  Mat4 LocalMatrix() const;
-  Mat4 LocalToWorldMatrix() const;
-  Mat4 WorldToLocalMatrix() const;
-  Vec3 TransformPoint(Vec3 p) const;
-  Vec3 InverseTransformPoint(Vec3 p) const;
+  Mat4 LocalMatrix() const {
+    Settle();
+    return world_.local;
+  }
+  Mat4 LocalToWorldMatrix() const {
+    Settle();
+    return world_.localToWorld;
+  }
+  Mat4 WorldToLocalMatrix() const { return WorldToLocal(); }
+  Vec3 TransformPoint(Vec3 p) const {
+    Settle();
+    return Vec3(world_.localToWorld * Vec4(p, 1));
+  }
+  Vec3 InverseTransformPoint(Vec3 p) const { return Vec3(WorldToLocal() * Vec4(p, 1)); }
   // Rotation and scale, no translation.
-  Vec3 TransformVector(Vec3 v) const;
-  Vec3 InverseTransformVector(Vec3 v) const;
+  Vec3 TransformVector(Vec3 v) const {
+    Settle();
+    return Vec3(world_.localToWorld * Vec4(v, 0));
+  }
+  Vec3 InverseTransformVector(Vec3 v) const { return Vec3(WorldToLocal() * Vec4(v, 0)); }
   // Rotation only.
   Vec3 TransformDirection(Vec3 d) const { return GetRotation() * d; }
   Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(GetRotation()) * d; }
@@ -96,38 +121,95 @@ class Transform : public Component {
   void Fields(FieldVisitor& visit) override;
 
  protected:
+  template <class V>
+  static bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
+  // Marks this transform and everything below it as moved. A transform that is
+  // already marked has its whole subtree marked (a clean one always has clean
+  // ancestors), so the walk stops there.
+  void Changed();
+  void AssignRotation(Quat q) {
+    if (SameBits(localRotation_, q)) return;
+    localRotation_ = q;
+    Changed();
+  }
+  // Brings the cached world values up to date: the layout drivers above run
+  // first (as a read always did), then a marked transform recomputes from its
+  // parent's cache with the same arithmetic as a walk up the chain. A destroyed
+  // transform has no placement: reading one raises MissingObjectError.
+  void Settle() const {
+    if (dirty_ || driven_ != nullptr || !IsAlive()) SettleSlow();
+  }
+
   static inline uint64_t changeCount_ = 0;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+
+ private:
+  friend class Entity;
+  friend class RectTransform;
+  const Transform* ParentOrNull() const;
+  void MarkMoved();
+  void SettleSlow() const;
+  void Recompute() const;
+  const Mat4& WorldToLocal() const;
+  virtual Vec3 ComputeLocalPosition(const Transform* parent) const {
+    (void)parent;
+    return localPosition_;
+  }
+
+  struct World {
+    Mat4 local{1};
+    Mat4 localToWorld{1};
+    Mat4 worldToLocal{1};
+    Vec3 localPosition{0};
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 lossyScale{1};
+    Rect rect{};  // UI rectangles only
+  };
+  mutable World world_;
+  // The nearest rectangle at or above this one whose owner drives its layout.
+  mutable const RectTransform* driven_ = nullptr;
+  mutable uint64_t stamp_ = 0;
+  mutable bool dirty_ = true;
+  mutable bool inverseValid_ = false;
+  static inline uint64_t stamps_ = 0;
 };
 
 class RectTransform : public Transform {
  public:
   Vec2 GetAnchorMin() const { return anchorMin_; }
   void SetAnchorMin(Vec2 v) {
+    if (SameBits(anchorMin_, v)) return;
     anchorMin_ = v;
-    NoteChange();
+    Changed();
   }
   Vec2 GetAnchorMax() const { return anchorMax_; }
   void SetAnchorMax(Vec2 v) {
+    if (SameBits(anchorMax_, v)) return;
     anchorMax_ = v;
-    NoteChange();
+    Changed();
   }
   Vec2 GetPivot() const { return pivot_; }
   void SetPivot(Vec2 v) {
+    if (SameBits(pivot_, v)) return;
     pivot_ = v;
-    NoteChange();
+    Changed();
   }
   Vec2 GetAnchoredPosition() const { return anchoredPosition_; }
   void SetAnchoredPosition(Vec2 v) {
+    if (SameBits(anchoredPosition_, v)) return;
     anchoredPosition_ = v;
-    NoteChange();
+    Changed();
   }
   Vec2 GetSizeDelta() const { return sizeDelta_; }
   void SetSizeDelta(Vec2 v) {
+    if (SameBits(sizeDelta_, v)) return;
     sizeDelta_ = v;
-    NoteChange();
+    Changed();
   }
   Vec2 GetOffsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
   Vec2 GetOffsetMax() const { return anchoredPosition_ + sizeDelta_ * (Vec2(1) - pivot_); }
@@ -136,23 +218,29 @@ class RectTransform : public Transform {
   void SetOffsetMax(Vec2 v);
 
   // The laid-out rectangle in this element's own space, from the parent's current one.
-  Rect GetRect() const;
-  Vec2 GetSize() const;
+  Rect GetRect() const {
+    Settle();
+    return RectOf();
+  }
+  Vec2 GetSize() const { return GetRect().Size(); }
   // The parent's rectangle in the parent's space (zero size without a UI parent).
   Rect ParentRect() const;
 
   Vec3 GetLocalPosition() const override;
   void SetLocalPosition(Vec3 p) override;
+  // The cached rectangle (valid once settled).
+  const Rect& RectOf() const;
 
   RectTransform* AsRect() override { return this; }
   void Fields(FieldVisitor& visit) override;
 
   // Runs before this rectangle's layout is read, so an owner that places it (a
   // root canvas on the screen) keeps it current. Empty: none.
-  void SetLayoutDriver(std::function<void()> driver) { driver_ = std::move(driver); }
+  void SetLayoutDriver(std::function<void()> driver);
 
  private:
   friend class Transform;
+  Vec3 ComputeLocalPosition(const Transform* parent) const override;
   void Drive() const {
     if (!driver_ || driving_) return;
     driving_ = true;

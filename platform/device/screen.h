@@ -24,11 +24,15 @@ class Screen {
     height_ = height > 0 ? height : 1;
     ++version_;
   }
-  // Changes whenever the size does.
+  // Changes whenever the size or the density does.
   unsigned Version() const { return version_; }
   // Dots per inch; 0 when the platform reports none.
   float Dpi() const { return dpi_; }
-  void SetDpi(float dpi) { dpi_ = dpi > 0 ? dpi : 0; }
+  void SetDpi(float dpi) {
+    float d = dpi > 0 ? dpi : 0;
+    if (d != dpi_) ++version_;
+    dpi_ = d;
+  }
   // The physical panel, which may differ from the rendering size.
   int NativeWidth() const { return nativeWidth_ > 0 ? nativeWidth_ : width_; }
   int NativeHeight() const { return nativeHeight_ > 0 ? nativeHeight_ : height_; }

@@ -52,6 +52,8 @@ struct PhysicsColliderRecord {
   Vec3 pos{0, 0, 0};
   Quat rot{1, 0, 0, 0};
   bool placed = false;
+  // The transform's world stamp at the last sync that looked at it.
+  uint64_t stamp = ~uint64_t{0};
 };
 
 struct PhysicsBodyRecord {
@@ -72,6 +74,7 @@ struct PhysicsBodyRecord {
   // The pose last pushed to or read from Bullet, as the transform reports it.
   Vec3 pos{0, 0, 0};
   Quat rot{1, 0, 0, 0};
+  uint64_t stamp = ~uint64_t{0};  // the transform's world stamp when last looked at
   int depth = 0;
 };
 
@@ -111,12 +114,69 @@ btTransform Pose(Vec3 p, Quat q) {
 }
 
 // Bullet's allocations go through operator new, so the engine's allocation
-// accounting (and tools that hook it) sees the physics world too.
-void* BulletAlloc(size_t size) {
-  return ::operator new(size);
+// accounting (and tools that hook it) sees the physics world too. Blocks up to
+// 64 KiB are kept on free lists by power-of-two size once Bullet lets them go:
+// every new contact pair of two compound bodies makes and drops a handful of
+// small objects, and a ragdoll in motion would otherwise allocate each step.
+namespace {
+
+constexpr size_t kPoolHeader = 16;  // keeps Bullet's own alignment arithmetic whole
+constexpr int kPoolClasses = 13;    // 16 bytes .. 64 KiB
+constexpr unsigned char kUnpooled = 0xff;
+
+struct BulletPool {
+  std::mutex lock;
+  void* free[kPoolClasses] = {};
+};
+
+BulletPool& Pool() {
+  static BulletPool* pool = new BulletPool;  // outlives every world, at exit too
+  return *pool;
 }
+
+int PoolClass(size_t size) {
+  size_t block = 16;
+  for (int k = 0; k < kPoolClasses; ++k, block <<= 1)
+    if (size <= block) return k;
+  return -1;
+}
+
+}  // namespace
+
+void* BulletAlloc(size_t size) {
+  int k = PoolClass(size);
+  unsigned char* raw = nullptr;
+  if (k >= 0) {
+    BulletPool& pool = Pool();
+    {
+      std::lock_guard<std::mutex> hold(pool.lock);
+      if (void* head = pool.free[k]) {
+        pool.free[k] = *static_cast<void**>(head);
+        raw = static_cast<unsigned char*>(head);
+      }
+    }
+    if (raw == nullptr)
+      raw = static_cast<unsigned char*>(::operator new((size_t{16} << k) + kPoolHeader));
+    raw[0] = static_cast<unsigned char>(k);
+  } else {
+    raw = static_cast<unsigned char*>(::operator new(size + kPoolHeader));
+    raw[0] = kUnpooled;
+  }
+  return raw + kPoolHeader;
+}
+
 void BulletFree(void* p) {
-  ::operator delete(p);
+  if (p == nullptr) return;
+  unsigned char* raw = static_cast<unsigned char*>(p) - kPoolHeader;
+  if (raw[0] == kUnpooled) {
+    ::operator delete(raw);
+    return;
+  }
+  int k = raw[0];
+  BulletPool& pool = Pool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  *reinterpret_cast<void**>(raw) = pool.free[k];
+  pool.free[k] = raw;
 }
 
 std::unique_ptr<btConvexShape> MakeShape(const ColliderShape& d, Vec3 s) {
@@ -337,7 +397,15 @@ struct PhysicsWorld::Impl {
     stack.reserve(256);
   }
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's own pools start far larger than a stage needs, and laying them out
+  // costs a start-up its pages; pairs beyond them come from the recycled blocks.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -468,12 +536,17 @@ struct PhysicsWorld::Impl {
     return static_cast<int>(count);
   }
 
-  // The four passes of a sync, in order.
-  void SyncBodies(bool placementsKnown);
-  void SyncColliders(bool placementsKnown);
-  // The transform change count at the last sync, and whether records came or went since.
-  uint64_t syncedChanges = ~uint64_t{0};
+  // The four passes of a sync, in order. With `all`, every placement is read
+  // again; otherwise only those whose transform's world stamp moved, and none
+  // when `still` (no transform changed anywhere since the last sync).
+  void SyncBodies(bool all, bool still);
+  void SyncColliders(bool all, bool still);
+  void SyncCollider(PhysicsColliderRecord& c, bool all);
+  // Whether records came or went since the last sync, and the transform change
+  // count it saw.
   bool membershipChanged = true;
+  uint64_t syncedChanges = ~uint64_t{0};
+  uint64_t placementReads = 0;
   void RebuildBodies();
   void SyncJoints();
 
@@ -678,20 +751,38 @@ Rigidbody* PhysicsWorld::AttachedBody(const Collider& c) const {
 // Sync: transforms and settings into Bullet
 // ---------------------------------------------------------------------------
 void PhysicsWorld::Sync() {
-  // With no transform changed anywhere and no collider or body added or removed,
-  // every world placement is the one pushed last time: only settings are checked.
+  // With no collider or body added or removed, a record whose transform kept its
+  // world stamp stands where it was pushed last time: only settings are checked.
   Impl& w = *impl_;
-  bool placementsKnown = !w.membershipChanged && Transform::ChangeCount() == w.syncedChanges;
-  w.SyncBodies(placementsKnown);
-  w.SyncColliders(placementsKnown);
+  bool all = w.membershipChanged;
+  bool still = !all && Transform::ChangeCount() == w.syncedChanges;
+  w.SyncBodies(all, still);
+  w.SyncColliders(all, still);
   w.RebuildBodies();
   w.SyncJoints();
   w.syncedChanges = Transform::ChangeCount();
   w.membershipChanged = false;
 }
 
+// A query against one collider brings only that one up to date when nothing
+// else can change with it: a standalone collider with no body above it.
+void PhysicsWorld::SyncOne(Collider& collider) {
+  Impl& w = *impl_;
+  PhysicsColliderRecord* c = collider.record_;
+  if (w.membershipChanged || c == nullptr || !c->attached || c->owner != nullptr ||
+      w.OwnerOf(collider.GetEntity()) != nullptr) {
+    Sync();
+    return;
+  }
+  w.SyncCollider(*c, false);
+}
+
+uint64_t PhysicsWorld::PlacementReads() const {
+  return impl_->placementReads;
+}
+
 // Bodies: settings, and where their entities stand now.
-void PhysicsWorld::Impl::SyncBodies(bool placementsKnown) {
+void PhysicsWorld::Impl::SyncBodies(bool all, bool still) {
   for (auto& bp : bodies) {
     PhysicsBodyRecord& b = *bp;
     Rigidbody& body = *b.body;
@@ -713,10 +804,13 @@ void PhysicsWorld::Impl::SyncBodies(bool placementsKnown) {
       b.dampingStep = lastStep;
       rb.setDamping(MapDamping(body.drag, lastStep), MapDamping(body.angularDrag, lastStep));
     }
-    if (placementsKnown) continue;
+    if (still) continue;
     Transform& t = body.GetTransform();
+    if (!all && t.WorldStamp() == b.stamp) continue;
+    ++placementReads;
     Vec3 p = t.GetPosition();
     Quat q = t.GetRotation();
+    b.stamp = t.WorldStamp();
     if (p != b.pos || q != b.rot) {
       b.pos = p;
       b.rot = q;
@@ -732,15 +826,27 @@ void PhysicsWorld::Impl::SyncBodies(bool placementsKnown) {
 }
 
 // Colliders: which body they move with, their shapes and poses.
-void PhysicsWorld::Impl::SyncColliders(bool placementsKnown) {
+void PhysicsWorld::Impl::SyncColliders(bool all, bool still) {
   for (auto& cp : colliders) {
     PhysicsColliderRecord& c = *cp;
-    Collider& col = *c.collider;
-    if (placementsKnown && c.attached && c.placed && col.isTrigger == c.trigger &&
+    const Collider& col = *c.collider;
+    if (still && c.attached && c.placed && col.isTrigger == c.trigger &&
         SameShape(col, c.type, c.desc))
       continue;
+    SyncCollider(c, all);
+  }
+}
+
+void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
+  {
+    Collider& col = *c.collider;
     Entity& e = col.GetEntity();
     Transform& t = e.GetTransform();
+    if (!all && t.WorldStamp() == c.stamp && c.attached && c.placed && col.isTrigger == c.trigger &&
+        SameShape(col, c.type, c.desc))
+      return;
+    ++placementReads;
+    c.stamp = t.WorldStamp();
     PhysicsBodyRecord* owner = col.isTrigger ? nullptr : OwnerOf(e);
     ColliderShape desc = col.Shape();
     Vec3 scale = glm::abs(t.GetLossyScale());
@@ -780,7 +886,7 @@ void PhysicsWorld::Impl::SyncColliders(bool placementsKnown) {
     }
     Vec3 p = t.TransformPoint(desc.center);
     Quat q = t.GetRotation();
-    if (c.placed && p == c.pos && q == c.rot) continue;
+    if (c.placed && p == c.pos && q == c.rot) return;
     c.pos = p;
     c.rot = q;
     bool first = !c.placed;
@@ -788,9 +894,9 @@ void PhysicsWorld::Impl::SyncColliders(bool placementsKnown) {
     if (c.owner) {
       PhysicsBodyRecord& o = *c.owner;
       btTransform local = Pose(o.pos, o.rot).inverse() * Pose(p, q);
-      if (!first && !Differs(local, c.local)) continue;
+      if (!first && !Differs(local, c.local)) return;
       c.local = local;
-      if (o.rebuild) continue;
+      if (o.rebuild) return;
       for (int i = 0; i < o.compound->getNumChildShapes(); ++i) {
         if (o.compound->getChildShape(i) == c.shape.get()) {
           o.compound->updateChildTransform(i, local, true);
@@ -1034,7 +1140,7 @@ int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
 
 bool PhysicsWorld::RaycastCollider(Collider& collider, const Ray& ray, RaycastHit& hit,
                                    float maxDistance) {
-  Sync();
+  SyncOne(collider);
   PhysicsColliderRecord* c = collider.record_;
   if (!c || !c->shape || !c->attached || !UsableRay(ray, maxDistance)) return false;
   Impl& w = *impl_;

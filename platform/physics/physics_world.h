@@ -54,6 +54,12 @@ class PhysicsWorld : public Subsystem {
   // Pushes every collider's and body's transform (and changed settings) into the
   // world. Queries and steps do it themselves.
   void Sync();
+  // Brings one collider up to date for a query against it alone (the whole
+  // world when other records could move with it).
+  void SyncOne(Collider& collider);
+  // How many collider and body placements the syncs have read again so far
+  // (those whose transform moved), for tests and benchmarks.
+  uint64_t PlacementReads() const;
   // Exactly one step of `dt` seconds, then the dynamic bodies' poses are written
   // to their transforms, parents before children.
   void Step(float dt);

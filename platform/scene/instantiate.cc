@@ -20,6 +20,8 @@ Entity* Runtime::CopyTree(const Entity& original, Transform* parent) {
     raw->SetSceneRecursive(p.scene_);
     raw->SetLiveRecursive(p.live_);
     p.children_.push_back(std::move(copy));
+    raw->NoteMoved();
+    Entity::NoteStructureChange();
   } else {
     SceneData* scene = scenes_->SceneForNewEntities();
     raw->SetSceneRecursive(scene);

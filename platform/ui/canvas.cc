@@ -107,6 +107,7 @@ void Canvas::UpdateLayout() {
   if (!IsRootCanvas()) return;
   RenderMode mode = GetEffectiveRenderMode();
   if (mode == RenderMode::WorldSpace) return;
+  ++layoutRuns_;
   RectTransform& rect = EnsureRect();
   float scale = GetScaleFactor();
   Rect pixels = GetPixelRect();
@@ -193,14 +194,46 @@ void Canvas::OnDisable() {
   if (auto* ui = GetRuntime().FindService<UiSystem>()) ui->Remove(this);
 }
 
+Canvas::CameraKey Canvas::CurrentCameraKey() const {
+  CameraKey key;
+  if (GetEffectiveRenderMode() != RenderMode::ScreenSpaceCamera) return key;
+  const Camera& camera = *worldCamera_;
+  key.camera = &camera;
+  key.placement = camera.GetTransform().WorldStamp();
+  key.fieldOfView = camera.GetFieldOfView();
+  key.orthographicSize = camera.GetOrthographicSize();
+  key.nearPlane = camera.GetNearClipPlane();
+  key.farPlane = camera.GetFarClipPlane();
+  key.orthographic = camera.GetOrthographic();
+  key.width = camera.GetPixelWidth();
+  key.height = camera.GetPixelHeight();
+  return key;
+}
+
 // Settings of the canvas and its scaler re-place the rectangle themselves; what
-// is left to notice is a new screen size and a moved camera (any transform change).
+// is left to notice is a new screen, a rectangle moved by someone else, a moved
+// parent, and a moved or re-set camera.
 void Canvas::DriveIfStale() {
-  if (Transform::ChangeCount() == drivenChanges_ && screen_ && screen_->Version() == drivenScreen_)
+  RectTransform* rect = GetEntity().GetRectTransform();
+  if (rect == nullptr) return;
+  RenderMode mode = GetEffectiveRenderMode();
+  if (screen_ && screen_->Version() == drivenScreen_ && mode == drivenMode_ &&
+      rect->WorldStamp() == drivenStamp_ && CurrentCameraKey() == drivenCamera_)
     return;
   UpdateLayout();
-  drivenChanges_ = Transform::ChangeCount();
   drivenScreen_ = screen_ ? screen_->Version() : 0;
+  drivenMode_ = mode;
+  drivenStamp_ = rect->WorldStamp();
+  drivenCamera_ = CurrentCameraKey();
+}
+
+void Canvas::RefreshLayout() {
+  RectTransform* rect = GetEntity().GetRectTransform();
+  if (rect == nullptr || !IsActiveAndEnabled()) {
+    UpdateLayout();
+    return;
+  }
+  (void)rect->GetRect();  // its driver re-places it when stale
 }
 
 void Canvas::Fields(FieldVisitor& visit) {

@@ -54,6 +54,12 @@ class Canvas : public Component {
   // Recomputes the scale factor and the rectangle of a root canvas from the
   // screen or camera as they are now. Nested and world-space canvases keep theirs.
   void UpdateLayout();
+  // UpdateLayout when something it reads may have changed since it last ran: the
+  // screen, the rectangle's own values or its ancestors', and for a camera canvas
+  // its camera's placement and projection settings.
+  void RefreshLayout();
+  // How many times the layout of this root canvas was computed, for tests and benchmarks.
+  uint64_t LayoutRuns() const { return layoutRuns_; }
   // UpdateLayout on every root canvas of the world.
   static void ForceUpdateCanvases(Runtime& runtime);
 
@@ -78,11 +84,24 @@ class Canvas : public Component {
   void Fields(FieldVisitor& visit) override;
 
  private:
-  // Re-places the root rectangle when the screen, the scale or any transform
-  // changed since it was last placed.
+  // Re-places the root rectangle when the screen, the rectangle, what it hangs
+  // from or its camera changed since it was last placed.
   void DriveIfStale();
-  uint64_t drivenChanges_ = ~uint64_t{0};
+  // What a camera canvas's layout reads of its camera.
+  struct CameraKey {
+    const Camera* camera = nullptr;
+    uint64_t placement = 0;
+    float fieldOfView = 0, orthographicSize = 0, nearPlane = 0, farPlane = 0;
+    bool orthographic = false;
+    int width = 0, height = 0;
+    bool operator==(const CameraKey&) const = default;
+  };
+  CameraKey CurrentCameraKey() const;
+  uint64_t layoutRuns_ = 0;
+  CameraKey drivenCamera_;
+  uint64_t drivenStamp_ = ~uint64_t{0};
   unsigned drivenScreen_ = ~0u;
+  RenderMode drivenMode_ = RenderMode::WorldSpace;
   const Screen* screen_ = nullptr;
 
   friend class UiSystem;

@@ -17,20 +17,8 @@ bool Finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-struct Cast {
-  GraphicRaycaster* self;
-  Entity* rootEntity;
-  Ray ray;
-  Vec3 viewForward;
-  bool allowBehind;  // an overlay has no eye: its rays run through pixel space both ways
-  bool ignoreReversed;
-  int sortingOrder;
-  Vec2 screenPoint;
-  int depth = 0;
-  std::vector<RaycastResult>* hits;  // the caller's list: no list of its own per cast
-};
-
-bool HitTest(const Graphic& g, Cast& cast, float& distance, Vec3& world) {
+template <class CastT>
+bool HitTest(const Graphic& g, CastT& cast, float& distance, Vec3& world) {
   const RectTransform* rect = g.GetRectTransform();
   if (rect == nullptr) return false;
   if (cast.ignoreReversed && glm::dot(cast.viewForward, rect->Forward()) <= 0) return false;
@@ -47,19 +35,61 @@ bool HitTest(const Graphic& g, Cast& cast, float& distance, Vec3& world) {
   return true;
 }
 
-void Walk(Entity& e, GraphicRaycaster* owner, Cast& cast) {
-  if (!e.IsActiveInHierarchy()) return;
-  if (&e != cast.rootEntity) {
-    // A nested canvas with a raycaster of its own answers for its graphics.
-    auto* canvas = e.GetComponent<Canvas>();
-    auto* raycaster = e.GetComponent<GraphicRaycaster>();
-    if (canvas != nullptr && canvas->IsEnabled() && raycaster != nullptr &&
-        raycaster->IsActiveAndEnabled())
-      owner = raycaster;
+}  // namespace
+
+struct GraphicRaycaster::Cast {
+  GraphicRaycaster* self;
+  Ray ray;
+  Vec3 viewForward;
+  bool allowBehind;  // an overlay has no eye: its rays run through pixel space both ways
+  bool ignoreReversed;
+  int sortingOrder;
+  Vec2 screenPoint;
+  int depth = 0;
+  std::vector<RaycastResult>* hits;  // the caller's list: no list of its own per cast
+};
+
+Canvas* GraphicRaycaster::GetCanvas() const {
+  if (canvasVersion_ != Entity::StructureVersion()) {
+    canvas_ = GetEntity().GetComponent<Canvas>();
+    canvasVersion_ = Entity::StructureVersion();
   }
-  for (auto& c : e.Components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (g == nullptr) continue;
+  return canvas_;
+}
+
+void GraphicRaycaster::BuildWalk(Entity& root) {
+  walk_.clear();
+  walkGraphics_.clear();
+  AddToWalk(root, true);
+  walkRoot_ = &root;
+  walkVersion_ = Entity::StructureVersion();
+}
+
+void GraphicRaycaster::AddToWalk(Entity& e, bool isRoot) {
+  uint32_t index = static_cast<uint32_t>(walk_.size());
+  WalkNode node{&e, nullptr, nullptr, 0, static_cast<uint32_t>(walkGraphics_.size()), 0};
+  if (!isRoot) {
+    node.canvas = e.GetComponent<Canvas>();
+    node.raycaster = e.GetComponent<GraphicRaycaster>();
+  }
+  for (auto& c : e.Components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) walkGraphics_.push_back(g);
+  node.graphicCount = static_cast<uint32_t>(walkGraphics_.size()) - node.firstGraphic;
+  walk_.push_back(node);
+  for (size_t i = 0; i < e.GetChildCount(); ++i) AddToWalk(*e.GetChild(i), false);
+  walk_[index].end = static_cast<uint32_t>(walk_.size());
+}
+
+void GraphicRaycaster::WalkFrom(uint32_t index, GraphicRaycaster* owner, Cast& cast) {
+  const WalkNode& node = walk_[index];
+  Entity& e = *node.entity;
+  if (!e.IsActiveInHierarchy()) return;
+  // A nested canvas with a raycaster of its own answers for its graphics.
+  if (node.canvas != nullptr && node.canvas->IsEnabled() && node.raycaster != nullptr &&
+      node.raycaster->IsActiveAndEnabled())
+    owner = node.raycaster;
+  for (uint32_t k = 0; k < node.graphicCount; ++k) {
+    Graphic* g = walkGraphics_[node.firstGraphic + k];
     int depth = cast.depth++;
     if (owner != cast.self || !g->IsActiveAndEnabled() || !g->GetRaycastTarget()) continue;
     float distance = 0;
@@ -77,26 +107,20 @@ void Walk(Entity& e, GraphicRaycaster* owner, Cast& cast) {
     r.sortingOrder = cast.sortingOrder;
     cast.hits->push_back(std::move(r));
   }
-  for (size_t i = 0; i < e.GetChildCount(); ++i) Walk(*e.GetChild(i), owner, cast);
-}
-
-}  // namespace
-
-Canvas* GraphicRaycaster::GetCanvas() const {
-  return GetEntity().GetComponent<Canvas>();
+  for (uint32_t child = index + 1; child < node.end; child = walk_[child].end)
+    WalkFrom(child, owner, cast);
 }
 
 void GraphicRaycaster::Raycast(Vec2 screenPoint, std::vector<RaycastResult>& results) {
   Canvas* canvas = GetCanvas();
   if (canvas == nullptr || !canvas->IsActiveAndEnabled()) return;
   Canvas* root = canvas->GetRootCanvas();
-  root->UpdateLayout();
+  root->RefreshLayout();
   RenderMode mode = root->GetEffectiveRenderMode();
   if (mode == RenderMode::ScreenSpaceCamera && !root->GetPixelRect().Contains(screenPoint)) return;
 
   Cast cast;
   cast.self = this;
-  cast.rootEntity = &root->GetEntity();
   if (!root->ScreenPointToRay(screenPoint, cast.ray)) return;
   cast.allowBehind = mode == RenderMode::ScreenSpaceOverlay;
   cast.viewForward = mode == RenderMode::ScreenSpaceOverlay
@@ -107,7 +131,9 @@ void GraphicRaycaster::Raycast(Vec2 screenPoint, std::vector<RaycastResult>& res
   cast.screenPoint = screenPoint;
   cast.hits = &results;
   const size_t first = results.size();
-  Walk(root->GetEntity(), root == canvas ? this : nullptr, cast);
+  Entity& rootEntity = root->GetEntity();
+  if (walkRoot_ != &rootEntity || walkVersion_ != Entity::StructureVersion()) BuildWalk(rootEntity);
+  WalkFrom(0, root == canvas ? this : nullptr, cast);
 
   // Each graphic of one walk has a depth of its own, so a plain sort is stable enough.
   std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),

@@ -51,6 +51,29 @@ class GraphicRaycaster : public Component {
 
  private:
   friend class UiSystem;
+  // The root canvas's tree as one list in walk order, with the components the
+  // walk asks each entity for, kept until any entity gains or loses a child or
+  // a component. Whether things are active is read at each cast.
+  struct WalkNode {
+    Entity* entity;
+    Canvas* canvas;
+    GraphicRaycaster* raycaster;
+    uint32_t end;  // one past the last node of this entity's subtree
+    uint32_t firstGraphic;
+    uint32_t graphicCount;
+  };
+  void BuildWalk(Entity& root);
+  void AddToWalk(Entity& e, bool isRoot);
+  struct Cast;
+  void WalkFrom(uint32_t index, GraphicRaycaster* owner, Cast& cast);
+
+  std::vector<WalkNode> walk_;
+  std::vector<Graphic*> walkGraphics_;
+  Entity* walkRoot_ = nullptr;
+  uint64_t walkVersion_ = ~uint64_t{0};
+  mutable Canvas* canvas_ = nullptr;
+  mutable uint64_t canvasVersion_ = ~uint64_t{0};
+
   bool ignoreReversedGraphics_ = true;
   uint64_t enableOrder_ = 0;
 };

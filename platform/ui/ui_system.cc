@@ -138,12 +138,16 @@ EventSystem* UiSystem::GetCurrentEventSystem() const {
   return nullptr;
 }
 
-void UiSystem::UpdateCanvases() {
+void UiSystem::UpdateCanvases(bool onlyStale) {
   // A copy, in a buffer kept between frames: placing a canvas may add or remove one.
   canvasScratch_.assign(canvases_.begin(), canvases_.end());
   for (auto& r : canvasScratch_) {
     Canvas* c = r.Get();
-    if (c != nullptr && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->UpdateLayout();
+    if (c == nullptr || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+    if (onlyStale)
+      c->RefreshLayout();
+    else
+      c->UpdateLayout();
   }
   canvasScratch_.clear();
 }
@@ -303,7 +307,7 @@ void UiSystem::ProcessUiEvents(Runtime&) {
   }
   releasedFingers_.clear();
 
-  UpdateCanvases();
+  UpdateCanvases(true);
   UpdateLayouts();
 
   FeedFromInput();
@@ -339,7 +343,7 @@ void UiSystem::ProcessUiEvents(Runtime&) {
 }
 
 void UiSystem::Render(Runtime&) {
-  UpdateCanvases();
+  UpdateCanvases(true);
 }
 
 const std::vector<std::shared_ptr<Font>>& UiSystem::DefaultFonts() {

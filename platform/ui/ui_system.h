@@ -39,8 +39,9 @@ class UiSystem : public Subsystem {
   // The first enabled event system, or null.
   EventSystem* GetCurrentEventSystem() const;
 
-  // Drives every enabled root canvas from the screen and cameras as they are now.
-  void UpdateCanvases();
+  // Drives every enabled root canvas from the screen and cameras as they are now;
+  // with `onlyStale`, only those whose layout may have changed (the frame's own pass).
+  void UpdateCanvases(bool onlyStale = false);
   // The enabled root canvases in the order they are drawn: camera and world
   // canvases with their cameras (by camera depth, then sorting order), then the
   // overlays by sorting order; ties in enable order. Within a canvas, graphics

@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "support/probe.h"
 
 namespace engine::test {
@@ -129,6 +134,143 @@ TEST_F(Transforms, RectLayoutFromTheParentOnDemand) {
   c.SetAnchorMax({.5f, .5f});
   c.SetPosition({30, 40, 0});
   EXPECT_EQ(c.GetAnchoredPosition(), Vec2(30, 40));
+}
+
+// The world placement as a walk up the parent chain computes it, from the local
+// values alone: the cached answers must be exactly these numbers.
+struct Walked {
+  Mat4 toWorld;
+  Quat rotation;
+  Vec3 scale;
+  Vec3 position;
+};
+Walked WalkUp(const Transform& t) {
+  auto local = [](const Transform& x) {
+    Mat4 m = glm::translate(Mat4(1), x.GetLocalPosition());
+    m *= glm::mat4_cast(x.GetLocalRotation());
+    return glm::scale(m, x.GetLocalScale());
+  };
+  Walked w{local(t), t.GetLocalRotation(), t.GetLocalScale(), t.GetLocalPosition()};
+  Mat4 parentToWorld(1);
+  bool first = true;
+  for (Transform* p = t.GetParent(); p; p = p->GetParent()) {
+    w.toWorld = local(*p) * w.toWorld;
+    w.rotation = p->GetLocalRotation() * w.rotation;
+    w.scale *= p->GetLocalScale();
+    parentToWorld = first ? local(*p) : local(*p) * parentToWorld;
+    first = false;
+  }
+  if (t.GetParent()) w.position = Vec3(parentToWorld * Vec4(t.GetLocalPosition(), 1));
+  return w;
+}
+
+void ExpectCachedIsWalked(const Transform& t, const std::string& what) {
+  SCOPED_TRACE(what);
+  Walked w = WalkUp(t);
+  EXPECT_EQ(t.LocalToWorldMatrix(), w.toWorld);
+  EXPECT_EQ(t.WorldToLocalMatrix(), glm::inverse(w.toWorld));
+  EXPECT_EQ(t.GetRotation(), w.rotation);
+  EXPECT_EQ(t.GetLossyScale(), w.scale);
+  EXPECT_EQ(t.GetPosition(), w.position);
+}
+
+// Every change above a transform reaches its cached placement, and a read or a
+// change to the same value leaves its stamp alone.
+TEST_F(Transforms, CachedPlacementFollowsEveryChangeAbove) {
+  Transform& top = Entity::Create("Top")->GetTransform();
+  Transform& mid = Entity::Create("Mid", &top)->GetTransform();
+  Transform& leaf = Entity::Create("Leaf", &mid)->GetTransform();
+  Transform& other = Entity::Create("Other")->GetTransform();
+  Transform& sibling = Entity::Create("Sibling", &mid)->GetTransform();
+  other.SetPosition({-4, 1, 0});
+  other.SetEulerAngles({0, 0, 30});
+  leaf.SetLocalPosition({0.3f, 0.7f, -1.1f});
+  leaf.SetLocalEulerAngles({10, 20, 30});
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"top position",
+       [&] {
+         top.SetPosition({1.5f, -2.25f, 3.1f});
+       }},
+      {"top rotation",
+       [&] {
+         top.SetRotation(EulerToQuat({12, 34, 56}));
+       }},
+      {"top scale",
+       [&] {
+         top.SetLocalScale({2, 0.5f, 3});
+       }},
+      {"mid local position",
+       [&] {
+         mid.SetLocalPosition({0.1f, 0.2f, 0.3f});
+       }},
+      {"mid rotate in world space",
+       [&] {
+         mid.Rotate({0, 1, 0}, 17, Space::World);
+       }},
+      {"mid euler angles",
+       [&] {
+         mid.SetLocalEulerAngles({5, 6, 7});
+       }},
+      {"mid translate",
+       [&] {
+         mid.Translate({1, 0, 0});
+       }},
+      {"leaf moved under another parent", [&] { leaf.SetParent(&other, false); }},
+      {"leaf back, keeping its world placement", [&] { leaf.SetParent(&mid, true); }},
+      {"mid copied from another", [&] { mid.CopyFrom(other); }},
+      {"mid detached", [&] { mid.DetachFromParent(); }},
+      {"mid under the other parent", [&] { mid.SetParent(&other); }},
+      {"leaf reordered", [&] { leaf.SetSiblingIndex(0); }},
+      {"mid back under the top", [&] { mid.SetParent(&top, false); }},
+  };
+  for (const Change& c : changes) {
+    ExpectCachedIsWalked(leaf, std::string("before ") + c.what);
+    uint64_t stamp = leaf.WorldStamp();
+    c.apply();
+    EXPECT_NE(leaf.WorldStamp(), stamp) << c.what;
+    ExpectCachedIsWalked(leaf, c.what);
+    ExpectCachedIsWalked(sibling, c.what);
+  }
+  // Reads and same-value writes change nothing.
+  uint64_t stamp = leaf.WorldStamp();
+  (void)leaf.GetPosition();
+  top.SetPosition(top.GetPosition());
+  mid.SetLocalRotation(mid.GetLocalRotation());
+  leaf.SetLocalScale(leaf.GetLocalScale());
+  EXPECT_EQ(leaf.WorldStamp(), stamp);
+  // A move of an unrelated transform leaves it alone too.
+  Transform& stranger = Entity::Create("Stranger")->GetTransform();
+  stranger.SetPosition({9, 9, 9});
+  EXPECT_EQ(leaf.WorldStamp(), stamp);
+}
+
+// A rectangle's cached layout follows changes of its own values and of every
+// rectangle above it.
+TEST_F(Transforms, CachedRectLayoutFollowsItsParents) {
+  RectTransform& outer = Entity::Create("Outer", true)->GetTransform().AsRect()[0];
+  RectTransform& inner = Entity::Create("Inner", &outer, true)->GetTransform().AsRect()[0];
+  RectTransform& leaf = Entity::Create("Leaf", &inner, true)->GetTransform().AsRect()[0];
+  outer.SetSizeDelta({400, 200});
+  inner.SetAnchorMin({0, 0});
+  inner.SetAnchorMax({1, 1});
+  inner.SetSizeDelta({-20, -20});
+  leaf.SetAnchorMin({1, 1});
+  leaf.SetAnchorMax({1, 1});
+  leaf.SetSizeDelta({10, 10});
+  EXPECT_EQ(leaf.GetPosition(), Vec3(190, 90, 0));
+  outer.SetSizeDelta({600, 400});
+  EXPECT_EQ(inner.GetSize(), Vec2(580, 380));
+  EXPECT_EQ(leaf.GetPosition(), Vec3(290, 190, 0));
+  inner.SetPivot({0, 0});
+  EXPECT_EQ(leaf.GetLocalPosition(), Vec3(580, 380, 0));
+  EXPECT_EQ(leaf.GetPosition(), Vec3(280, 180, 0));
+  outer.SetLocalScale({2, 2, 1});
+  EXPECT_EQ(leaf.GetPosition(), Vec3(560, 360, 0));
+  ExpectCachedIsWalked(leaf, "scaled rectangles");
 }
 
 }  // namespace

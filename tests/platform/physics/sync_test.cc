@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "physics_fixture.h"
 
 namespace engine::test {
@@ -35,6 +38,71 @@ TEST_F(PhysicsSync, ChangesReachTheNextQueryWhenNothingMoved) {
   box->GetTransform().SetPosition({0, 0, 20});  // and a move
   ASSERT_TRUE(world->Raycast(ray, 100, Mask({0}), hit));
   EXPECT_NEAR(hit.distance, 18.5f, 1e-3f);
+}
+
+// A sync reads again only the placements whose transform moved since the last
+// one (a parent's move counts for everything below it), and a ray against one
+// standalone collider reads that one alone while the rest waits for the next sync.
+TEST_F(PhysicsSync, OnlyMovedCollidersAreReadAgain) {
+  Entity* group = Entity::Create("Group");
+  BoxCollider* a = Box("A", {0, 0, 10});
+  BoxCollider* b = Box("B", {5, 0, 10});
+  a->GetTransform().SetParent(&group->GetTransform());
+  b->GetTransform().SetParent(&group->GetTransform());
+  BoxCollider* lone = Box("Lone", {-5, 0, 10});
+  for (int i = 0; i < 20; ++i) Box("Still" + std::to_string(i), {float(i), 10, 10});
+  world->Sync();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    uint64_t reads;
+  };
+  const Case cases[] = {
+      {"nothing moved", [] {}, 0},
+      {"one collider moved",
+       [&] {
+         lone->GetTransform().SetPosition({-5, 0, 12});
+       },
+       1},
+      {"their parent moved",
+       [&] {
+         group->GetTransform().SetPosition({0, 0, 1});
+       },
+       2},
+      {"a move back and forth",
+       [&] {
+         a->GetTransform().Translate({1, 0, 0});
+         a->GetTransform().Translate({-1, 0, 0});
+       },
+       1},
+      {"a write of the same place",
+       [&] { b->GetTransform().SetLocalPosition(b->GetTransform().GetLocalPosition()); }, 0},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    uint64_t before = world->PlacementReads();
+    world->Sync();
+    EXPECT_EQ(world->PlacementReads() - before, c.reads) << c.what;
+  }
+  RaycastHit hit;
+  Ray ray({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(world->Raycast(ray, 100, Mask({0}), hit));
+  EXPECT_EQ(hit.collider, a);
+  EXPECT_NEAR(hit.distance, 10.5f, 1e-3f);
+
+  lone->GetTransform().SetPosition({0, 0, 3});
+  a->GetTransform().SetPosition({0, 0, 30});
+  uint64_t before = world->PlacementReads();
+  ASSERT_TRUE(lone->Raycast(ray, hit, 100));
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+  EXPECT_EQ(world->PlacementReads() - before, 1u);
+  // The collider moved meanwhile is placed by the next whole sync.
+  ASSERT_TRUE(world->Raycast(ray, 100, Mask({0}), hit));
+  EXPECT_EQ(hit.collider, lone);
+  lone->GetEntity().SetActive(false);
+  ASSERT_TRUE(world->Raycast(ray, 100, Mask({0}), hit));
+  EXPECT_EQ(hit.collider, a);
+  EXPECT_NEAR(hit.distance, 29.5f, 1e-3f);
 }
 
 }  // namespace

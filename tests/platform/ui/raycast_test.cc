@@ -140,5 +140,37 @@ TEST_F(Raycast, CameraCanvasSitsAtThePlaneDistanceAndHitsThroughTheProjection) {
   EXPECT_EQ(canvas->GetRectTransform().GetPosition(), Vec3(270, 480, 0));
 }
 
+// The raycaster keeps its walk of the tree between casts; every change of the
+// tree or of what is active reaches the next cast.
+TEST_F(Raycast, TreeChangesBetweenCastsReachTheNextCast) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  Image* back = MakeImage("Back", canvas->GetTransform(), {0, 0}, {540, 960});
+  Image* front = MakeImage("Front", canvas->GetTransform(), {0, 0}, {100, 100});
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Front", "Back"));
+
+  Image* badge = MakeImage("Badge", back->GetTransform(), {0, 0}, {50, 50});
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Front", "Badge", "Back"));
+  front->GetTransform().SetSiblingIndex(0);  // now drawn first, below the rest
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Badge", "Back", "Front"));
+  badge->GetTransform().SetParent(&front->GetTransform(), false);
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Back", "Badge", "Front"));
+  front->GetEntity().SetActive(false);
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Back"));
+  front->GetEntity().SetActive(true);
+  rt->Destroy(badge);
+  rt->Step();
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Back", "Front"));
+  rt->Destroy(&front->GetEntity());
+  rt->Step();
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Back"));
+  // A nested canvas with its own raycaster answers for what is below it.
+  Entity* nested = Entity::Create("Nested", &back->GetTransform(), true);
+  nested->AddComponent<Canvas>();
+  nested->AddComponent<GraphicRaycaster>();
+  MakeImage("Inner", nested->GetTransform(), {0, 0}, {40, 40});
+  EXPECT_THAT(HitNames(kCentre), ElementsAre("Inner", "Back"));
+  EXPECT_EQ(canvas->GetEntity().GetComponent<GraphicRaycaster>()->GetCanvas(), canvas);
+}
+
 }  // namespace
 }  // namespace engine::test
