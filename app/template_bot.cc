@@ -5,6 +5,7 @@
 
 #include "kit/ui/joystick_input_manager.h"
 #include "platform/core/entity.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
@@ -78,8 +79,14 @@ void TemplateBot::ReadInput(engine::Runtime&) {
   const Screen now = Showing(*main);
   if (now != last_) {
     // Before the loop's first Init every screen may show at once: only a level's end counts.
-    if (last_ == Screen::Play && now == Screen::Win) ++wins_;
-    if (last_ == Screen::Play && now == Screen::Fail) ++losses_;
+    if (last_ == Screen::Play && (now == Screen::Win || now == Screen::Fail)) {
+      const bool won = now == Screen::Win;
+      ++(won ? wins_ : losses_);
+      World* world = main->world.Get();
+      Stage* stage = world != nullptr ? world->curStage.Get() : nullptr;
+      engine::Log::Info(std::string("longshot: ") + (won ? "won " : "lost ") +
+                        (stage != nullptr ? stage->GetEntity().GetName() : "a level"));
+    }
     last_ = now;
     frames_ = 0;
   } else {

@@ -26,10 +26,10 @@ class Runner : public engine::Component {
   engine::Ref<JoystickInputManager> m_joystick;
   engine::Ref<Raycaster> m_groundProbe;
   engine::Ref<Raycaster> m_wallProbe;
-  float fSpeed = 5;        // world units per second at full force
-  float fRadius = 0.4f;    // the ball's
-  float fGravity = 20;     // while falling
-  float fFallDepth = -4;   // below this height the fall is lost
+  float fSpeed = 5;       // world units per second at full force
+  float fRadius = 0.4f;   // the ball's
+  float fGravity = 20;    // while falling
+  float fFallDepth = -4;  // below this height the fall is lost
   float fPlayAnimTime = 0.6f;
 
   State GetState() const { return state_; }

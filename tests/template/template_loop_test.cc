@@ -31,22 +31,27 @@ std::string SceneText(int templates) {
   }
   auto screen = [](const char* name, bool button) {
     return std::string(R"({"name": ")") + name + R"(", "components": [{"type": ")" + name +
-           R"("}])" + (button ? R"(, "children": [{"name": "Button", "components": [{"type": "Button"}]}])" : "") +
+           R"("}])" +
+           (button ? R"(, "children": [{"name": "Button", "components": [{"type": "Button"}]}])"
+                   : "") +
            "}";
   };
   return R"({"name": "Scene", "children": [
-    {"name": "Levels", "active": false, "children": [)" + levels + R"(]},
+    {"name": "Levels", "active": false, "children": [)" +
+         levels + R"(]},
     {"name": "Rig", "components": [{"type": "ChasingCameraUnit", "valueInfos": [
         {"Name": "Start", "Height": 3, "Length": 12}, {"Name": "Play", "Height": 1, "Length": 5}]}],
      "children": [{"name": "Pivot", "children": [{"name": "Camera"}]}]},
     {"name": "World", "components": [{"type": "World", "cameraUnit": {"ref": "Scene/Rig"},
-       "stages": [)" + stages + R"(],
+       "stages": [)" +
+         stages + R"(],
        "winGameAction": [{"target": {"ref": "Scene/Main"}, "method": "MainScene.WinGame"}],
        "loseGameAction": [{"target": {"ref": "Scene/Main"}, "method": "MainScene.LoseGame"}]}]},
     {"name": "Canvas", "components": [{"type": "Legacy.MainUI",
        "TitleScreen": {"ref": "Scene/Canvas/TitleScreen"}, "PlayScreen": {"ref": "Scene/Canvas/PlayScreen"},
        "WinScreen": {"ref": "Scene/Canvas/WinScreen"}, "FailScreen": {"ref": "Scene/Canvas/FailScreen"}}],
-     "children": [)" + screen("TitleScreen", true) + "," + screen("PlayScreen", false) + "," +
+     "children": [)" +
+         screen("TitleScreen", true) + "," + screen("PlayScreen", false) + "," +
          screen("WinScreen", true) + "," + screen("FailScreen", true) + R"(]},
     {"name": "Effect"},
     {"name": "Main", "components": [{"type": "MainScene", "ui": {"ref": "Scene/Canvas"},
@@ -104,8 +109,8 @@ TEST_F(TemplateLoop, TheStoredLevelNumberChoosesTheTemplate) {
     const char* level;
   };
   // 0 and below used to give a negative index: the remainder is taken non-negative.
-  const Case cases[] = {{false, 0, "Level1"}, {true, 1, "Level1"},       {true, 5, "Level2"},
-                        {true, 0, "Level3"},  {true, -1, "Level2"},      {true, 3, "Level3"},
+  const Case cases[] = {{false, 0, "Level1"},      {true, 1, "Level1"},      {true, 5, "Level2"},
+                        {true, 0, "Level3"},       {true, -1, "Level2"},     {true, 3, "Level3"},
                         {true, INT_MIN, "Level1"}, {true, INT_MAX, "Level1"}};
   for (const Case& c : cases) {
     TearDown();
@@ -190,7 +195,8 @@ TEST_F(TemplateLoop, AWorldWithoutTemplatesBuildsNothingAndSaysSo) {
   EXPECT_EQ(world->curStage.Get(), nullptr);
   EXPECT_TRUE(Shown(ui->TitleScreen()));
   bool said = false;
-  for (const auto& line : log.Lines()) said |= line.text.find("no level templates") != std::string::npos;
+  for (const auto& line : log.Lines())
+    said |= line.text.find("no level templates") != std::string::npos;
   EXPECT_TRUE(said);
 }
 
@@ -202,15 +208,14 @@ TEST_F(TemplateLoop, PrefsKeysAndDefaults) {
     int (*get)();
     void (*set)(int);
   };
-  const Key keys[] = {{"SkinNum", 0, PrefsManager::SkinIndex, PrefsManager::SkinIndex},
-                      {"ItemIndex", 0, PrefsManager::ItemIndex, PrefsManager::ItemIndex},
-                      {"TrailIndex", 0, PrefsManager::TrailIndex, PrefsManager::TrailIndex},
-                      {"ProgressSkinIndex", 1, PrefsManager::ProgressSkinIndex,
-                       PrefsManager::ProgressSkinIndex},
-                      {"ProgressSkinValue", 0, PrefsManager::ProgressSkinValue,
-                       PrefsManager::ProgressSkinValue},
-                      {"LevelNum", 1, PrefsManager::LevelNum, PrefsManager::LevelNum},
-                      {"Gold", 0, PrefsManager::Gold, PrefsManager::Gold}};
+  const Key keys[] = {
+      {"SkinNum", 0, PrefsManager::SkinIndex, PrefsManager::SkinIndex},
+      {"ItemIndex", 0, PrefsManager::ItemIndex, PrefsManager::ItemIndex},
+      {"TrailIndex", 0, PrefsManager::TrailIndex, PrefsManager::TrailIndex},
+      {"ProgressSkinIndex", 1, PrefsManager::ProgressSkinIndex, PrefsManager::ProgressSkinIndex},
+      {"ProgressSkinValue", 0, PrefsManager::ProgressSkinValue, PrefsManager::ProgressSkinValue},
+      {"LevelNum", 1, PrefsManager::LevelNum, PrefsManager::LevelNum},
+      {"Gold", 0, PrefsManager::Gold, PrefsManager::Gold}};
   for (const Key& k : keys) {
     EXPECT_EQ(k.get(), k.def) << k.key;
     k.set(42);
