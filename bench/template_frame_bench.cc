@@ -44,8 +44,7 @@ void TemplateFrame(benchmark::State& state) {
   options.dataDir = std::filesystem::temp_directory_path() / "longshot_template_bench";
   std::filesystem::remove_all(options.dataDir);
   int status = 0;
-  auto session =
-      longshot::StartGame(options, std::make_shared<ManualClock>(1.0 / 60.0), status);
+  auto session = longshot::StartGame(options, std::make_shared<ManualClock>(1.0 / 60.0), status);
   if (!session) {
     state.SkipWithError("the template game did not start");
     return;
