@@ -3,6 +3,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 #include "template/legacy_main_ui.h"
+#include "template/level_text.h"
 #include "template/main_scene.h"
 #include "template/prefs_manager.h"
 #include "template/runner.h"
@@ -22,6 +23,7 @@ void RegisterTemplateGame(engine::Runtime& runtime) {
   types.Register<FailScreen>("FailScreen");
   types.Register<PrefsManager>("PrefsManager");
   types.Register<Runner>("Runner");
+  types.Register<LevelText>("LevelText");
 
   engine::MethodRegistry& methods = runtime.Methods();
   methods.Register<&MainScene::StartGame>("MainScene.StartGame");

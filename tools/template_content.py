@@ -276,16 +276,20 @@ def screen(name, type_, children, tint=None, active=None):
 def interface():
     base = "Canvas"
     title = screen("TitleScreen", "TitleScreen", [
-        ui("Title", rbox([0.5, 0.5], [0, 520], [1000, 200]), [text("ROLL TO THE FLAG", 100)]),
-        ui("Hint", rbox([0.5, 0.5], [0, 360], [1000, 100]),
+        ui("Title", rbox([0.5, 0.5], [0, 640], [1000, 200]), [text("ROLL TO THE FLAG", 100)]),
+        ui("Level", rbox([0.5, 0.5], [0, 480], [1000, 120]),
+           [text("LEVEL 1", 64, [1, 0.85, 0.3, 1]), comp("LevelText", m_main=ref("Main"))]),
+        ui("Hint", rbox([0.5, 0.5], [0, -380], [1000, 100]),
            [text("Drag to roll. Mind the gaps and the red floor.", 40)]),
         button("Start", [0, -560], "PLAY"),
     ])
     play = screen("PlayScreen", "PlayScreen", [
+        ui("Level", rbox([0.5, 1], [0, -110], [1000, 120]),
+           [text("LEVEL 1", 64), comp("LevelText", m_main=ref("Main"))]),
         ui("Joystick", stretch(), [comp("JoystickInputManager", showUI=True, radius=200,
                                         baseUI=ref(base + "/PlayScreen/Joystick/Base"),
                                         joystickUI=ref(base + "/PlayScreen/Joystick/Base/Knob"))],
-           [ui("Base", rbox([0, 0], [0, 0], [300, 300]), [image("UI/Ring", color=[1, 1, 1, 0.6])],
+           [ui("Base", rbox([0, 0], [0, 0], [400, 400]), [image("UI/Ring", color=[1, 1, 1, 0.6])],
                [ui("Knob", rbox([0.5, 0.5], [0, 0], [130, 130]),
                    [image("UI/Disc", color=[1, 1, 1, 0.85])])], active=False)]),
     ], active=False)
@@ -313,7 +317,7 @@ def interface():
 
 def write_scene():
     rig = entity("CameraRig", [comp("ChasingCameraUnit", animTime=0.6, valueInfos=[
-        {"Name": "Start", "Height": 0.5, "Length": 13, "Angles": [32, 25, 0], "Offset": [0, 0, 0]},
+        {"Name": "Start", "Height": 0.5, "Length": 13, "Angles": [38, 18, 0], "Offset": [0, 0, 0]},
         {"Name": "Play", "Height": 0.5, "Length": 10, "Angles": [48, 0, 0], "Offset": [0, 0, 0]},
     ])], [entity("Pivot", None, [entity("Camera", [
         comp("Camera", fieldOfView=55, nearClipPlane=0.3, farClipPlane=200,

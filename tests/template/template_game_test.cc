@@ -47,8 +47,7 @@ class TemplateGame : public ::testing::Test {
     ASSERT_NE(main, nullptr);
     ASSERT_NE(runner, nullptr);
     ASSERT_TRUE(main->world->curStage);
-    for (const auto& line : log.Lines())
-      EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
     rt->Step();
     start = runner->GetTransform().GetPosition();
   }
