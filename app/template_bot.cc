@@ -84,8 +84,9 @@ void TemplateBot::ReadInput(engine::Runtime&) {
       ++(won ? wins_ : losses_);
       World* world = main->world.Get();
       Stage* stage = world != nullptr ? world->curStage.Get() : nullptr;
-      engine::Log::Info(std::string("longshot: ") + (won ? "won " : "lost ") +
-                        (stage != nullptr ? stage->GetEntity().GetName() : "a level"));
+      std::string name = stage != nullptr ? stage->GetEntity().GetName() : "a level";
+      if (name.ends_with("(Clone)")) name.resize(name.size() - 7);  // the copy of the template
+      engine::Log::Info(std::string("longshot: ") + (won ? "won " : "lost ") + name);
     }
     last_ = now;
     frames_ = 0;
@@ -143,14 +144,16 @@ void TemplateBot::Steer(MainScene& main) {
     stage_.Reset(stage);
     nextPoint_ = 0;
   }
-  engine::Entity* runnerEntity = nullptr;
-  Runner* runner = nullptr;
-  auto& scenes = runtime_.Scenes();
-  for (int i = 0; i < scenes.SceneCount() && runner == nullptr; ++i)
-    for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
-      if ((runner = root->GetComponentInChildren<Runner>()) != nullptr) break;
-  if (runner == nullptr) return;
-  runnerEntity = &runner->GetEntity();
+  Runner* runner = runner_.Get();
+  if (runner == nullptr) {
+    auto& scenes = runtime_.Scenes();
+    for (int i = 0; i < scenes.SceneCount() && runner == nullptr; ++i)
+      for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
+        if ((runner = root->GetComponentInChildren<Runner>()) != nullptr) break;
+    if (runner == nullptr) return;
+    runner_.Reset(runner);
+  }
+  engine::Entity* runnerEntity = &runner->GetEntity();
   engine::Transform* path = stage->GetTransform().Find("Path");
   if (path == nullptr || runner->GetState() != Runner::State::Running) {
     if (pressed_) Release();

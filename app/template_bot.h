@@ -14,6 +14,7 @@
 #include "platform/core/runtime.h"
 
 class MainScene;
+class Runner;
 class Stage;
 
 namespace longshot {
@@ -56,6 +57,7 @@ class TemplateBot : public engine::Subsystem {
   bool pressed_ = false;
   engine::Vec2 mouse_{0, 0};
   engine::Vec2 stickCentre_{0, 0};
+  engine::Ref<Runner> runner_;
   engine::Ref<Stage> stage_;
   size_t nextPoint_ = 0;
   int wins_ = 0;

@@ -14,8 +14,8 @@ if(err MATCHES "\\[error\\]")
   message(FATAL_ERROR "longshot logged errors:\n${err}")
 endif()
 string(REGEX MATCHALL "longshot: (won|lost) [^\n]*" lines "${err}")
-set(expected "longshot: won Level1(Clone)" "longshot: won Level2(Clone)"
-             "longshot: won Level3(Clone)")
+set(expected "longshot: won Level1" "longshot: won Level2"
+             "longshot: won Level3")
 if(NOT lines STREQUAL expected)
   message(FATAL_ERROR "the bot played\n  ${lines}\ninstead of\n  ${expected}\n${err}")
 endif()
