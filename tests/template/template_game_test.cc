@@ -82,6 +82,7 @@ class TemplateGame : public ::testing::Test {
 
 TEST_F(TemplateGame, TheRunnerWaitsOnTheTitleAndRollsWhereTheStickLeans) {
   Boot(1);
+  EXPECT_EQ(main->world->stages.size(), 5u);
   EXPECT_TRUE(Shown(main->ui->TitleScreen()));
   EXPECT_EQ(main->world->cameraUnit->Target(), &runner->GetTransform());
   Hold({0, 200}, 30);
