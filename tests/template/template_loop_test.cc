@@ -141,7 +141,7 @@ TEST_F(TemplateLoop, StartsOnTheTitleWithEveryOtherScreenHiddenAndTheCameraAtSta
 
 TEST_F(TemplateLoop, AWinsNextButtonRebuildsTheWorldWithTheNextTemplate) {
   Build(3);
-  Entity* first = &world->curStage->GetEntity();
+  Ref<Entity> first(&world->curStage->GetEntity());
   Click(ui->TitleScreen());
   EXPECT_FALSE(Shown(ui->TitleScreen()));
   EXPECT_TRUE(Shown(ui->PlayScreen()));
@@ -160,8 +160,7 @@ TEST_F(TemplateLoop, AWinsNextButtonRebuildsTheWorldWithTheNextTemplate) {
   EXPECT_FALSE(Find("Effect")->IsActiveSelf());
   EXPECT_EQ(main->levelNum, 2);
   rt->Step();
-  Ref<Entity> old(first);
-  EXPECT_FALSE(old) << "the level played is gone";
+  EXPECT_FALSE(first) << "the level played is gone";
   EXPECT_EQ(world->GetTransform().GetChildCount(), 1u);
 }
 
