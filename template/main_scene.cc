@@ -19,12 +19,17 @@ engine::Routine MainScene::StartRoutine() {
   co_await engine::NextFrame{};
   Legacy::MainUI* mainUI = ui.Get();
   if (mainUI == nullptr) co_return;
+  // The screens may outlive this component: their actions hold it by reference.
+  engine::Ref<MainScene> self(this);
   if (TitleScreen* title = mainUI->TitleScreen())
-    AddAction(title->StartAction, [this] { StartGame(); });
-  if (WinScreen* win = mainUI->WinScreen())
-    AddAction(win->NextButtonAction, [this] { BackToTitle(); });
-  if (FailScreen* fail = mainUI->FailScreen())
-    AddAction(fail->NextButtonAction, [this] { BackToTitle(); });
+    AddAction(title->StartAction, [self] {
+      if (MainScene* main = self.Get()) main->StartGame();
+    });
+  auto back = [self] {
+    if (MainScene* main = self.Get()) main->BackToTitle();
+  };
+  if (WinScreen* win = mainUI->WinScreen()) AddAction(win->NextButtonAction, back);
+  if (FailScreen* fail = mainUI->FailScreen()) AddAction(fail->NextButtonAction, back);
   Init();
 }
 

@@ -11,8 +11,11 @@ void ButtonScreen::OnCreate() {
   engine::Button* found = GetEntity().GetComponentInChildren<engine::Button>(true);
   if (found == nullptr) return;
   button_.Reset(found);
-  found->onClick.AddListener([this] {
-    Action& action = ClickAction();
+  // The button may outlive this component on its entity.
+  found->onClick.AddListener([self = engine::Ref<ButtonScreen>(this)] {
+    ButtonScreen* screen = self.Get();
+    if (screen == nullptr) return;
+    Action& action = screen->ClickAction();
     if (action) action();
   });
 }

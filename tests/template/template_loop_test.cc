@@ -234,4 +234,18 @@ TEST_F(TemplateLoop, ASecondPrefsManagerStandsDown) {
   EXPECT_FALSE(again->IsActiveSelf());
 }
 
+TEST_F(TemplateLoop, ButtonsOfAScreenWhoseLoopIsGoneDoNothing) {
+  Build(3);
+  Entity* mainEntity = &main->GetEntity();
+  rt->Destroy(mainEntity);
+  rt->Step();
+  Click(ui->TitleScreen());  // the start action's scene is gone
+  EXPECT_TRUE(Shown(ui->TitleScreen()));
+  rt->Destroy(ui->TitleScreen());
+  rt->Step();
+  Button* start = Find("Canvas/TitleScreen/Button")->GetComponent<Button>();
+  start->onClick.Invoke();  // and now the screen as well
+  EXPECT_EQ(CurrentLevel(), "Level1");
+}
+
 }  // namespace
