@@ -276,6 +276,7 @@ def screen(name, type_, children, tint=None, active=None):
 def interface():
     base = "Canvas"
     title = screen("TitleScreen", "TitleScreen", [
+        ui("Band", rbox([0.5, 0.5], [0, 570], [1080, 400]), [image(color=[0.05, 0.08, 0.2, 0.35])]),
         ui("Title", rbox([0.5, 0.5], [0, 640], [1000, 200]), [text("ROLL TO THE FLAG", 100)]),
         ui("Level", rbox([0.5, 0.5], [0, 480], [1000, 120]),
            [text("LEVEL 1", 64, [1, 0.85, 0.3, 1]), comp("LevelText", m_main=ref("Main"))]),
