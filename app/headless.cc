@@ -1,6 +1,7 @@
 #include "app/headless.h"
 
 #include "app/bot.h"
+#include "app/template_bot.h"
 
 #include <iostream>
 
@@ -58,6 +59,8 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   engine::RuntimeOptions ro;
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
+  const bool templateGame = options.game == "template";
+  if (templateGame) ro.contentDir = ro.contentDir / "template";
   auto session = std::make_unique<GameSession>();
   session->runtime = std::make_unique<engine::Runtime>(std::move(ro));
   engine::RegisterEngineComponents(*session->runtime);
@@ -66,7 +69,15 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   if (options.seed) engine::Random::Shared().Seed(*options.seed);
   Bot& bot = runtime.Service<Bot>();
   session->bot = &bot;
-  if (!options.bot.empty()) {
+  if (templateGame) {
+    session->templateBot = &runtime.Service<TemplateBot>();
+    if (!options.bot.empty() && !session->templateBot->Configure(options.bot)) {
+      std::cerr << "longshot: the template game's bot plays \"perfect\" only, not \"" << options.bot
+                << "\"\n";
+      status = 2;
+      return nullptr;
+    }
+  } else if (!options.bot.empty()) {
     auto plan = ParseBotPlan(options.bot);
     if (!plan) {
       std::cerr << "longshot: unknown bot strategy \"" << options.bot << "\"\n";
@@ -88,7 +99,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
 bool RunIsOver(const Options& options, GameSession& session) {
   engine::Runtime& runtime = *session.runtime;
   if (runtime.QuitRequested()) return true;
-  if (options.stages > 0) {
+  if (options.stages > 0 && session.templateBot != nullptr) {
+    if (session.templateBot->LevelsWon() >= options.stages) return true;
+  } else if (options.stages > 0) {
     bool startedAfter = false;
     if (CompletedStages(runtime.Service<engine::Analytics>(), startedAfter) >= options.stages) {
       if (session.stagesDoneAt < 0) session.stagesDoneAt = runtime.GetTime().time;
@@ -104,6 +117,9 @@ void EndGame(GameSession& session) {
   runtime.SendAppQuit();
   engine::Log::Info("longshot: stopped after " + std::to_string(runtime.GetTime().frameCount) +
                     " frames");
+  if (const TemplateBot* t = session.templateBot; t != nullptr && t->IsConfigured())
+    engine::Log::Info("longshot: the bot won " + std::to_string(t->LevelsWon()) + " and lost " +
+                      std::to_string(t->LevelsLost()) + " levels");
   const Bot& bot = *session.bot;
   if (bot.IsConfigured())
     engine::Log::Info("longshot: the bot fired " + std::to_string(bot.ShotsFired()) + " shots (" +

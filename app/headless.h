@@ -14,11 +14,13 @@ class Runtime;
 namespace longshot {
 
 class Bot;
+class TemplateBot;
 
 // One run of the game, set up the same way by the headless and the window runner.
 struct GameSession {
   std::unique_ptr<engine::Runtime> runtime;
   Bot* bot = nullptr;
+  TemplateBot* templateBot = nullptr;  // the template game's, for --game template
   // When --stages was met (game time); negative before.
   double stagesDoneAt = -1;
 };

@@ -64,15 +64,18 @@ bool ParseNumber(std::string_view text, double& out) {
 
 std::string Usage() {
   return "usage: longshot [options]\n"
+         "  --game NAME             sniper (the default) or template (the template game)\n"
          "  --headless              no window and no audio device; a fixed 60 frames per second\n"
          "  --size WxH              window (or headless screen) size in pixels (default 540x960)\n"
          "  --data-dir DIR          where settings.sqlite3, the cache folder and analytics.jsonl "
          "live\n"
          "  --max-seconds S         quit after S seconds of game time\n"
          "  --dump-settings         print every stored setting as key<TAB>type<TAB>value and exit\n"
-         "  --bot STRATEGY          perfect, miss or mixed:P drives the real input path\n"
+         "  --bot STRATEGY          perfect, miss or mixed:P drives the real input path (the\n"
+         "                          template game: perfect)\n"
          "  --seed N                seed of the shared random generator and of the bot\n"
-         "  --stages N              quit after N completed stages (the tutorial counts as one)\n"
+         "  --stages N              quit after N completed stages (the tutorial counts as one;\n"
+         "                          in the template game, N won levels)\n"
          "  --screenshot-at T[,T…]  write the window to DIR/frame-T.png at those game times\n"
          "  --screenshot-dir DIR    folder for --screenshot-at\n";
 }
@@ -95,6 +98,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     std::string v;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--game") {
+      if (!value(v)) return std::nullopt;
+      if (v != "sniper" && v != "template") {
+        error = "--game needs sniper or template, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.game = v;
     } else if (a == "--dump-settings") {
       o.dumpSettings = true;
     } else if (a == "--help" || a == "-h") {

@@ -10,6 +10,7 @@
 #include "platform/input/input.h"
 #include "spine/register.h"
 #include "template/sdk_hooks_register.h"
+#include "template/template_register.h"
 
 namespace longshot {
 
@@ -26,6 +27,7 @@ void RegisterEverything(engine::Runtime& runtime) {
   RegisterGameplayComponents(types);
   RegisterGameplayMethods(runtime.Methods());
   RegisterSdkHookComponents(types);
+  RegisterTemplateGame(runtime);
   runtime.Service<engine::Input>();
 }
 

@@ -1,0 +1,20 @@
+#include "template/legacy_main_ui.h"
+
+namespace Legacy {
+
+void MainUI::Fields(engine::FieldVisitor& visit) {
+  visit("TitleScreen", titleScreen);
+  visit("PlayScreen", playScreen);
+  visit("WinScreen", winScreen);
+  visit("FailScreen", failScreen);
+}
+
+void MainUI::Init() {
+  BaseScreen* screens[] = {TitleScreen(), PlayScreen(), WinScreen(), FailScreen()};
+  for (BaseScreen* s : screens)
+    if (s != nullptr) s->Init();
+  for (BaseScreen* s : screens)
+    if (s != nullptr) s->Hide();
+}
+
+}  // namespace Legacy
