@@ -1,5 +1,7 @@
 #include "framework/config.h"
 
+#include "kit/services/device_manager.h"
+#include "kit/services/sound_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/settings_store.h"
 
@@ -19,4 +21,11 @@ bool Config::IsSound() {
 }
 bool Config::IsVibrate() {
   return IsOn(CONFIG::NotVibration);
+}
+
+void Config::ApplyToKit() {
+  DeviceManager::SetUseVibrate(IsVibrate());
+  // Only on a change: unmuting an unmuted manager would overwrite its volume.
+  const bool mute = !IsSound();
+  if (SoundManager::MuteOneShot() != mute) SoundManager::MuteOneShot(mute);
 }

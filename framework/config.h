@@ -16,4 +16,7 @@ class Config {
   static bool IsBgsound();
   static bool IsSound();
   static bool IsVibrate();
+  // Hands the sound and vibration switches to the kit's managers, which play the
+  // buttons' press feedback: a muted click and no buzz while they are off.
+  static void ApplyToKit();
 };

@@ -1,6 +1,7 @@
 // ButtonBehaviour: the base of the game's own buttons. The button's click
 // event calls OnClick, which hands the click to the subclass only while the
-// input gate is open (it is closed for a moment after every shot).
+// input gate is open (it is closed for a moment after every shot). The press
+// feedback (shrink, click, buzz) is the UIButtonAnimation beside it.
 #pragma once
 
 #include "framework/entity_behaviour.h"

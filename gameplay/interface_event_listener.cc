@@ -19,6 +19,8 @@
 #include "gameplay/screen_fade_behaviour.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/text_behaviour.h"
+#include "kit/animation/ui_animation.h"
+#include "kit/animation/ui_number_animation.h"
 #include "platform/core/callback.h"
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
@@ -54,6 +56,13 @@ void Show(const engine::Ref<engine::Entity>& entity, bool value) {
 
 void Show(engine::Entity* entity, bool value) {
   Show(engine::Ref<engine::Entity>(entity), value);
+}
+
+// An element shown already plays its entrance again; a hidden one plays it on enable.
+void ReplayEntrance(engine::Entity* entity) {
+  if (entity == nullptr || !entity->IsActiveInHierarchy()) return;
+  for (UIAnimation* animation : entity->GetComponents<UIAnimation>())
+    if (animation->animateOnEnable) animation->StartAnimation();
 }
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
@@ -188,6 +197,7 @@ void InterfaceEventListener::Alert(const std::string& text) {
   auto* l = Listener();
   if (l == nullptr || text.empty() || !l->m_alert) return;
   if (engine::Text* label = l->m_alert->Text()) label->SetText(text);
+  ReplayEntrance(l->m_alert->_Entity());
   Show(l->m_alert->_Entity(), true);
 }
 
@@ -212,6 +222,13 @@ void InterfaceEventListener::SetBullets(int count) {
 void InterfaceEventListener::SetStageIndex(int n) {
   auto* l = Listener();
   if (l == nullptr || !l->m_stageLabel) return;
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<UINumberAnimation>()) {
+    // Stage numbers start at 1, so 0 means the label was never set: the first
+    // stage of a session counts up from 1.
+    if (count->Number() == 0) count->Init(1, "STAGE ");
+    count->StartAnimation(n);
+    return;
+  }
   if (engine::Text* label = l->m_stageLabel->Text()) label->SetText("STAGE " + std::to_string(n));
 }
 

@@ -5,7 +5,6 @@
 #include "framework/library.h"
 #include "gameplay/config_option.h"
 #include "gameplay/player_controller.h"
-#include "kit/services/device_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
@@ -35,5 +34,5 @@ void ViewConfig::Save() {
       music->Pause();
     }
   }
-  DeviceManager::SetUseVibrate(Config::IsVibrate());
+  Config::ApplyToKit();
 }

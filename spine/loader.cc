@@ -68,7 +68,7 @@ void LoaderBase::funcMainUI(const engine::Value& wParam, const engine::Value&) {
   LibraryBase::LoadScene(SceneLevel::Main);
   if (ApplicationBehaviourBase::IsStartup() && ApplicationBehaviourBase::This->Game)
     ApplicationBehaviourBase::This->Game->NextStage();
-  DeviceManager::SetUseVibrate(Config::IsVibrate());
+  Config::ApplyToKit();
   Startup();
 }
 

@@ -153,7 +153,23 @@ def button(name, rect, behaviour, target_path, sprite="Icons/Button", label=None
         image(sprite, raycast=True),
         comp("Button", onClick=[{"target": ref(target_path), "method": behaviour + ".OnClick"}]),
         comp(behaviour),
+        press_feedback(),
     ], children, active=active)
+
+
+def press_feedback():
+    """Every button shrinks while pressed, clicks and buzzes (when those are on) on the press."""
+    return comp("UIButtonAnimation", decreaseScale=0.08)
+
+
+# An entrance: from small to a little past the rest size, then settling on it.
+POP_CURVE = {"keys": [[0, 0, 0, 3.2], [0.65, 1.1, 0, 0], [1, 1, 0, 0]]}
+
+
+def pop_in(seconds, shrink=0.6):
+    """Grows the element to its rest scale each time it is shown, on real time."""
+    return comp("UIScaleAnimation", animateOnEnable=True, animTime=seconds, scaleToInitScale=True,
+                deltaScale=[shrink, shrink, 0], animCurve=POP_CURVE)
 
 
 # ---------------------------------------------------------------- pictures
@@ -318,6 +334,8 @@ MATERIALS = {
     "Wall": {"shader": "Standard", "color": [0.75, 0.7, 0.62, 1]},
     "Crate": {"shader": "Standard", "color": [0.6, 0.42, 0.2, 1]},
     "Metal": {"shader": "Standard", "color": [0.5, 0.52, 0.55, 1], "floats": {"_Metallic": 0.9}},
+    "Sign": {"shader": "Standard", "color": [0.85, 0.25, 0.18, 1]},
+    "VertexColor": {"shader": "Unlit/VertexColor", "color": [1, 1, 1, 1]},
 }
 
 
@@ -407,6 +425,7 @@ def settings_template():
                                      "method": "ConfigOption.OnClick"}]),
             # The keys say what is off, so the indicator shows while the option is on.
             comp("ConfigOption", id=key, inverse=True, m_on=ref(root + "/Panel/" + key + "/On")),
+            press_feedback(),
         ], [ui("Label", box([0, 0.5], [40, 0], [380, 100], [0, 0.5]), [text(label, 44, "MiddleLeft",
                                                                            [0.1, 0.1, 0.1, 1])]),
             ui("On", box([1, 0.5], [-70, 0], [80, 80]), [image("Icons/Bar")])])
@@ -481,12 +500,14 @@ def interface():
     ], active=False)
     children = [
         ui("StageLabel", box([0.5, 1], [0, -60], [600, 90]),
-           [text("STAGE 1", 64, color=white), comp("TextBehaviour")]),
+           [text("STAGE 1", 64, color=white), comp("TextBehaviour"),
+            comp("UINumberAnimation", animTime=0.6)]),
         scope,
         play_view,
         ui("Main", stretch(), None, [status]),
         ui("Alert", box([0.5, 0.5], [0, 430], [800, 140]),
-           [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour")], active=False),
+           [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour"),
+            pop_in(0.3)], active=False),
         # Clear until a target's preview camera feeds it (the camera then clears to this colour).
         ui("Preview", box([1, 1], [-30, -280], [300, 300], [1, 1]), [comp("PreviewBehaviour")],
            [ui("Image", stretch(), [comp("RawImage", raycastTarget=False, color=[1, 1, 1, 0])])],
@@ -498,8 +519,12 @@ def interface():
                sprite="Icons/Hint", active=False),
         button("Setting", box([1, 1], [-30, -30], [120, 120], [1, 1]), "ButtonConfig",
                base + "/Setting", sprite="Icons/Setting"),
-        ui("Success", stretch(), [image(color=[0, 0, 0, 0.35])], [
-            ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("STAGE CLEAR", 110, color=white)]),
+        # The success view fades in while its title pops up.
+        ui("Success", stretch(), [image(color=[0, 0, 0, 0.35]), comp("CanvasGroup"),
+                                  comp("UIFadeAnimation", animateOnEnable=True, animTime=0.25,
+                                       startFromTransparent=True, fadeOutValue=1, repeatNum=1)], [
+            ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("STAGE CLEAR", 110, color=white),
+                                                                 pop_in(0.4, 0.7)]),
             button("Next", box([0.5, 0.5], [0, -250], [460, 150]), "ButtonNextStage",
                    base + "/Success/Next", label="NEXT"),
         ], active=False),
@@ -593,8 +618,13 @@ def write_main():
         comp("BgsoundBehaviour"),
         comp("PlayerController"),
     ])
+    # The sky: deep blue overhead fading to a pale horizon, drawn before the camera's view.
+    sky = entity("Sky", [comp("GradientBackground", backgroundCam=ref("GameCamera/Camera"),
+                              topColor=[0.18, 0.4, 0.78, 1], bottomColor=[0.86, 0.91, 0.96, 1],
+                              gradientLayerMask=["Gradient"],
+                              vertexColorOnly=res("Materials/VertexColor"))])
     write_json("scenes/Main.scene.json", {"entities": [
-        entity("Input", [comp("ProcBehaviour"), comp("TakeScreenshot")]), rig, player]})
+        entity("Input", [comp("ProcBehaviour"), comp("TakeScreenshot")]), rig, player, sky]})
 
 
 # ---------------------------------------------------------------- stage scenes
@@ -672,7 +702,24 @@ def scenery(targets, k, far):
                    "Metal") for j in range(1 + k % 3)]
     # Scenery shows sparks where a shot strikes it; the ground, outside this branch, the impact.
     field = entity("Field", [comp("BulletMaterialBehaviour", sample=res("Spark"))], props + cover)
-    return parts, field
+    return parts + [windmill(k, far)], field
+
+
+def windmill(k, far):
+    """A wind wheel standing behind the back wall, turning on game time (so it stops while the
+    game is paused). No colliders: it sits out of the line of fire."""
+    side = -1 if k % 2 else 1
+    blades = [entity("Blade%d" % (i + 1), mesh("Cube", "Wall"),
+                     transform=tf(position=[0, 0, 0], euler=[0, 0, 45 + i * 90], scale=[0.4, 4.4, 0.08]))
+              for i in range(2)]
+    wheel = entity("Wheel", [comp("SimpleRotateAnimation", AnimateOnEnable=True,
+                                  RotateSpeeds=[0, 0, 40 + 5 * (k % 4)])],
+                   blades, transform=tf(position=[0, 8.5, -0.4]))
+    post = entity("Post", mesh("Cube", "Metal"), transform=tf(position=[0, 4.25, 0], scale=[0.35, 8.5, 0.35]))
+    hub = entity("Hub", mesh("Cylinder", "Metal"),
+                 transform=tf(position=[0, 8.5, -0.5], euler=[90, 0, 0], scale=[0.6, 0.15, 0.6]))
+    return entity("Windmill", None, [post, wheel, hub],
+                  transform=tf(position=[side * (3.5 + k % 3), 0, far + 12]))
 
 
 def stage_scene(targets, bullets, k):

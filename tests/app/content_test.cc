@@ -19,6 +19,7 @@
 #include "gameplay/player_behaviour.h"
 #include "gameplay/stage_behaviour.h"
 #include "input/user_interface.h"
+#include "kit/animation/ui_button_animation.h"
 #include "kit/services/access_manager.h"
 #include "kit/services/device_manager.h"
 #include "kit/services/object_manager.h"
@@ -147,8 +148,8 @@ TEST_F(ContentTest, StartupReachesTheTutorialWithItsTargetsInView) {
 }
 
 // The start-up scene carries the kit's managers, and the game's buttons click
-// through the kit's sound manager (at its default 0.5 × 0.5), unless the player
-// switched the sounds off.
+// through the kit's sound manager (at its default 0.5 × 0.5), from their press
+// feedback only.
 TEST_F(ContentTest, TheKitsManagersAreLiveAndTheButtonsClickThroughTheSoundManager) {
   engine::LogCapture log;
   ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
@@ -166,14 +167,16 @@ TEST_F(ContentTest, TheKitsManagersAreLiveAndTheButtonsClickThroughTheSoundManag
   for (engine::Entity* root : rt->Scenes().GetSceneByBuildIndex(1).GetRootEntities())
     if ((settings = root->GetComponentInChildren<ButtonConfig>(true)) != nullptr) break;
   ASSERT_NE(settings, nullptr);
+  // The click is the press feedback's (UIButtonAnimation): the click handler adds none.
+  EXPECT_NE(settings->GetEntity().GetComponent<UIButtonAnimation>(), nullptr);
   UserInterface::active = true;
+  const int before = SoundManager::OneShotSoundId();
   settings->OnClick();
+  EXPECT_EQ(SoundManager::OneShotSoundId(), before) << "a press clicks once, not twice";
+  SoundManager::PlayButtonSound();
   const int click = SoundManager::OneShotSoundId();
-  ASSERT_NE(click, 0);
+  ASSERT_NE(click, before);
   EXPECT_FLOAT_EQ(SoundManager::Pool()->StreamVolume(click), 0.25f);
-  rt->Settings().SetInt("NotSound", 1);
-  settings->OnClick();
-  EXPECT_EQ(SoundManager::OneShotSoundId(), click) << "no click with the sounds off";
   EXPECT_EQ(log.Count(LogLevel::Error), 0u) << Errors(log);
 }
 

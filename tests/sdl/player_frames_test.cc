@@ -66,8 +66,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 9.5;
-  o.screenshotAt = {0.5, 1.1, 8.5, 9.0};
+  o.maxSeconds = 9.6;
+  o.screenshotAt = {0.5, 1.1, 8.5, 9.4};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -89,7 +89,7 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
   Frame kill = Load(dir / "frame-8.5.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-9.png");
+  Frame after = Load(dir / "frame-9.4.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }
