@@ -8,6 +8,7 @@
 #include "gameplay/inactive_behaviour.h"
 #include "gameplay/material_behaviour.h"
 #include "gameplay/simple_mover.h"
+#include "gameplay/swing_behaviour.h"
 #include "gameplay/take_screenshot.h"
 #include "platform/core/registry.h"
 
@@ -19,6 +20,7 @@ void RegisterSceneUtilityComponents(engine::TypeRegistry& types) {
   types.Register<FerrisWheel_Rotation>("FerrisWheel_Rotation");
   types.Register<FerrisWheel_SeatsPos>("FerrisWheel_SeatsPos");
   types.Register<SimpleMover>("SimpleMover");
+  types.Register<SwingBehaviour>("SwingBehaviour");
   types.Register<Cam>("Cam");
   types.Register<TakeScreenshot>("TakeScreenshot");
 }

@@ -702,7 +702,28 @@ def scenery(targets, k, far):
                    "Metal") for j in range(1 + k % 3)]
     # Scenery shows sparks where a shot strikes it; the ground, outside this branch, the impact.
     field = entity("Field", [comp("BulletMaterialBehaviour", sample=res("Spark"))], props + cover)
-    return parts + [windmill(k, far)], field
+    return parts + [windmill(k, far), hanging_sign(k, far)], field
+
+
+def hanging_sign(k, far):
+    """A sign hanging from a bracket on the back wall's face, swinging in the wall's plane on game
+    time. No colliders: a shot goes through it to the wall."""
+    side = 1 if k % 2 else -1
+    board = entity("Board", mesh("Cube", "Sign"), transform=tf(position=[0, -0.75, 0],
+                                                                 scale=[1.6, 0.8, 0.06]))
+    cords = [entity("Cord%d" % (i + 1), mesh("Cube", "Metal"),
+                    transform=tf(position=[x, -0.18, 0], scale=[0.04, 0.36, 0.04]))
+             for i, x in enumerate([-0.6, 0.6])]
+    swing = entity("Swing", [comp("SwingBehaviour", swingAngle=10, legTime=1.3 + 0.1 * (k % 3),
+                                  curve=EASE_CURVE)], [board] + cords)
+    bracket = entity("Bracket", mesh("Cube", "Metal"), transform=tf(position=[0, 0.03, 0.25],
+                                                                     scale=[1.6, 0.06, 0.5]))
+    return entity("Sign", None, [bracket, swing],
+                  transform=tf(position=[side * (2.5 + k % 2), 5.2, far + 7.2]))
+
+
+# Slow at both ends of each leg.
+EASE_CURVE = [[0, 0, 0, 0], [1, 1, 0, 0]]
 
 
 def windmill(k, far):

@@ -1,7 +1,7 @@
 // The animated interface on the real content, headless: every button shrinks,
 // clicks once and buzzes on a press (muted and still with the switches off), the
 // sky is a gradient drawn before the main camera, the alert and the success view
-// animate in, the stage label counts up, and the stages' wind wheels turn.
+// animate in, the stage label counts up, and the stages' wheels turn and signs swing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,7 +124,8 @@ TEST_F(InterfaceAnimationTest, EveryButtonShrinksClicksOnceAndBuzzesOnAPress) {
   Boot(0);
   std::vector<engine::Button*> buttons;
   for (engine::Entity* root : Roots(1))
-    for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(true)) buttons.push_back(b);
+    for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(true))
+      buttons.push_back(b);
   auto settingsTemplate = rt->GetResources().LoadTemplate("SettingsScreen");
   ASSERT_TRUE(settingsTemplate);
   for (engine::Button* b : settingsTemplate->GetComponentsInChildren<engine::Button>(true))
@@ -293,20 +294,42 @@ TEST_F(InterfaceAnimationTest, TheStageLabelCountsUpToTheStage) {
   }
 }
 
-// Each stage's wind wheel turns on game time and stands still while the game is paused.
-TEST_F(InterfaceAnimationTest, TheWindWheelTurnsOnGameTimeAndStopsWhilePaused) {
+// Each stage's wind wheel turns and its sign swings, within its angle and both ways, on game
+// time: while the game is paused they stand still.
+TEST_F(InterfaceAnimationTest, TheWheelTurnsAndTheSignSwingsOnGameTime) {
   Boot(2);
-  engine::Transform* wheel = nullptr;
-  for (engine::Entity* root : GameBehaviour::GetCurrentStageScene().GetRootEntities())
+  engine::Transform *wheel = nullptr, *sign = nullptr;
+  for (engine::Entity* root : GameBehaviour::GetCurrentStageScene().GetRootEntities()) {
     if (engine::Transform* t = root->GetTransform().Find("Windmill/Wheel")) wheel = t;
+    if (engine::Transform* t = root->GetTransform().Find("Sign/Swing")) sign = t;
+  }
   ASSERT_NE(wheel, nullptr);
+  ASSERT_NE(sign, nullptr);
+  auto swing = [&] {
+    const float z = sign->GetLocalEulerAngles().z;
+    return z > 180 ? z - 360 : z;
+  };
   const float a = wheel->GetLocalEulerAngles().z;
   Frames(10);
   const float b = wheel->GetLocalEulerAngles().z;
   EXPECT_GT(std::abs(b - a), 1.0f) << "it turns";
+
+  float low = 0, high = 0;
+  for (int i = 0; i < 60 * 4; ++i) {
+    rt->Step();
+    low = std::min(low, swing());
+    high = std::max(high, swing());
+  }
+  EXPECT_LT(low, -8.0f) << "the sign swings one way";
+  EXPECT_GT(high, 8.0f) << "and the other";
+  EXPECT_GE(low, -10.01f);
+  EXPECT_LE(high, 10.01f);
+
   rt->GetTime().timeScale = 0;
+  const float wheelAt = wheel->GetLocalEulerAngles().z, signAt = swing();
   Frames(10);
-  EXPECT_FLOAT_EQ(wheel->GetLocalEulerAngles().z, b) << "paused, it stands";
+  EXPECT_FLOAT_EQ(wheel->GetLocalEulerAngles().z, wheelAt) << "paused, the wheel stands";
+  EXPECT_FLOAT_EQ(swing(), signAt) << "and the sign hangs";
   rt->GetTime().timeScale = 1;
 }
 

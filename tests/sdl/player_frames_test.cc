@@ -80,6 +80,10 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   Frame start = Load(dir / "frame-0.5.png");
   EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
+  // The gradient sky: deep blue at the top of the window, paler towards the horizon.
+  const Color32 zenith = start.At(20, 10), horizon = start.At(20, 240);
+  EXPECT_GT(zenith.b, zenith.r + 80) << "the top of the sky";
+  EXPECT_GT(horizon.r, zenith.r + 25) << "paler above the wall";
 
   // Aiming: the scope masks the corners and the zoomed figure fills the middle.
   Frame aim = Load(dir / "frame-1.1.png");
