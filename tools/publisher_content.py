@@ -13,10 +13,13 @@ directly) for a release. The output is identical on every run.
 
 import math
 import os
+import sys
 
 from content_lib import ContentFolder, box, comp, png, ref, res, stretch
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+# The folder written to: the first argument, or the repository's own.
+ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
 _FOLDER = ContentFolder(ROOT)
 write_bytes = _FOLDER.write_bytes
 write_json = _FOLDER.write_json

@@ -9,10 +9,13 @@ camera and the runner), the level templates and their materials.
 """
 
 import os
+import sys
 
 from content_lib import ContentFolder, comp, png, ref, res, stretch, tf
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "template")
+# The folder written to: the first argument, or the repository's own.
+ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "template"))
 _FOLDER = ContentFolder(ROOT)
 write_bytes = _FOLDER.write_bytes
 write_json = _FOLDER.write_json
