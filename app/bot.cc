@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/options.h"
@@ -16,9 +17,11 @@
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/stage_behaviour.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
 #include "platform/core/entity.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
@@ -34,11 +37,6 @@
 namespace longshot {
 namespace {
 
-constexpr float kRadToDeg = 57.29577951308232f;
-// Close enough to fire: well inside any hips collider at the zoomed view.
-constexpr float kAimedDegrees = 0.05f;
-// Below this the aim is left alone (smaller than any useful drag).
-constexpr float kDragDegrees = 0.01f;
 constexpr int kStuckFrames = 20;
 
 float Wrap180(float degrees) {
@@ -61,18 +59,6 @@ engine::Vec2 ShotPoint(engine::Runtime& runtime) {
   return {static_cast<float>(screen.Width() / 2), static_cast<float>(screen.Height() / 2)};
 }
 
-// Local Euler angles (pitch, yaw) of the raw camera that point its forward axis at `world`.
-engine::Vec2 AnglesTowards(engine::Transform& raw, engine::Vec3 world) {
-  engine::Vec3 d = world - raw.GetPosition();
-  if (engine::Transform* parent = raw.GetParent()) d = parent->InverseTransformDirection(d);
-  float length = glm::length(d);
-  if (length <= 1e-6f) return {0, 0};
-  d /= length;
-  float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg;
-  float yaw = std::atan2(d.x, d.z) * kRadToDeg;
-  return {pitch, yaw};
-}
-
 void CollectButtons(engine::Entity& entity, std::vector<engine::Button*>& out) {
   for (engine::Button* b : entity.GetComponentsInChildren<engine::Button>(false)) out.push_back(b);
 }
@@ -85,7 +71,40 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text) {
   if (text.rfind("mixed:", 0) != 0) return std::nullopt;
   double p = -1;
   if (!ParseNumber(std::string_view(text).substr(6), p) || !(p >= 0 && p <= 1)) return std::nullopt;
-  return BotPlan{BotStrategy::Mixed, p};
+  BotPlan plan{BotStrategy::Mixed, p};
+  plan.hintChance = 0.5;
+  plan.settingsChance = 0.2;
+  plan.nextChance = 0.5;
+  return plan;
+}
+
+std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::string& name) {
+  std::vector<engine::Button*> buttons;
+  auto& scenes = runtime.Scenes();
+  for (int i = 0; i < scenes.SceneCount(); ++i)
+    for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
+      CollectButtons(*root, buttons);
+  for (engine::Entity* root : scenes.PersistentScene().GetRootEntities())
+    CollectButtons(*root, buttons);
+  for (engine::Button* button : buttons) {
+    engine::Entity& entity = button->GetEntity();
+    if (entity.GetName() != name) continue;
+    engine::RectTransform* rect = entity.GetTransform().AsRect();
+    engine::Canvas* canvas = entity.GetComponentInParent<engine::Canvas>();
+    if (rect == nullptr || canvas == nullptr || canvas->GetRootCanvas() == nullptr) continue;
+    engine::Vec2 centre = rect->GetRect().Center();
+    engine::Vec3 world = rect->TransformPoint(engine::Vec3(centre, 0));
+    engine::Vec3 screen = canvas->GetRootCanvas()->WorldToScreenPoint(world);
+    engine::Vec2 point(screen.x, screen.y);
+    // Only where a finger there would really reach the button.
+    std::vector<engine::RaycastResult> hits;
+    engine::UiSystem::Of(runtime).RaycastAll(point, hits);
+    if (hits.empty()) continue;
+    for (engine::Entity* e = hits.front().entity.Get(); e != nullptr;
+         e = e->GetTransform().GetParent() ? &e->GetTransform().GetParent()->GetEntity() : nullptr)
+      if (e == &entity) return point;
+  }
+  return std::nullopt;
 }
 
 Bot::Bot(engine::Runtime& runtime) : runtime_(runtime) {}
@@ -114,6 +133,9 @@ void Bot::ReadInput(engine::Runtime&) {
     case State::Restarting:
       Restarting();
       break;
+    case State::Tapping:
+      Tapping();
+      break;
     case State::AfterRestart:
       if (!InterfaceEventListener::IsFailed() || frames_ > kRestartRetryFrames) {
         state_ = State::Idle;
@@ -126,8 +148,9 @@ void Bot::ReadInput(engine::Runtime&) {
 void Bot::Idle() {
   if (!UserInterface::active) return;
   if (InterfaceEventListener::IsFailed()) {
+    taps_.clear();
     if (++failedFrames_ < kReadFailureFrames) return;
-    if (auto point = RestartButtonPoint()) {
+    if (auto point = ButtonPoint(runtime_, "Restart")) {
       failedFrames_ = 0;
       mouse_ = *point;
       runtime_.Service<engine::Input>().PressMouse(0, mouse_);
@@ -138,12 +161,74 @@ void Bot::Idle() {
     return;
   }
   failedFrames_ = 0;
-  if (InterfaceEventListener::IsSuccess()) return;
+  if (InterfaceEventListener::IsSuccess()) {
+    // Read once per success view: tap NEXT, or wait for the stage to move on by itself.
+    if (!successSeen_) {
+      successSeen_ = true;
+      taps_.clear();
+      if (plan_.nextChance > 0 && random_.Value() < plan_.nextChance) taps_.push_back("Next");
+    }
+    TapQueued();
+    return;
+  }
+  successSeen_ = false;
+  NewStageChoices();
+  if (hintWanted_ && InterfaceEventListener::This && InterfaceEventListener::This->m_hint &&
+      InterfaceEventListener::This->m_hint->IsActiveInHierarchy()) {
+    hintWanted_ = false;
+    taps_.insert(taps_.begin(), "Hint");
+  }
+  if (TapQueued()) return;
   if (PlayerController::This.Get() == nullptr || !HumanBehaviour::IsLifes() ||
       PlayerBehaviour::Lifes() <= 0)
     return;
   if (!RigAtRest()) return;
   StartShot();
+}
+
+void Bot::NewStageChoices() {
+  StageBehaviour* stage = StageBehaviour::This.Get();
+  if (stage == nullptr || stage_.Get() == stage) return;
+  stage_ = stage;
+  hintWanted_ = false;
+  if (plan_.settingsChance > 0 && random_.Value() < plan_.settingsChance) {
+    // A look at the settings: flip the vibration switch and keep it.
+    taps_ = {"Setting", "NotVibration", "Save"};
+  }
+}
+
+bool Bot::TapQueued() {
+  if (taps_.empty()) return false;
+  auto point = ButtonPoint(runtime_, taps_.front());
+  if (!point) {
+    if (++tapWaitFrames_ > kButtonTimeoutFrames) {
+      engine::Log::Warning("bot: the button \"" + taps_.front() + "\" never showed");
+      taps_.erase(taps_.begin());
+      tapWaitFrames_ = 0;
+    }
+    // Waiting for the button: nothing else is done meanwhile.
+    return true;
+  }
+  tapWaitFrames_ = 0;
+  tapping_ = taps_.front();
+  taps_.erase(taps_.begin());
+  mouse_ = *point;
+  runtime_.Service<engine::Input>().PressMouse(0, mouse_);
+  pressed_ = true;
+  state_ = State::Tapping;
+  frames_ = 0;
+  return true;
+}
+
+void Bot::Tapping() {
+  runtime_.Service<engine::Input>().ReleaseMouse(0, mouse_);
+  pressed_ = false;
+  if (tapping_ == "Hint") ++hintTaps_;
+  if (tapping_ == "Setting") ++settingsVisits_;
+  if (tapping_ == "Next") ++nextTaps_;
+  tapping_.clear();
+  state_ = State::Idle;
+  frames_ = 0;
 }
 
 bool Bot::StartShot() {
@@ -159,6 +244,10 @@ bool Bot::StartShot() {
   frames_ = 0;
   stuckFrames_ = 0;
   awaySign_ = 1;
+  awaitingResponse_ = false;
+  gain_ = {0, 0};
+  // The view is expected to turn the way of the drag, so a target moves against it.
+  probeSign_ = {-1, -1};
   return true;
 }
 
@@ -177,9 +266,8 @@ void Bot::Raising() {
     return;
   }
   CameraBehaviour* camera = Framework::Camera();
-  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
-  bool zoomed = lens != nullptr && lens->GetFieldOfView() <= controller->rangeZoom.min + 0.01f;
-  if ((zoomed && RigAtRest()) || frames_ > kPressTimeoutFrames) {
+  // The scope is up once the view has stopped zooming and turning.
+  if ((frames_ > 2 && RigAtRest()) || frames_ > kPressTimeoutFrames) {
     state_ = State::Aiming;
     frames_ = 0;
     if (engine::Transform* raw = RawCamera(camera)) lastAngles_ = raw->GetLocalEulerAngles();
@@ -224,17 +312,36 @@ void Bot::Aiming() {
 
 void Bot::AimAt(HumanBehaviour& target) {
   PlayerController* controller = PlayerController::This.Get();
-  engine::Transform* raw = RawCamera(Framework::Camera());
-  engine::Vec3 angles = raw->GetLocalEulerAngles();
-  engine::Vec2 want = AnglesTowards(*raw, target.GetHipsPosition());
-  engine::Vec2 delta(Wrap180(want.x - angles.x), Wrap180(want.y - angles.y));
-  float error = glm::length(delta);
-  bool settled = !controller->IsEnabled();
-
+  // Each drag is watched to its end before the next: the view follows it over a moment.
+  if (controller->IsEnabled()) return;
+  auto& screen = runtime_.Service<engine::Screen>();
+  const engine::Vec2 centre = ShotPoint(runtime_);
+  std::optional<engine::Vec2> seen = OnScreen(target);
+  if (!seen) {
+    // Behind the view: turn that way at full speed.
+    Drag({kMaxStepPixels, 0});
+    return;
+  }
+  if (awaitingResponse_) {
+    awaitingResponse_ = false;
+    const engine::Vec2 moved = *seen - seenBeforeDrag_;
+    for (int axis = 0; axis < 2; ++axis) {
+      if (std::abs(lastDrag_[axis]) < 0.05f) continue;
+      const float g = moved[axis] / lastDrag_[axis];
+      // A drag the view did not follow (the boundary) teaches nothing about the response;
+      // a first try that went nowhere is tried the other way.
+      if (std::abs(g) > 0.01f)
+        gain_[axis] = g;
+      else if (gain_[axis] == 0)
+        probeSign_[axis] = -probeSign_[axis];
+    }
+  }
+  const engine::Vec2 error = centre - *seen;
+  const float miss = glm::length(error);
   bool anything = false;
-  HumanBehaviour* under = settled ? UnderCrosshair(anything) : nullptr;
+  HumanBehaviour* under = UnderCrosshair(anything);
   if (under == &target &&
-      (error < kAimedDegrees || stuckFrames_ > kStuckFrames || frames_ > kAimTimeoutFrames)) {
+      (miss < kAimedPixels || stuckFrames_ > kStuckFrames || frames_ > kAimTimeoutFrames)) {
     Release();
     return;
   }
@@ -243,12 +350,38 @@ void Bot::AimAt(HumanBehaviour& target) {
     Release();
     return;
   }
-  if (error < kDragDegrees) return;
-  // Degrees of turn per pixel of drag, as the controller weighs it now.
-  float k = controller->GetCameraMoveWeight() * ScreenBehaviour::GetScreenSize();
-  if (k <= 0) return;
-  // Dragging right turns right; dragging up turns up (a smaller pitch).
-  Drag({delta.y / k, -delta.x / k});
+  if (miss < 0.25f) return;
+  engine::Vec2 drag(0, 0);
+  const float far = 0.25f * static_cast<float>(std::max(screen.Width(), screen.Height()));
+  // Not yet known: a small try along one axis at a time shows which way and how far the
+  // view goes (a try along both would be refused whole at the boundary).
+  int probe = -1;
+  for (int axis = 0; axis < 2; ++axis)
+    if (gain_[axis] == 0 && std::abs(error[axis]) >= 0.25f &&
+        (probe < 0 || std::abs(error[axis]) > std::abs(error[probe])))
+      probe = axis;
+  if (probe >= 0) {
+    drag[probe] = probeSign_[probe] * (error[probe] > 0 ? 1.0f : -1.0f);
+  } else {
+    for (int axis = 0; axis < 2; ++axis) {
+      if (std::abs(error[axis]) < 0.25f) continue;
+      // A little short of the whole way: the response changes near a target.
+      drag[axis] = 0.8f * error[axis] / gain_[axis];
+      if (std::abs(error[axis]) > far) drag[axis] = std::copysign(kMaxStepPixels, drag[axis]);
+    }
+  }
+  lastDrag_ = Drag(drag);
+  seenBeforeDrag_ = *seen;
+  awaitingResponse_ = true;
+}
+
+std::optional<engine::Vec2> Bot::OnScreen(HumanBehaviour& target) {
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  if (lens == nullptr) return std::nullopt;
+  engine::Vec3 p = lens->WorldToScreenPoint(target.GetHipsPosition());
+  if (!(p.z > 0)) return std::nullopt;
+  return engine::Vec2(p.x, p.y);
 }
 
 void Bot::AimAway() {
@@ -280,11 +413,12 @@ void Bot::AimAway() {
   }
 }
 
-void Bot::Drag(engine::Vec2 pixels) {
+engine::Vec2 Bot::Drag(engine::Vec2 pixels) {
   float length = glm::length(pixels);
   if (length > kMaxStepPixels) pixels *= kMaxStepPixels / length;
   mouse_ += pixels;
   runtime_.Service<engine::Input>().MoveMouse(mouse_);
+  return pixels;
 }
 
 void Bot::Release() {
@@ -292,6 +426,8 @@ void Bot::Release() {
   pressed_ = false;
   ++shots_;
   if (aimed_) ++aimedShots_;
+  // After a miss the hint shows; a player may take it.
+  hintWanted_ = !aimed_ && plan_.hintChance > 0 && random_.Value() < plan_.hintChance;
   target_ = nullptr;
   state_ = State::Idle;
   frames_ = 0;
@@ -308,29 +444,31 @@ void Bot::Restarting() {
 HumanBehaviour* Bot::ChooseTarget() {
   engine::Transform* raw = RawCamera(Framework::Camera());
   if (raw == nullptr) return nullptr;
-  engine::Vec3 angles = raw->GetLocalEulerAngles();
   CameraBehaviour* camera = Framework::Camera();
   const float reach = camera != nullptr ? camera->Distance() : 0;
   const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
-  // The nearest turn away; a target in plain sight before one behind cover.
+  const engine::Vec2 centre = ShotPoint(runtime_);
+  // The nearest to the crosshair on the screen; a target in plain sight before one behind
+  // cover, and any in view before one behind the camera.
   HumanBehaviour* best = nullptr;
-  float bestTurn = 0;
+  float bestDistance = 0;
   bool bestInSight = false;
   for (const engine::Ref<HumanBehaviour>& ref : HumanBehaviour::Humans) {
     HumanBehaviour* h = ref.Get();
     if (h == nullptr || !h->IsLife() || !h->IsActive()) continue;
     engine::Vec3 hips = h->GetHipsPosition();
-    engine::Vec2 want = AnglesTowards(*raw, hips);
-    float turn = glm::length(engine::Vec2(Wrap180(want.x - angles.x), Wrap180(want.y - angles.y)));
+    std::optional<engine::Vec2> seen = OnScreen(*h);
+    float distance = seen ? glm::length(*seen - centre) : std::numeric_limits<float>::max();
     engine::RaycastHit hit;
     bool inSight = engine::Physics::Raycast(
                        runtime_, engine::Ray(raw->GetPosition(), hips - raw->GetPosition()), reach,
                        engine::LayerMask{static_cast<uint32_t>(mask)}, hit) &&
                    hit.collider != nullptr &&
                    hit.collider->GetEntity().GetComponentInParent<HumanBehaviour>() == h;
-    if (best == nullptr || inSight > bestInSight || (inSight == bestInSight && turn < bestTurn)) {
+    if (best == nullptr || inSight > bestInSight ||
+        (inSight == bestInSight && distance < bestDistance)) {
       best = h;
-      bestTurn = turn;
+      bestDistance = distance;
       bestInSight = inSight;
     }
   }
@@ -379,35 +517,6 @@ std::optional<engine::Vec2> Bot::FreePressPoint() {
       engine::UiSystem::Of(runtime_).RaycastAll(p, hits);
       if (hits.empty()) return p;
     }
-  }
-  return std::nullopt;
-}
-
-std::optional<engine::Vec2> Bot::RestartButtonPoint() {
-  std::vector<engine::Button*> buttons;
-  auto& scenes = runtime_.Scenes();
-  for (int i = 0; i < scenes.SceneCount(); ++i)
-    for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
-      CollectButtons(*root, buttons);
-  for (engine::Entity* root : scenes.PersistentScene().GetRootEntities())
-    CollectButtons(*root, buttons);
-  for (engine::Button* button : buttons) {
-    engine::Entity& entity = button->GetEntity();
-    if (entity.GetName() != "Restart") continue;
-    engine::RectTransform* rect = entity.GetTransform().AsRect();
-    engine::Canvas* canvas = entity.GetComponentInParent<engine::Canvas>();
-    if (rect == nullptr || canvas == nullptr || canvas->GetRootCanvas() == nullptr) continue;
-    engine::Vec2 centre = rect->GetRect().Center();
-    engine::Vec3 world = rect->TransformPoint(engine::Vec3(centre, 0));
-    engine::Vec3 screen = canvas->GetRootCanvas()->WorldToScreenPoint(world);
-    engine::Vec2 point(screen.x, screen.y);
-    // Only where a finger there would really reach the button.
-    std::vector<engine::RaycastResult> hits;
-    engine::UiSystem::Of(runtime_).RaycastAll(point, hits);
-    if (hits.empty()) continue;
-    for (engine::Entity* e = hits.front().entity.Get(); e != nullptr;
-         e = e->GetTransform().GetParent() ? &e->GetTransform().GetParent()->GetEntity() : nullptr)
-      if (e == &entity) return point;
   }
   return std::nullopt;
 }

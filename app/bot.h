@@ -1,13 +1,17 @@
 // Bot: the built-in player. Each frame, before the engine reads input, it
-// looks at the game (targets, camera, physics, interface views) and feeds the
-// mouse of the Input service as a person's finger would: press to raise the
-// scope, drag to aim, release to fire, and tap the restart button after a loss.
-// It never moves the camera or changes game state itself.
+// looks at the game as a player sees it (where the targets show on the screen,
+// what lies under the crosshair, which views are up) and feeds the mouse of the
+// Input service as a person's finger would: press to raise the scope, drag to
+// aim, release to fire, and tap the interface's buttons (restart after a loss;
+// in mixed play also the hint, the settings and NEXT). It aims by watching how
+// far its own drags move the view, never from the controller's formulas, and
+// it never moves the camera or changes game state itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -15,6 +19,7 @@
 #include "platform/core/runtime.h"
 
 class HumanBehaviour;
+class StageBehaviour;
 
 namespace longshot {
 
@@ -24,10 +29,20 @@ struct BotPlan {
   BotStrategy strategy = BotStrategy::Perfect;
   // For Mixed: the chance that a shot is aimed at a target.
   double hitProbability = 1;
+  // The chances to tap Hint after a miss, to open the settings at a stage start (flip the
+  // vibration switch, then save), and to tap NEXT on the success view.
+  double hintChance = 0;
+  double settingsChance = 0;
+  double nextChance = 0;
 };
 
-// "perfect", "miss" or "mixed:P" with P from 0 to 1; nothing otherwise.
+// "perfect", "miss" or "mixed:P" with P from 0 to 1; nothing otherwise. Mixed play also
+// taps the other buttons now and then; the other strategies only restart.
 std::optional<BotPlan> ParseBotPlan(const std::string& text);
+
+// The screen point where a finger reaches the shown button entity of that name (the
+// topmost element there belongs to it); none while no such button can be reached.
+std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::string& name);
 
 class Bot : public engine::Subsystem {
  public:
@@ -55,9 +70,17 @@ class Bot : public engine::Subsystem {
   int ShotsFired() const { return shots_; }
   int AimedShots() const { return aimedShots_; }
   int RestartTaps() const { return restartTaps_; }
+  int HintTaps() const { return hintTaps_; }
+  int SettingsVisits() const { return settingsVisits_; }
+  int NextTaps() const { return nextTaps_; }
+
+  // Frames to wait for a button to show before giving up on the tap.
+  static constexpr int kButtonTimeoutFrames = 90;
+  // Close enough to fire, in pixels between the target's hips and the screen centre.
+  static constexpr float kAimedPixels = 2.5f;
 
  private:
-  enum class State { Idle, Raising, Aiming, Restarting, AfterRestart };
+  enum class State { Idle, Raising, Aiming, Restarting, AfterRestart, Tapping };
 
   void Idle();
   void Raising();
@@ -65,9 +88,14 @@ class Bot : public engine::Subsystem {
   void Restarting();
 
   bool StartShot();
+  // Taps queued buttons one after another, each once it can be reached.
+  bool TapQueued();
+  void Tapping();
+  void NewStageChoices();
   void AimAt(HumanBehaviour& target);
   void AimAway();
-  void Drag(engine::Vec2 pixels);
+  // Answers the movement made, cut to the largest step.
+  engine::Vec2 Drag(engine::Vec2 pixels);
   void Release();
   HumanBehaviour* ChooseTarget();
   // The living target the shot through the screen centre would hit now, or the
@@ -75,7 +103,8 @@ class Bot : public engine::Subsystem {
   HumanBehaviour* UnderCrosshair(bool& anything);
   bool RigAtRest();
   std::optional<engine::Vec2> FreePressPoint();
-  std::optional<engine::Vec2> RestartButtonPoint();
+  // The hips as they show on the screen; none when behind the camera.
+  std::optional<engine::Vec2> OnScreen(HumanBehaviour& target);
 
   engine::Runtime& runtime_;
   BotPlan plan_;
@@ -91,9 +120,25 @@ class Bot : public engine::Subsystem {
   engine::Vec3 lastAngles_{0, 0, 0};
   int stuckFrames_ = 0;
   float awaySign_ = 1;
+  // The view's measured response: screen pixels a target moves per pixel of drag, by axis.
+  engine::Vec2 gain_{0, 0};
+  engine::Vec2 probeSign_{-1, -1};
+  bool awaitingResponse_ = false;
+  engine::Vec2 lastDrag_{0, 0};
+  engine::Vec2 seenBeforeDrag_{0, 0};
+  // Buttons still to tap, in order, and how long the first has been waited for.
+  std::vector<std::string> taps_;
+  int tapWaitFrames_ = 0;
+  std::string tapping_;
+  engine::Ref<StageBehaviour> stage_;
+  bool successSeen_ = false;
+  bool hintWanted_ = false;
   int shots_ = 0;
   int aimedShots_ = 0;
   int restartTaps_ = 0;
+  int hintTaps_ = 0;
+  int settingsVisits_ = 0;
+  int nextTaps_ = 0;
 };
 
 }  // namespace longshot

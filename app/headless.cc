@@ -108,7 +108,10 @@ void EndGame(GameSession& session) {
   if (bot.IsConfigured())
     engine::Log::Info("longshot: the bot fired " + std::to_string(bot.ShotsFired()) + " shots (" +
                       std::to_string(bot.AimedShots()) + " aimed) and tapped restart " +
-                      std::to_string(bot.RestartTaps()) + " times");
+                      std::to_string(bot.RestartTaps()) + " times, hint " +
+                      std::to_string(bot.HintTaps()) + " times, settings " +
+                      std::to_string(bot.SettingsVisits()) + " times, next " +
+                      std::to_string(bot.NextTaps()) + " times");
 }
 
 int RunHeadless(const Options& options) {

@@ -11,13 +11,12 @@ void Cam::Fields(engine::FieldVisitor& visit) {
 }
 
 void Cam::OnUpdate() {
+  // Without positions there is nothing to step through, so the index stays as authored.
+  if (CameraVector.empty()) return;
   engine::Input& input = GetRuntime().Service<engine::Input>();
   if (input.GetButtonDown("Fire1")) ++CamIndex;
   if (input.GetButtonDown("Fire2")) --CamIndex;
-  if (CameraVector.empty()) return;
   const int count = static_cast<int>(CameraVector.size());
-  // An authored index beyond the list wraps like one stepped past its end.
-  if (CamIndex >= count) CamIndex = 0;
-  if (CamIndex < 0) CamIndex = count - 1;
+  CamIndex = ((CamIndex % count) + count) % count;
   GetTransform().SetPosition(CameraVector[CamIndex]);
 }

@@ -26,6 +26,9 @@ void SendProgression(engine::ProgressionStatus status, const std::string& name) 
 }  // namespace
 
 void GameBehaviour::NextStage() {
+  // NEXT on the success view moves on at once: the win's queued steps would otherwise
+  // fade out and leave the stage that follows.
+  InterfaceEventListener::CancelSuccess();
   InterfaceEventListener::Success(false);
   auto& settings = engine::Runtime::Current().Settings();
   int buildIndex = static_cast<int>(SceneLevel::Tutorial);
@@ -60,14 +63,20 @@ void GameBehaviour::funcNextStage(const engine::Value&, const engine::Value&) {
 
 void GameBehaviour::StageRestart() {
   InterfaceEventListener::Failed(false);
-  LibraryBase::UnloadScene(
-      LibraryBase::GetScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage)),
-      engine::Callback::Of<&GameBehaviour::funcStageRestart>(this));
+  const engine::Scene stage =
+      LibraryBase::GetScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage));
+  if (!stage.IsLoaded()) return;
+  LibraryBase::UnloadScene(stage, engine::Callback::Of<&GameBehaviour::funcStageRestart>(this));
+  // Asked for in the same frame, the fresh copy arrives in the frame the old one goes, so no
+  // frame is drawn without the stage.
+  funcStageRestart({}, {});
 }
 
 void GameBehaviour::funcStageRestart(const engine::Value&, const engine::Value&) {
-  LibraryBase::LoadScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage),
-                         engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
+  const int buildIndex = GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage);
+  // Already loading (or loaded) since the restart: a second copy must not follow.
+  if (LibraryBase::GetScene(buildIndex).IsValid()) return;
+  LibraryBase::LoadScene(buildIndex, engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
 }
 
 void GameBehaviour::funcStageLoadEnd(const engine::Value& wParam, const engine::Value&) {

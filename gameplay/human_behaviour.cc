@@ -135,6 +135,8 @@ void HumanBehaviour::OnDestroy() {
 
 void HumanBehaviour::Dead() {
   isLife = false;
+  // The grey-out skips what is not the person (a hat), which would keep the hint's outline.
+  Outline(false);
   GreyOut();
   Blood();
   Ragdoll();

@@ -42,7 +42,7 @@ class HumanBehaviour : public TransformBehaviour {
   bool IsHint() const { return isHint; }
   bool IsActive();
   int GetRoundIndex() const { return nRoundIndex; }
-  // Zero without hips.
+  // Its own position without hips, so one faulty figure does not pull the aim away.
   engine::Vec3 GetHipsPosition();
   engine::Vec3 GetPosition();
 

@@ -133,24 +133,38 @@ void InterfaceEventListener::Success(bool value) {
     Show(l->m_SuccessView, false);
     return;
   }
+  // The clear check runs after every shot, so two quick shots can both find the stage won.
+  StageBehaviour* stage = StageBehaviour::This.Get();
+  HumanBehaviour* round = HumanBehaviour::Current();
+  if (l->winShown_ && l->wonStage_.Get() == stage && l->wonRound_.Get() == round) return;
+  l->winShown_ = true;
+  l->wonStage_ = stage;
+  l->wonRound_ = round;
   CGame* game = CGame::OfRoot();
-  const engine::Callback nextStage = game != nullptr
-                                         ? engine::Callback::Of<&GameBehaviour::funcNextStage>(game)
-                                         : engine::Callback{};
-  // A second win call while the first is still pending would skip a stage.
-  if (game != nullptr && MessageQueue::Is(nextStage)) return;
 
   if (GameBehaviour::IsTutorial()) engine::Runtime::Current().Settings().SetInt("Tutorial", 1);
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcScreenFade>(l), 2.0f);
   Show(l->m_SuccessView, true);
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcInactiveSuccessView>(l),
                    1.65f);
-  if (game != nullptr) MessageQueue::ON(nextStage, PlayerController::GetStageClearDelay());
+  if (game != nullptr)
+    MessageQueue::ON(engine::Callback::Of<&GameBehaviour::funcNextStage>(game),
+                     PlayerController::GetStageClearDelay());
   if (CameraBehaviour* camera = Framework::Camera()) {
     if (engine::Transform* raw = camera->GetRawCameraTransform())
       EffectBase::ON(raw->GetPosition(), raw->GetEulerAngles(), "Victory_Effect Variant");
   }
   if (PreviewBehaviour* preview = l->m_preview.Get()) Show(preview->_Entity(), false);
+}
+
+void InterfaceEventListener::CancelSuccess() {
+  auto* l = Listener();
+  if (l == nullptr) return;
+  l->winShown_ = false;
+  MessageQueue::Cancel(engine::Callback::Of<&InterfaceEventListener::funcScreenFade>(l));
+  MessageQueue::Cancel(engine::Callback::Of<&InterfaceEventListener::funcInactiveSuccessView>(l));
+  if (CGame* game = CGame::OfRoot())
+    MessageQueue::Cancel(engine::Callback::Of<&GameBehaviour::funcNextStage>(game));
 }
 
 void InterfaceEventListener::Failed(bool value) {

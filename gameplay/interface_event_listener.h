@@ -19,6 +19,8 @@ class TypeRegistry;
 
 class TextBehaviour;
 class PreviewBehaviour;
+class StageBehaviour;
+class HumanBehaviour;
 
 class InterfaceEventListener : public FrameworkBehaviour {
  public:
@@ -59,8 +61,11 @@ class InterfaceEventListener : public FrameworkBehaviour {
   static void Scope(bool value);
   // Then Status(value).
   static void Main(bool value);
-  // true: the win sequence; false: hides the success view.
+  // true: the win sequence, once for each won stage (or round); false: hides the success view.
   static void Success(bool value);
+  // Drops the queued steps of a win sequence (fade, hiding the view, the next stage), for
+  // whoever moves on before they run.
+  static void CancelSuccess();
   // true: hides the time label and shows the failure view; false: the reverse.
   static void Failed(bool value);
   static bool IsSuccess();
@@ -101,6 +106,12 @@ class InterfaceEventListener : public FrameworkBehaviour {
   // The text of Second(f), and the picture paths of the status panel.
   static std::string SecondText(float f);
   static std::string StageImagePath(int number);
+
+ private:
+  // The stage and round whose win sequence has been shown, until the game moves on.
+  bool winShown_ = false;
+  engine::Ref<StageBehaviour> wonStage_;
+  engine::Ref<HumanBehaviour> wonRound_;
 };
 
 // Registers the interface component types (InterfaceEventListener, TextBehaviour,

@@ -199,6 +199,7 @@ bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
     if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.min, kZoomInTime);
   }
   touch->Set(this, point);
+  MessageQueue::Cancel(engine::Callback::Of<&PlayerController::funcShowGun>(this));
   PlayerBehaviour::Inactive();
 
   const bool tutorial = GameBehaviour::IsTutorial();
@@ -281,9 +282,13 @@ void PlayerController::Shoot() {
     auto* material = struckEntity != nullptr
                          ? struckEntity->GetComponentInParent<BulletMaterialBehaviour>()
                          : nullptr;
-    if (material != nullptr && material->sample)
-      EffectBase::ON(hit.point, material->sample.Get());
-    else
+    if (material != nullptr && material->sample) {
+      engine::Transform* copy = EffectBase::ON(hit.point, material->sample.Get());
+      // A sample kept in the scene is kept inactive so it does not go off where it stands;
+      // its copy at the hit must show (and so reach its own removal).
+      if (copy != nullptr && !copy->GetEntity().IsActiveSelf())
+        LibraryBase::Active(&copy->GetEntity());
+    } else
       EffectBase::ON(hit.point, "Impact");
     MissFeedback();
   } else {
@@ -316,7 +321,13 @@ void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&
     if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.max, kReadyPoseTime);
   }
   MessageQueue::ON(engine::Callback::Of<&PlayerController::funcClearCheck>(this), kReadyPoseTime);
-  PlayerBehaviour::Active();
+  // The gun stands beside the camera, not in front of it: shown while the view is still zoomed
+  // in, its magnified parts would sweep across the screen's lower edges.
+  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  if (lens != nullptr && lens->GetFieldOfView() < rangeZoom.max - 0.01f)
+    MessageQueue::ON(engine::Callback::Of<&PlayerController::funcShowGun>(this), kReadyPoseTime);
+  else
+    PlayerBehaviour::Active();
   PlayerBehaviour::Reload();
   if (engine::Entity* raw = RawCameraEntity(camera)) {
     if (auto* rotation = raw->GetComponent<RotationBehaviour>())
@@ -330,6 +341,10 @@ void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&
     if (VibrateBehaviour* shake = camera->Vibrate()) shake->OFF();
   }
   if (IsEnabled()) SetEnabled(false);
+}
+
+void PlayerController::funcShowGun(const engine::Value&, const engine::Value&) {
+  PlayerBehaviour::Active();
 }
 
 void PlayerController::funcClearCheck(const engine::Value&, const engine::Value&) {

@@ -65,6 +65,8 @@ class PlayerController : public TouchBehaviour {
  private:
   void funcPlayActive(const engine::Value& wParam, const engine::Value& lParam);
   void funcClearCheck(const engine::Value& wParam, const engine::Value& lParam);
+  // Shows the gun once the view has zoomed back out.
+  void funcShowGun(const engine::Value& wParam, const engine::Value& lParam);
   void Shoot();
 };
 

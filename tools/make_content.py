@@ -383,17 +383,18 @@ def effect_template(name, material, burst, lifetime, speed, size, seconds):
 
 
 def screen_fade_template():
-    # Fades to black and back over the stage change (the next stage loads at 2.85 s, the fade
-    # starts at 2 s), then removes itself. Never blocks a touch.
+    # Black at the stage change only: the fade starts 2 s after the win, the next stage loads at
+    # 2.85 s (0.85 s into the fade) and shows at once as the black lifts. While it is up, the
+    # fade takes every touch, so the scope is not raised over a dark screen.
     return ui("ScreenFade", stretch(), [
         comp("ScreenFadeBehaviour"),
-        comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=False),
+        comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=True),
         comp("Animator", defaultState="Fade", states=[{
             "name": "Fade", "loop": False, "tracks": [
                 {"path": "", "property": "field", "component": "CanvasGroup", "field": "alpha",
-                 "x": [[0, 0], [0.8, 1], [1.3, 1], [2.0, 0]]}]}]),
-        comp("DestroyBehaviour", delay=2.1),
-    ], [ui("Black", stretch(), [image(color=[0, 0, 0, 1])])])
+                 "x": [[0, 0], [0.75, 1], [0.9, 1], [1.2, 0]]}]}]),
+        comp("DestroyBehaviour", delay=1.2),
+    ], [ui("Black", stretch(), [image(color=[0, 0, 0, 1], raycast=True)])])
 
 
 def settings_template():
@@ -428,6 +429,8 @@ def write_templates():
     write_json("resources/Prefabs/Human.prefab.json", human_template())
     write_json("resources/Impact.prefab.json",
                effect_template("Impact", "Spark", 12, 0.3, 1.5, 0.04, 1.0))
+    write_json("resources/Spark.prefab.json",
+               effect_template("Spark", "Spark", 10, 0.25, 2.0, 0.04, 1.0))
     # Placed at the camera with its rotation: the burst goes off ahead of the view, not in the lens.
     write_json("resources/Victory_Effect Variant.prefab.json", entity(
         "Victory_Effect Variant", [comp("DestroyBehaviour", delay=3.0)],
@@ -619,22 +622,38 @@ def gun(bullets):
                   transform=tf(position=[0.22, EYE_HEIGHT - 0.28, 0.55]))
 
 
+# Every stage holds as many targets as the interface counts for it (its enemy icons and the
+# status bar, five a stage); the stages differ in distance, size, cover and spare bullets.
+STAGE_TARGETS = 5
+
+
 def stage_plan(k):
-    """Stage k (1-based): the targets' places and the bullets. Farther, smaller, more targets,
+    """Stage k (1-based): the targets' places and the bullets. Farther, smaller, more spread,
     more cover and fewer spare bullets as k grows."""
-    count = min(5, 1 + (k - 1) // 4)
     spare = 3 if k <= 7 else (2 if k <= 14 else 1)
     near = 10 + 1.4 * k
     scale = 1.0 - 0.015 * k
-    spread = 12.0 if count > 1 else 0.0
+    spread = 10.0 + 0.3 * k
+    shift = (k * 5) % 7 - 3
     targets = []
-    for i in range(count):
-        angle = -spread + 2 * spread * i / (count - 1) if count > 1 else (-6 + (k * 5) % 13)
+    for i in range(STAGE_TARGETS):
+        angle = shift - spread + 2 * spread * i / (STAGE_TARGETS - 1)
         z = near + (i * 7 + k * 3) % 9
         x = z * math.tan(math.radians(angle))
         yaw = 180 + ((k * 31 + i * 47) % 60) - 30
         targets.append({"x": x, "z": z, "yaw": yaw, "scale": scale, "round": i})
-    return targets, count + spare
+    return targets, STAGE_TARGETS + spare
+
+
+def tutorial_plan():
+    """Close, large and in plain view; the tutorial spends no bullet."""
+    targets = []
+    for i in range(STAGE_TARGETS):
+        angle = -12 + 6 * i
+        z = 8 + (i % 2)
+        targets.append({"x": z * math.tan(math.radians(angle)), "z": z, "yaw": 180 - angle,
+                        "scale": 1.0, "round": i})
+    return targets, 3
 
 
 def scenery(targets, k, far):
@@ -651,13 +670,8 @@ def scenery(targets, k, far):
               cube("WallRight", [14, 2, far / 2], [1, 4, far], "Wall")]
     props += [cube("Barrel%d" % j, [(-9 if j % 2 else 9) + (k % 3) * 0.5, 0.5, 8 + j * 6], [1, 1, 1],
                    "Metal") for j in range(1 + k % 3)]
-    field = entity("Field", [comp("BulletMaterialBehaviour", sample=ref("Stage/Field/Spark"))],
-                   [entity("Spark", [comp("ParticleSystem", playOnAwake=True, main={
-                       "duration": 0.3, "looping": False, "startLifetime": 0.25, "startSpeed": 2,
-                       "startSize": 0.04, "maxParticles": 50},
-                       emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 10}]}),
-                       comp("ParticleSystemRenderer", materials=[res("Materials/Spark")]),
-                       comp("DestroyBehaviour", delay=1)], active=False)] + props + cover)
+    # Scenery shows sparks where a shot strikes it; the ground, outside this branch, the impact.
+    field = entity("Field", [comp("BulletMaterialBehaviour", sample=res("Spark"))], props + cover)
     return parts, field
 
 
@@ -680,8 +694,8 @@ def stage_scene(targets, bullets, k):
 
 
 def write_stages():
-    tutorial = [{"x": 0, "z": 8, "yaw": 180, "scale": 1.0, "round": 0}]
-    write_json("scenes/Tutorial.scene.json", stage_scene(tutorial, 3, 0))
+    tutorial, bullets = tutorial_plan()
+    write_json("scenes/Tutorial.scene.json", stage_scene(tutorial, bullets, 0))
     names = []
     for k in range(1, STAGE_COUNT + 1):
         targets, bullets = stage_plan(k)

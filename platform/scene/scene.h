@@ -103,6 +103,13 @@ class SceneManager {
   // Called by the frame loop: completes queued operations in request order.
   void CompleteOperations();
   bool HasPendingOperations() const { return !queue_.empty(); }
+  // Calls `visit` with every scene whose unload has begun but not completed: it has left the
+  // open list, yet its entities live (and are drawn) until the unload completes.
+  template <class Visit>
+  void ForEachUnloading(Visit&& visit) const {
+    for (const auto& op : queue_)
+      if (op->kind == SceneOperation::Kind::Unload && op->scene.Data()) visit(op->scene);
+  }
   // Destroys every scene at shutdown.
   void Shutdown();
 

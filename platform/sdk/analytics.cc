@@ -45,6 +45,10 @@ std::filesystem::path Analytics::LogFile() {
 }
 
 void Analytics::RequestTrackingAuthorization(TrackingAuthorizationListener& listener) {
+  if (holdAnswers_) {
+    held_ = &listener;
+    return;
+  }
   try {
     switch (trackingAnswer_) {
       case TrackingAuthorizationStatus::NotDetermined:
@@ -65,6 +69,17 @@ void Analytics::RequestTrackingAuthorization(TrackingAuthorizationListener& list
   } catch (...) {
     Log::Error("analytics: the tracking listener failed");
   }
+}
+
+bool Analytics::AnswerHeldRequest() {
+  TrackingAuthorizationListener* listener = held_;
+  if (listener == nullptr) return false;
+  held_ = nullptr;
+  const bool hold = holdAnswers_;
+  holdAnswers_ = false;
+  RequestTrackingAuthorization(*listener);
+  holdAnswers_ = hold;
+  return true;
 }
 
 bool Analytics::Append(const std::string& line) {

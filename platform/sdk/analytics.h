@@ -48,9 +48,14 @@ class Analytics {
   bool IsInitialized() const { return initialized_; }
 
   // There is no permission prompt here: the listener hears the answer at once
-  // (Authorized unless a test chose another).
+  // (Authorized unless a test chose another), or, while answers are held (as a
+  // person who has not yet decided), when AnswerHeldRequest() gives it. A held
+  // listener must outlive the answer.
   void RequestTrackingAuthorization(TrackingAuthorizationListener& listener);
   void SetTrackingAnswer(TrackingAuthorizationStatus answer) { trackingAnswer_ = answer; }
+  void HoldTrackingAnswers(bool hold) { holdAnswers_ = hold; }
+  // Gives the held request its answer; false when none is waiting.
+  bool AnswerHeldRequest();
 
   // Appends {"status":…,"name":…,"frame":…} to analytics.jsonl, prints the line
   // when printing is on, and records the event. Answers whether the line was
@@ -86,6 +91,8 @@ class Analytics {
   uint64_t last_[3] = {};
   uint64_t total_ = 0;
   TrackingAuthorizationStatus trackingAnswer_ = TrackingAuthorizationStatus::Authorized;
+  bool holdAnswers_ = false;
+  TrackingAuthorizationListener* held_ = nullptr;
   bool initialized_ = false;
   bool print_ = false;
   bool failureLogged_ = false;

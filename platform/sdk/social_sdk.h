@@ -1,10 +1,11 @@
 // The social-network SDK of this build: a local stand-in. Initialising completes
-// on the next frame; nobody is ever logged in and there is no access token, so
-// none can reach the log.
+// on the next frame; nobody is logged in and there is no access token unless a
+// test gives one (to show that it never reaches the log).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
@@ -25,8 +26,11 @@ class SocialSdk : public Subsystem {
   // call is ignored with one log line.
   void Initialize(InitComplete onInitComplete, HideApp onHideApp, Object* owner = nullptr);
   bool IsInitialized() const { return initialized_; }
-  bool IsLoggedIn() const { return false; }
-  bool HasAccessToken() const { return false; }
+  bool IsLoggedIn() const { return !accessToken_.empty(); }
+  bool HasAccessToken() const { return !accessToken_.empty(); }
+  // A logged-in user's credential; empty: nobody.
+  void SetAccessToken(std::string token) { accessToken_ = std::move(token); }
+  const std::string& AccessToken() const { return accessToken_; }
 
   // The platform covered or uncovered the game (a login overlay, a share sheet).
   void NotifyGameShown(bool shown);
@@ -45,6 +49,7 @@ class SocialSdk : public Subsystem {
   bool requested_ = false;
   bool pending_ = false;
   bool initialized_ = false;
+  std::string accessToken_;
 };
 
 }  // namespace engine

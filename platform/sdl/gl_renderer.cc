@@ -598,6 +598,10 @@ void GlRenderer::Impl::CollectRenderers() {
   }
   if (!persistentSeen && persistent)
     for (auto& root : persistent->roots) CollectFrom(*root);
+  // A stage being replaced stays on screen until its successor has arrived.
+  scenes.ForEachUnloading([this](const Scene& s) {
+    for (auto& root : s.Data()->roots) CollectFrom(*root);
+  });
 }
 
 bool GlRenderer::Impl::BindTarget(Camera& cam) {

@@ -1,7 +1,7 @@
 # The real program on the real content, played by the built-in bot, headless.
 # -DCASE=perfect  three stages from an empty data folder, then a second run that resumes
 # -DCASE=miss     a lost stage is restarted and starts again
-# -DCASE=seed     the same seed twice gives the same analytics.jsonl
+# -DCASE=seed     the same seed twice gives the same analytics.jsonl; mixed play taps every button
 # -DCASE=all      the tutorial and every stage won within their bullets
 # Without the stage scenes the test reports "SKIP" (the test's skip expression).
 cmake_minimum_required(VERSION 3.25)
@@ -103,6 +103,12 @@ elseif(CASE STREQUAL "seed")
   if(NOT log1 MATCHES "\"Complete\"" OR NOT log1 MATCHES "\"Fail\"")
     message(FATAL_ERROR "mixed play should both complete and fail stages:\n${log1}")
   endif()
+  # Mixed play uses the other buttons too: the hint, the settings (the vibration switch
+  # flipped an odd number of times is stored off) and NEXT.
+  if(NOT run1_err MATCHES "hint [1-9][0-9]* times, settings 3 times, next [1-9][0-9]* times")
+    message(FATAL_ERROR "mixed play did not tap hint, settings and next:\n${run1_err}")
+  endif()
+  expect_setting("${WORK}/seed1" NotVibration int 1)
 
 elseif(CASE STREQUAL "all")
   set(dir "${WORK}/all")

@@ -118,7 +118,7 @@ TEST_F(ContentTest, HumanTemplateCarriesMarkersAndTargetColliders) {
     EXPECT_EQ(c->GetEntity().GetLayer(), target) << c->GetEntity().GetPath();
 }
 
-TEST_F(ContentTest, StartupReachesTheTutorialWithItsTargetInView) {
+TEST_F(ContentTest, StartupReachesTheTutorialWithItsTargetsInView) {
   engine::LogCapture log;
   ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
   for (int frame = 0; frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This); ++frame)
@@ -127,7 +127,7 @@ TEST_F(ContentTest, StartupReachesTheTutorialWithItsTargetInView) {
   ASSERT_TRUE(StageBehaviour::This) << "no stage started";
   EXPECT_TRUE(GameBehaviour::IsTutorial());
   EXPECT_EQ(StageBehaviour::GetRoundCount(), static_cast<int>(HumanBehaviour::Humans.size()));
-  EXPECT_EQ(StageBehaviour::GetRoundCount(), 1);
+  EXPECT_EQ(StageBehaviour::GetRoundCount(), GAME::STAGE_TARGET_COUNT);
   ASSERT_TRUE(StageBehaviour::Boundary());
 
   CameraBehaviour* camera = Framework::Camera();

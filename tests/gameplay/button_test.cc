@@ -20,6 +20,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/input/input.h"
+#include "platform/sdk/analytics.h"
 
 namespace {
 
@@ -238,6 +239,19 @@ TEST_F(SettingsView, NextStageButtonAsksTheGameForTheNextStage) {
   rt->Step();
   EXPECT_TRUE(GameBehaviour::IsTutorial());
   EXPECT_EQ(GameBehaviour::GetCurrentStageScene().GetBuildIndex(), 3);
+
+  // From a stage NEXT counts as a win: the stage is completed and the index stored.
+  rt->Settings().SetInt("Tutorial", 1);
+  next->OnClick();
+  rt->Step();
+  next->OnClick();
+  rt->Step();
+  EXPECT_EQ(GameBehaviour::GetCurrentStageScene().GetBuildIndex(), 4);
+  EXPECT_EQ(rt->Settings().GetInt("StageIndex", 0), 1);
+  std::vector<std::string> events;
+  for (auto& e : rt->Service<Analytics>().Events())
+    events.push_back(std::string(ProgressionStatusName(e.status)) + " " + e.name);
+  EXPECT_EQ(events, (std::vector<std::string>{"Complete Stage 0", "Complete Stage 1"}));
   GameBehaviour::ResetStatics();
 }
 

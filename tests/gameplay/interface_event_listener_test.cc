@@ -321,6 +321,41 @@ TEST_F(InterfaceTest, WinSequenceSchedulesTheNextStageOnce) {
   EXPECT_FALSE(InterfaceEventListener::IsSuccess());
 }
 
+// NEXT on the success view moves on at once: none of the old win's queued steps is
+// left to run in the stage that follows, and that stage's own win shows its sequence.
+TEST_F(InterfaceTest, NextStageDropsTheQueuedWinAndTheFollowingWinShowsItsOwn) {
+  rt->Settings().SetInt("Tutorial", 1);
+  GameBehaviour::stageIndex = 0;
+  const Callback nextStage = Callback::Of<&GameBehaviour::funcNextStage>(game);
+  const Callback fade = Callback::Of<&InterfaceEventListener::funcScreenFade>(listener);
+  const Callback hide = Callback::Of<&InterfaceEventListener::funcInactiveSuccessView>(listener);
+  auto queued = [&] {
+    std::map<std::string, int> n;
+    for (auto& m : Queue().Messages) {
+      if (m->CallBack == nextStage) ++n["next"];
+      if (m->CallBack == fade) ++n["fade"];
+      if (m->CallBack == hide) ++n["hide"];
+    }
+    return n;
+  };
+  const std::map<std::string, int> once = {{"fade", 1}, {"hide", 1}, {"next", 1}};
+
+  Targets(1, 1);
+  InterfaceEventListener::Success(true);
+  InterfaceEventListener::Success(true);  // a second clear check of the same win
+  EXPECT_EQ(queued(), once);
+  game->NextStage();  // what the NEXT button does
+  EXPECT_FALSE(InterfaceEventListener::IsSuccess());
+  EXPECT_TRUE(queued().empty());
+
+  rt->Destroy(&stage->GetEntity());
+  rt->Step();
+  Targets(1, 1);  // the next stage, won as well
+  InterfaceEventListener::Success(true);
+  EXPECT_TRUE(InterfaceEventListener::IsSuccess());
+  EXPECT_EQ(queued(), once);
+}
+
 TEST_F(InterfaceTest, EveryStaticIsQuietWithoutAListener) {
   rt->Destroy(canvas);
   rt->Step();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "camera/camera_behaviour.h"
+#include "camera/canvas_behaviour.h"
 #include "camera/field_of_view_behaviour.h"
 #include "camera/register.h"
 #include "camera/rotation_behaviour.h"
@@ -20,11 +21,13 @@
 #include "framework/register_services.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/bullet_material_behaviour.h"
+#include "gameplay/destroy_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/scene_utility_register.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/text_behaviour.h"
 #include "input/register.h"
@@ -40,6 +43,9 @@
 #include "platform/render/register.h"
 #include "platform/scene/resources.h"
 #include "platform/sdk/analytics.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/image.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
 #include "spine/play_behaviour.h"
@@ -78,6 +84,7 @@ class PlayerTest : public test::RuntimeTest {
     RegisterTargetComponents(types);
     RegisterInterfaceComponents(types);
     RegisterPlayerComponents(types);
+    RegisterSceneUtilityComponents(types);
     for (const char* path : {"Sounds/Death", "Sounds/Fail", "Sounds/Sniper Reload"})
       rt->GetResources().RegisterBuiltin(path, AudioClip::Silence(path, 0.1f));
 
@@ -151,11 +158,30 @@ class PlayerTest : public test::RuntimeTest {
     return human;
   }
 
-  // A wall across the view at z = 20; its parent names the impact effect.
+  // The interface canvas with an image over the middle of the screen, as a button would be.
+  static void MakeButtonUnderTheCentre() {
+    Entity* canvas = Entity::Create("Canvas", /*rect=*/true);
+    canvas->SetActive(false);
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+    auto* behaviour = canvas->AddComponent<CanvasBehaviour>();
+    Entity* button = Entity::Create("Button", &canvas->GetTransform(), /*rect=*/true);
+    RectTransform& r = *button->GetRectTransform();
+    r.SetAnchorMin({0.5f, 0.5f});
+    r.SetAnchorMax({0.5f, 0.5f});
+    r.SetSizeDelta({100, 100});
+    button->AddComponent<Image>();
+    canvas->SetActive(true);
+    PlayBehaviourBase::This->uiCanvas = behaviour;
+  }
+
+  // A wall across the view at z = 20; its parent names the impact effect, an inactive
+  // in-scene sample that removes itself a second after it shows.
   void MakeWall() {
     Entity* scenery = Entity::Create("Scenery");
     Entity* spark = Child(scenery, "Spark");
     spark->SetActive(false);
+    spark->AddComponent<DestroyBehaviour>()->delay = 1;
     scenery->AddComponent<BulletMaterialBehaviour>()->sample = spark;
     Entity* wall = Child(scenery, "Wall");
     wall->SetLayer(LAYER::FIELD);
@@ -252,6 +278,12 @@ TEST_F(PlayerTest, PressIsRefusedWhenAnyConditionFails) {
        [this](HumanBehaviour*) { listener->m_SuccessView->SetActive(true); }},
       {"failure view showing",
        [this](HumanBehaviour*) { listener->m_FailedView->SetActive(true); }},
+      {"a button under the finger",
+       [this](HumanBehaviour*) {
+         MakeButtonUnderTheCentre();
+         EXPECT_NE(controller->Pick(Centre()), nullptr);
+         EXPECT_EQ(controller->Pick({20, 20}), nullptr) << "only where the button is";
+       }},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -283,9 +315,10 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_EQ(ShownBullets(), 0);
   EXPECT_FALSE(UserInterface::active) << "buttons wait for the ready pose";
   EXPECT_FALSE(Shown(listener->m_scope));
-  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
+  EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "the gun waits for the wide view";
 
   StepFor(0.6f);
+  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
   EXPECT_TRUE(UserInterface::active);
   EXPECT_TRUE(InterfaceEventListener::IsSuccess()) << "the win test comes first";
   EXPECT_FALSE(InterfaceEventListener::IsFailed());
@@ -295,6 +328,29 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Sniper Reload"));
   EXPECT_FALSE(listener->m_alert->GetEntity().IsActiveInHierarchy())
       << "the alert goes 2 s after the shot";
+}
+
+// The gun stands beside the camera: while the view zooms back out it stays hidden (else its
+// magnified parts sweep across the lower edges), and shows once the view is wide again. A
+// press in the meantime raises the scope with the gun still away.
+TEST_F(PlayerTest, TheGunReturnsOnceTheViewHasZoomedOut) {
+  Camera* lens = raw->GetEntity().GetComponent<Camera>();
+  MakeTarget({8, 0, 10});
+  Shoot();
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "at field of view " << lens->GetFieldOfView();
+    rt->Step();
+  }
+  StepFor(0.1f);
+  EXPECT_FLOAT_EQ(lens->GetFieldOfView(), 60);
+  EXPECT_TRUE(gun->GetEntity().IsActiveSelf());
+
+  Shoot();
+  StepFor(0.2f);
+  UserInterface::active = true;
+  ASSERT_TRUE(Press(Centre()));
+  StepFor(0.6f);
+  EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "the scope is up again";
 }
 
 TEST_F(PlayerTest, ShotIntoTheSkyCostsABulletAndReportsAFail) {
@@ -368,10 +424,17 @@ TEST_F(PlayerTest, WallHitSpawnsTheParentsImpactAndVibratesWhenAllowed) {
     Shoot();
     EXPECT_EQ(Count("Spark(Clone)"), 1);
     EXPECT_EQ(Count("Impact(Clone)"), 0);
+    Entity* spark = nullptr;
+    for (auto& e : rt->Scenes().GetActiveScene().GetRootEntities())
+      if (e->GetName() == "Spark(Clone)") spark = e;
+    ASSERT_NE(spark, nullptr);
+    EXPECT_TRUE(spark->IsActiveInHierarchy()) << "the copy of an inactive sample shows";
     EXPECT_TRUE(Shown(listener->m_hint));
     EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
     EXPECT_EQ(Vibrations(), vibrate ? 1 : 0);
     EXPECT_TRUE(Progressions().empty()) << "only a shot that hits nothing reports a Fail";
+    StepFor(1.1f);
+    EXPECT_EQ(Count("Spark(Clone)"), 0) << "the copy removes itself";
   }
 }
 

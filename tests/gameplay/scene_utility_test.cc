@@ -146,9 +146,25 @@ TEST_F(SceneUtility, CamCyclesThroughItsPositionsBothWays) {
     EXPECT_EQ(cam->CamIndex, s.index);
     EXPECT_FLOAT_EQ(e->GetTransform().GetPosition().x, static_cast<float>(s.index));
   }
+  // An authored index past either end wraps around the list.
+  struct Authored {
+    int index;
+    int wrapped;
+  };
+  const Authored authored[] = {{4, 1}, {7, 1}, {-1, 2}, {-4, 2}};
+  for (const Authored& a : authored) {
+    cam->CamIndex = a.index;
+    rt->Step();
+    EXPECT_EQ(cam->CamIndex, a.wrapped) << a.index;
+    EXPECT_FLOAT_EQ(e->GetTransform().GetPosition().x, static_cast<float>(a.wrapped)) << a.index;
+  }
+  // No positions: the entity stays and the buttons leave the index alone.
   cam->CameraVector.clear();
+  e->GetTransform().SetPosition({5, 5, 5});
   input.PressMouse(0, {1, 1});
-  rt->Step();  // no positions: nothing to index
+  rt->Step();
+  EXPECT_EQ(cam->CamIndex, 2);
+  EXPECT_FLOAT_EQ(e->GetTransform().GetPosition().x, 5);
 }
 
 TEST_F(SceneUtility, ScreenshotsTakeTheFirstFreeFileName) {

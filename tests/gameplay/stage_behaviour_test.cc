@@ -60,6 +60,38 @@ TEST_F(StageStart, PrunesInactiveTargetsOrdersByRoundAndSendsStart) {
   EXPECT_EQ(events[0].name, "Stage 1");
 }
 
+// A round hands over: the current target gives way to its replacement and goes, and the
+// next target of the list is shown, leaves the list and becomes the current one.
+TEST_F(StageStart, NextRoundHandsOverToTheNextTarget) {
+  LogCapture quiet;  // bare targets have no hips
+  Entity* stage = Entity::Create("Stage");
+  HumanBehaviour* first = Target("First", 0, &stage->GetTransform());
+  Entity* replacement = Entity::Create("Replacement", &stage->GetTransform());
+  first->m_switchObject = replacement;
+  HumanBehaviour* second = Target("Second", 1, &stage->GetTransform());
+  second->GetEntity().SetActive(false);
+  rt->Step();
+  ASSERT_FALSE(replacement->IsActiveSelf()) << "hidden before the first frame";
+
+  StageBehaviour::NextRound();  // no current target yet: the first round starts
+  EXPECT_EQ(HumanBehaviour::Current(), first);
+  EXPECT_EQ(HumanBehaviour::Humans.size(), 1u);
+  Ref<Entity> firstEntity(&first->GetEntity());
+  rt->Step();
+
+  StageBehaviour::NextRound();
+  EXPECT_TRUE(replacement->IsActiveSelf());
+  EXPECT_TRUE(second->GetEntity().IsActiveSelf());
+  EXPECT_EQ(HumanBehaviour::Current(), second);
+  EXPECT_TRUE(HumanBehaviour::Humans.empty());
+  rt->Step();
+  EXPECT_FALSE(firstEntity) << "the ended round's target is destroyed";
+
+  StageBehaviour::NextRound();  // the list is empty: the last target still goes
+  rt->Step();
+  EXPECT_EQ(HumanBehaviour::Current(), nullptr);
+}
+
 TEST_F(StageStart, WithoutAStageTheStaticsAnswerNothing) {
   EXPECT_EQ(StageBehaviour::GetRoundCount(), 0);
   EXPECT_EQ(StageBehaviour::Boundary(), nullptr);

@@ -21,6 +21,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
@@ -143,6 +144,29 @@ TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
   std::vector<uint8_t> again;
   ASSERT_TRUE(renderer_->ReadPixels(kW, kH, again));
   EXPECT_EQ(again, px);
+}
+
+// A scene whose unload has begun keeps its entities until the unload completes, and they
+// stay drawn until then: a stage replaced by a fresh copy never leaves an empty frame.
+TEST_F(GlRendererTest, AnUnloadingSceneIsDrawnUntilItsUnloadCompletes) {
+  MakeCamera("Camera", {0, 0, 1, 1});
+  Scene stage = rt_->Scenes().CreateScene("Stage");
+  rt_->Scenes().SetActiveScene(stage);
+  MakeCube("Toon/Lit", {1, 0, 0, 1});
+  std::vector<uint8_t> px = FirstFrame();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(At(px, kW / 2, kH / 2).r, 100);
+
+  ASSERT_TRUE(rt_->Scenes().UnloadSceneAsync(stage));
+  ASSERT_FALSE(stage.IsLoaded());
+  renderer_->Render(kW, kH);
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  EXPECT_GT(At(px, kW / 2, kH / 2).r, 100) << "still drawn while its unload is pending";
+
+  rt_->Step();
+  renderer_->Render(kW, kH);
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  EXPECT_EQ(At(px, kW / 2, kH / 2), Color32(0, 0, 255, 255)) << "gone once unloaded";
 }
 
 // Drawn in the frame's Render phase: a task waiting for the end of the frame

@@ -1,9 +1,11 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "app/window_runner.h"
@@ -64,8 +66,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 3;
-  o.screenshotAt = {0.5, 1.1, 2.2};
+  o.maxSeconds = 9.5;
+  o.screenshotAt = {0.5, 1.1, 8.5, 9.0};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -74,7 +76,7 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
   ASSERT_EQ(status, 0);
 
-  // The tutorial's target stands in the middle of the view.
+  // The tutorial's middle target stands in the middle of the view.
   Frame start = Load(dir / "frame-0.5.png");
   EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
@@ -84,10 +86,57 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
-  // After the kill: the yellow alert and the white "STAGE CLEAR" title.
-  Frame after = Load(dir / "frame-2.2.png");
-  EXPECT_GT(after.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
+  // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
+  Frame kill = Load(dir / "frame-8.5.png");
+  EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
+  Frame after = Load(dir / "frame-9.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
+  fs::remove_all(dir);
+}
+
+// F1 in the game's window writes the window to the first free "screenshot" file of the data
+// folder. The key comes as a person's would, through SDL's event queue, from a timer that
+// presses and lets go of it every few hundredths of a second until the file is there.
+TEST(PlayerFrames, F1WritesTheWindowToAScreenshotFile) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) GTEST_SKIP() << "no SDL timer: " << SDL_GetError();
+  fs::path dir = fs::temp_directory_path() / ("longshot-f1-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  longshot::Options o;
+  o.dataDir = dir;
+  o.bot = "perfect";
+  o.seed = 7;
+  o.maxSeconds = 2;
+  o.width = 360;
+  o.height = 640;
+  const fs::path first = dir / "screenshot0.png";
+  auto press = [](Uint32 interval, void* written) -> Uint32 {
+    if (fs::exists(*static_cast<const fs::path*>(written))) return 0;  // once is enough
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.sym = SDLK_F1;
+      e.key.keysym.scancode = SDL_SCANCODE_F1;
+      SDL_PushEvent(&e);  // refused until the window's events are up
+    }
+    return interval;
+  };
+  SDL_TimerID timer = SDL_AddTimer(30, press, const_cast<fs::path*>(&first));
+  GameBehaviour::ResetStatics();
+  engine::LogCapture log;
+  int status = longshot::RunWindow(o);
+  SDL_RemoveTimer(timer);
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
+  GameBehaviour::ResetStatics();
+  if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
+  ASSERT_EQ(status, 0);
+
+  Frame shot = Load(first);
+  EXPECT_EQ(shot.texture->GetWidth(), 360);
+  EXPECT_EQ(shot.texture->GetHeight(), 640);
+  EXPECT_GT(shot.Count(0, 0, 360, 640, [](Color32 c) { return c.r + c.g + c.b > 60; }), 10000)
+      << "the game's picture, not an empty frame";
   fs::remove_all(dir);
 }
 
