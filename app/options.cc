@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/bot.h"
+#include "app/input_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -74,7 +75,9 @@ std::string Usage() {
          "  --seed N                seed of the shared random generator and of the bot\n"
          "  --stages N              quit after N completed stages (the tutorial counts as one)\n"
          "  --screenshot-at T[,T…]  write the window to DIR/frame-T.png at those game times\n"
-         "  --screenshot-dir DIR    folder for --screenshot-at\n";
+         "  --screenshot-dir DIR    folder for --screenshot-at\n"
+         "  --script T=A[,T=A…]     at game time T press the back key (A = back) or tap the shown\n"
+         "                          button named A with the mouse, as a player would\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -151,6 +154,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         o.screenshotAt.push_back(t);
       }
+    } else if (a == "--script") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseInputScript(v, error)) return std::nullopt;
+      o.script = v;
     } else if (a == "--screenshot-dir") {
       if (!value(v)) return std::nullopt;
       o.screenshotDir = v;
