@@ -19,8 +19,8 @@ std::optional<std::vector<ScriptStep>> ParseInputScript(const std::string& text,
     ScriptStep step;
     if (eq == std::string::npos || !ParseNumber(std::string_view(part).substr(0, eq), step.time) ||
         step.time < 0 || eq + 1 >= part.size()) {
-      error = "--script needs steps TIME=ACTION (ACTION back or a button's name), not \"" + part +
-              "\"";
+      error =
+          "--script needs steps TIME=ACTION (ACTION back or a button's name), not \"" + part + "\"";
       return std::nullopt;
     }
     step.action = part.substr(eq + 1);

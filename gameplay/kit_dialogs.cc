@@ -36,8 +36,9 @@ bool IsShown(const engine::Ref<engine::Entity>& entity) {
 engine::Routine OfferRateLater() {
   co_await engine::WaitRealSeconds{KitDialogs::kRateDelaySeconds};
   if (!KitDialogs::ShowRateNow())
-    engine::Log::Info("KitDialogs: a dialog or the settings view is open; the rate-app flow waits "
-                      "for a later stage");
+    engine::Log::Info(
+        "KitDialogs: a dialog or the settings view is open; the rate-app flow waits "
+        "for a later stage");
 }
 
 }  // namespace
@@ -62,8 +63,8 @@ bool KitDialogs::ShowRateNow() {
   if (ui == nullptr || ui->rateAppScreen.Get() == nullptr) return false;
   if (rateOffered || DialogOpen() || SettingsViewOpen()) return false;
   rateOffered = true;
-  engine::Log::Info("KitDialogs: stage " + std::to_string(GameBehaviour::GetStageNumber()) +
-                    " cleared; the rate-app flow is offered");
+  engine::Log::Info("KitDialogs: the rate-app flow is offered at stage " +
+                    std::to_string(GameBehaviour::GetStageNumber()));
   CommonUI::ShowRateAppScreen(&KitDialogs::OnRateNotNow);
   return true;
 }
@@ -104,8 +105,8 @@ bool KitDialogs::SettingsViewOpen() {
 bool KitDialogs::DialogOpen() {
   CommonUI* ui = CommonUI::Instance();
   if (ui == nullptr) return false;
-  return IsOpen(ui->exitScreen) || IsOpen(ui->cautionScreen) ||
-         IsOpen(ui->internetCautionScreen) || IsOpen(ui->rateAppScreen);
+  return IsOpen(ui->exitScreen) || IsOpen(ui->cautionScreen) || IsOpen(ui->internetCautionScreen) ||
+         IsOpen(ui->rateAppScreen);
 }
 
 bool KitDialogs::TakesTouch(engine::Vec2 point) {
