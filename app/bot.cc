@@ -362,7 +362,6 @@ void Bot::AimAt(HumanBehaviour& target) {
   PlayerController* controller = PlayerController::This.Get();
   // Each drag is watched to its end before the next: the view follows it over a moment.
   if (controller->IsEnabled()) return;
-  auto& screen = runtime_.Service<engine::Screen>();
   const engine::Vec2 centre = ShotPoint(runtime_);
   std::optional<engine::Vec2> seen = OnScreen(target);
   if (!seen) {
@@ -400,7 +399,6 @@ void Bot::AimAt(HumanBehaviour& target) {
   }
   if (miss < 0.25f) return;
   engine::Vec2 drag(0, 0);
-  const float far = 0.25f * static_cast<float>(std::max(screen.Width(), screen.Height()));
   // Not yet known: a small try along one axis at a time shows which way and how far the
   // view goes (a try along both would be refused whole at the boundary).
   int probe = -1;
@@ -415,7 +413,6 @@ void Bot::AimAt(HumanBehaviour& target) {
       if (std::abs(error[axis]) < 0.25f) continue;
       // A little short of the whole way: the response changes near a target.
       drag[axis] = 0.8f * error[axis] / gain_[axis];
-      if (std::abs(error[axis]) > far) drag[axis] = std::copysign(kMaxStepPixels, drag[axis]);
     }
   }
   lastDrag_ = Drag(drag);

@@ -241,6 +241,21 @@ TEST_F(BotTest, PerfectAimsByDraggingAndKillsEachTargetWithOneBullet) {
     EXPECT_FALSE(std::abs(p.x - 270) < 60 && std::abs(p.y - 480) < 60) << p.x << "," << p.y;
 }
 
+// The bot aims from where the targets show and how far its drags turn the view, not from
+// the controller's weight: a slower or faster aim still kills each target with one bullet.
+TEST_F(BotTest, PerfectFollowsTheViewsResponseWhateverTheAimSpeed) {
+  for (float weight : {0.08f, 0.25f, 0.7f}) {
+    TearDown();
+    SetUp();
+    controller->fCameraMoveWeight = weight;
+    MakeStage();
+    std::vector<Ref<HumanBehaviour>> targets = {MakeTarget({6, 2, 20}), MakeTarget({-5, -1, 25})};
+    Play("perfect", 1, 30);
+    for (auto& t : targets) EXPECT_TRUE(!t || !t->IsLife()) << "weight " << weight;
+    EXPECT_EQ(gun->nLife, 6) << "weight " << weight;
+  }
+}
+
 TEST_F(BotTest, PerfectTurnsTowardsATargetOutsideTheFirstView) {
   MakeStage();
   // 35 degrees to the right: outside the zoomed view, but inside the boundary.
