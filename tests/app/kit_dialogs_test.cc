@@ -262,7 +262,9 @@ TEST_F(KitDialogsTest, HighStarsOpenTheStorePageAndLowStarsTheSupportMail) {
     const char* urlStart;
   };
   const Case cases[] = {
-      {"Star3", "mailto:support@longshot-games.example?subject=Longshot%20Issue&body=Device%20Model%20%3a%20"},
+      {"Star3",
+       "mailto:support@longshot-games.example?subject=Longshot%20Issue&body=Device%20Model%20%3a%"
+       "20"},
       {"Star4", "https://play.google.com/store/apps/details?id=com.longshotgames.longshot"},
   };
   for (const Case& c : cases) {

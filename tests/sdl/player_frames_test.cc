@@ -70,8 +70,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 11.5;
-  o.screenshotAt = {0.5, 2.3, 3.2, 10.5, 11.0};
+  o.maxSeconds = 12;
+  o.screenshotAt = {0.5, 2.3, 3.2, 10.8, 11.5};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -98,9 +98,9 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
   // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
-  Frame kill = Load(dir / "frame-10.5.png");
+  Frame kill = Load(dir / "frame-10.8.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-11.png");
+  Frame after = Load(dir / "frame-11.5.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }
