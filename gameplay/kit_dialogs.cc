@@ -109,7 +109,17 @@ bool KitDialogs::DialogOpen() {
          IsOpen(ui->rateAppScreen);
 }
 
+bool KitDialogs::Covered() {
+  CommonUI* ui = CommonUI::Instance();
+  return ui != nullptr && (DialogOpen() || LogoScreen::Active() || IsShown(ui->blind));
+}
+
+void KitDialogs::OnLateUpdate() {
+  coveredLastFrame = Covered();
+}
+
 bool KitDialogs::TakesTouch(engine::Vec2 point) {
+  if (coveredLastFrame && Instance() != nullptr) return true;
   CommonUI* ui = CommonUI::Instance();
   if (ui == nullptr || !ui->GetEntity().IsActiveInHierarchy()) return false;
   auto* raycaster = ui->GetEntity().GetComponent<engine::GraphicRaycaster>();
@@ -121,6 +131,7 @@ bool KitDialogs::TakesTouch(engine::Vec2 point) {
 
 void KitDialogs::ResetStatics() {
   rateOffered = false;
+  coveredLastFrame = false;
 }
 
 void KitDialogs::OnCreate() {
@@ -136,6 +147,7 @@ void KitDialogs::OnCreate() {
 void KitDialogs::OnDestroy() {
   if (!registered_) return;
   GameManager::BackButtonAction = nullptr;
+  coveredLastFrame = false;
   if (instance.Raw() == this) instance.Reset();
 }
 

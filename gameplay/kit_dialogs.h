@@ -44,20 +44,28 @@ class KitDialogs : public engine::Component {
   static bool SettingsViewOpen();
   // Some dialog of the common UI is open (quit, caution, no-internet, rate app).
   static bool DialogOpen();
-  // A press at this screen point lands on the common UI (a dialog, the blind, the logo).
+  // A press at this screen point lands on the common UI (a dialog, the blind, the
+  // logo), or comes in the frame in which one of them went: a quick tap presses and
+  // releases within one frame, and the release closes a dialog before the game's
+  // touch handling reads the press.
   static bool TakesTouch(engine::Vec2 point);
 
   // Forgets the run's offer (a new process starts with it cleared).
   static void ResetStatics();
 
   void OnCreate() override;
+  void OnLateUpdate() override;
   void OnDestroy() override;
 
  private:
+  // A dialog, the blind or the logo is on screen now.
+  static bool Covered();
+
   static void OnRateNotNow();
 
   static inline engine::Ref<KitDialogs> instance;
   static inline bool rateOffered = false;
+  static inline bool coveredLastFrame = false;
   bool registered_ = false;
 };
 

@@ -182,6 +182,18 @@ TEST_F(KitDialogsTest, EachPressOfTheBackKeyDoesOneThing) {
   EXPECT_TRUE(ExitOpen());
   Tap("No");
   EXPECT_FALSE(ExitOpen());
+  // A quick tap, pressed and released within one frame, closes the dialog and fires
+  // no shot through it.
+  PressBack();
+  ASSERT_TRUE(ExitOpen());
+  const int bullets = PlayerBehaviour::Lifes();
+  auto no = ButtonPoint(*rt, "No");
+  ASSERT_TRUE(no);
+  Input().PressMouse(0, *no);
+  Input().ReleaseMouse(0, *no);
+  Seconds(1);
+  EXPECT_FALSE(ExitOpen());
+  EXPECT_EQ(PlayerBehaviour::Lifes(), bullets) << "the tap went through to the game";
 
   // With the settings view open the key closes the view only, without saving.
   Tap("Setting");
