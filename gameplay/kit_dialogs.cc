@@ -1,5 +1,6 @@
 #include "gameplay/kit_dialogs.h"
 
+#include <string>
 #include <vector>
 
 #include "camera/canvas_behaviour.h"
@@ -33,9 +34,12 @@ bool IsShown(const engine::Ref<engine::Entity>& entity) {
   return e != nullptr && e->IsActiveInHierarchy();
 }
 
-engine::Routine OfferRateLater() {
+engine::Routine OfferRateLater(int clearedStage) {
   co_await engine::WaitRealSeconds{KitDialogs::kRateDelaySeconds};
-  if (!KitDialogs::ShowRateNow())
+  if (KitDialogs::ShowRateNow())
+    engine::Log::Info("KitDialogs: stage " + std::to_string(clearedStage) +
+                      " cleared; the rate-app flow is offered");
+  else
     engine::Log::Info(
         "KitDialogs: a dialog or the settings view is open; the rate-app flow waits "
         "for a later stage");
@@ -55,7 +59,7 @@ void KitDialogs::OnStageWin() {
   if (!ShouldOfferRate(GameBehaviour::GetStageNumber(), GameBehaviour::IsTutorial(), rateOffered,
                        AccessManager::RateApp()))
     return;
-  GameManager::StartStaticTask(OfferRateLater());
+  GameManager::StartStaticTask(OfferRateLater(GameBehaviour::GetStageNumber()));
 }
 
 bool KitDialogs::ShowRateNow() {
@@ -63,8 +67,6 @@ bool KitDialogs::ShowRateNow() {
   if (ui == nullptr || ui->rateAppScreen.Get() == nullptr) return false;
   if (rateOffered || DialogOpen() || SettingsViewOpen()) return false;
   rateOffered = true;
-  engine::Log::Info("KitDialogs: the rate-app flow is offered at stage " +
-                    std::to_string(GameBehaviour::GetStageNumber()));
   CommonUI::ShowRateAppScreen(&KitDialogs::OnRateNotNow);
   return true;
 }

@@ -266,6 +266,25 @@ TEST_F(KitDialogsTest, TheBotMeetsTheRateFlowAfterTheFifthStageOnceAndSaysNotNow
   EXPECT_TRUE(KitDialogs::RateOfferedThisRun());
 }
 
+// Over another dialog or the settings view the flow is not opened, and the run's
+// one offer is kept for a later stage.
+TEST_F(KitDialogsTest, TheRateFlowWaitsWhileAnotherViewIsOpen) {
+  Boot(0);
+  PressBack();
+  ASSERT_TRUE(ExitOpen());
+  EXPECT_FALSE(KitDialogs::ShowRateNow());
+  Tap("No");
+  Tap("Setting");
+  ASSERT_TRUE(KitDialogs::SettingsViewOpen());
+  EXPECT_FALSE(KitDialogs::ShowRateNow());
+  EXPECT_FALSE(KitDialogs::RateOfferedThisRun());
+  PressBack();
+  ASSERT_FALSE(KitDialogs::SettingsViewOpen());
+  EXPECT_TRUE(KitDialogs::ShowRateNow());
+  EXPECT_TRUE(RateOpen());
+  EXPECT_TRUE(KitDialogs::RateOfferedThisRun());
+}
+
 TEST_F(KitDialogsTest, HighStarsOpenTheStorePageAndLowStarsTheSupportMail) {
   Boot(0);
   auto& device = rt->Service<engine::Device>();
