@@ -307,14 +307,13 @@ TEST_F(PlayTest, TheBotReachesHintSettingsAndNextThroughTheMouse) {
   };
   EXPECT_EQ(movesOn(Progressions()), movesOn(events)) << "no second Complete or Start";
 
-  // Stage 2 won as well: its own success view and fade show.
+  // Stage 2 won as well, and left to move on by itself: its own success view and fade show.
+  plan.nextChance = 0;
   bool success = false;
-  ASSERT_TRUE(PlayUntil(plan, 5, 240,
-                        [&] {
-                          success = success || InterfaceEventListener::IsSuccess();
-                          return success && FadeShown();
-                        }) ||
-              success);
+  EXPECT_TRUE(PlayUntil(plan, 5, 240, [&] {
+    success = success || InterfaceEventListener::IsSuccess();
+    return success && FadeShown();
+  }));
   EXPECT_TRUE(success);
 }
 
