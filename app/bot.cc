@@ -20,6 +20,10 @@
 #include "gameplay/stage_behaviour.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
+#include "kit/ui/caution_screen.h"
+#include "kit/ui/common_ui.h"
+#include "kit/ui/logo_screen.h"
+#include "kit/ui/rate_app.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
@@ -146,6 +150,7 @@ void Bot::ReadInput(engine::Runtime&) {
 }
 
 void Bot::Idle() {
+  if (AnswerKitDialogs()) return;
   if (!UserInterface::active) return;
   if (InterfaceEventListener::IsFailed()) {
     taps_.clear();
@@ -229,6 +234,49 @@ void Bot::Tapping() {
   tapping_.clear();
   state_ = State::Idle;
   frames_ = 0;
+}
+
+bool Bot::AnswerKitDialogs() {
+  // The start-up logo covers the game: a player waits for it, then takes in the view.
+  if (LogoScreen::Active()) {
+    afterLogoFrames_ = kReadDialogFrames;
+    return true;
+  }
+  if (afterLogoFrames_ > 0) {
+    --afterLogoFrames_;
+    return true;
+  }
+  CommonUI* ui = CommonUI::Instance();
+  auto open = [](const auto& screen) {
+    return screen.Get() != nullptr && screen->GetEntity().IsActiveInHierarchy();
+  };
+  const char* answer = nullptr;
+  if (ui == nullptr) {
+    answer = nullptr;
+  } else if (open(ui->rateAppScreen)) {
+    answer = "NotNow";
+  } else if (open(ui->internetCautionScreen) || open(ui->cautionScreen)) {
+    answer = "OK";
+  } else if (open(ui->exitScreen)) {
+    dialogFrames_ = 0;
+    return true;
+  }
+  if (answer == nullptr) {
+    dialogFrames_ = 0;
+    return false;
+  }
+  if (++dialogFrames_ < kReadDialogFrames) return true;
+  if (auto point = ButtonPoint(runtime_, answer)) {
+    dialogFrames_ = 0;
+    ++dialogAnswers_;
+    tapping_ = answer;
+    mouse_ = *point;
+    runtime_.Service<engine::Input>().PressMouse(0, mouse_);
+    pressed_ = true;
+    state_ = State::Tapping;
+    frames_ = 0;
+  }
+  return true;
 }
 
 bool Bot::StartShot() {

@@ -73,6 +73,11 @@ class Bot : public engine::Subsystem {
   int HintTaps() const { return hintTaps_; }
   int SettingsVisits() const { return settingsVisits_; }
   int NextTaps() const { return nextTaps_; }
+  // The common dialogs the bot answered ("not now" to the rate-app flow, OK to a caution).
+  int DialogAnswers() const { return dialogAnswers_; }
+  // Frames an opened common dialog is read before the bot answers it (and the view
+  // is looked at once the start-up logo has gone).
+  static constexpr int kReadDialogFrames = 40;
 
   // Frames to wait for a button to show before giving up on the tap.
   static constexpr int kButtonTimeoutFrames = 90;
@@ -88,6 +93,10 @@ class Bot : public engine::Subsystem {
   void Restarting();
 
   bool StartShot();
+  // While the start-up logo shows the bot waits; while a common dialog is open it
+  // answers it through the mouse (the quit dialog it leaves to whoever opened it)
+  // and does nothing else.
+  bool AnswerKitDialogs();
   // Taps queued buttons one after another, each once it can be reached.
   bool TapQueued();
   void Tapping();
@@ -138,6 +147,9 @@ class Bot : public engine::Subsystem {
   int restartTaps_ = 0;
   int hintTaps_ = 0;
   int settingsVisits_ = 0;
+  int dialogAnswers_ = 0;
+  int dialogFrames_ = 0;
+  int afterLogoFrames_ = 0;
   int nextTaps_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/headless.h"
 
 #include "app/bot.h"
+#include "app/input_script.h"
 #include "app/template_bot.h"
 
 #include <iostream>
@@ -86,6 +87,16 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     }
     bot.Configure(*plan, options.seed);
   }
+  if (!options.script.empty()) {
+    std::string error;
+    auto steps = ParseInputScript(options.script, error);
+    if (!steps) {
+      std::cerr << "longshot: " << error << "\n";
+      status = 2;
+      return nullptr;
+    }
+    runtime.Service<InputScript>().Load(std::move(*steps));
+  }
   RegisterEverything(runtime);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
   if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
@@ -127,7 +138,8 @@ void EndGame(GameSession& session) {
                       std::to_string(bot.RestartTaps()) + " times, hint " +
                       std::to_string(bot.HintTaps()) + " times, settings " +
                       std::to_string(bot.SettingsVisits()) + " times, next " +
-                      std::to_string(bot.NextTaps()) + " times");
+                      std::to_string(bot.NextTaps()) + " times, and answered " +
+                      std::to_string(bot.DialogAnswers()) + " dialogs");
 }
 
 int RunHeadless(const Options& options) {

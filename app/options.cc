@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/bot.h"
+#include "app/input_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -77,7 +78,9 @@ std::string Usage() {
          "  --stages N              quit after N completed stages (the tutorial counts as one;\n"
          "                          in the template game, N won levels)\n"
          "  --screenshot-at T[,T…]  write the window to DIR/frame-T.png at those game times\n"
-         "  --screenshot-dir DIR    folder for --screenshot-at\n";
+         "  --screenshot-dir DIR    folder for --screenshot-at\n"
+         "  --script T=A[,T=A…]     at game time T press the back key (A = back) or tap the shown\n"
+         "                          button named A with the mouse, as a player would\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -161,6 +164,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         o.screenshotAt.push_back(t);
       }
+    } else if (a == "--script") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseInputScript(v, error)) return std::nullopt;
+      o.script = v;
     } else if (a == "--screenshot-dir") {
       if (!value(v)) return std::nullopt;
       o.screenshotDir = v;

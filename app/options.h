@@ -23,6 +23,8 @@ struct Options {
   int stages = -1;
   std::vector<double> screenshotAt;
   std::filesystem::path screenshotDir;
+  // Scripted presses, "T=ACTION,…" (see app/input_script.h); empty: none.
+  std::string script;
   bool help = false;
   // One line for each given option that does nothing in this run ("--screenshot-at has no
   // effect with --headless: …"), for standard error.

@@ -70,10 +70,10 @@ int RunWindow(const Options& options) {
     std::cerr << "longshot: no window (see the log above); run it with --headless\n";
     return 1;
   }
-  // Bot and screenshot runs are watched, not played: they go on without focus, and
+  // Bot, script and screenshot runs are watched, not played: they go on without focus, and
   // their game time moves one frame at a time, so a seed gives the same frames
   // however fast this machine draws.
-  const bool automated = !options.bot.empty() || !shotTimes.empty();
+  const bool automated = !options.bot.empty() || !shotTimes.empty() || !options.script.empty();
   std::shared_ptr<engine::ManualClock> frameClock;
   std::shared_ptr<engine::Clock> clock;
   if (automated)

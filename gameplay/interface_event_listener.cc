@@ -11,6 +11,7 @@
 #include "gameplay/c_game.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
+#include "gameplay/kit_dialogs.h"
 #include "gameplay/obj_chubby.h"
 #include "gameplay/obj_default_scale.h"
 #include "gameplay/player_controller.h"
@@ -154,6 +155,7 @@ void InterfaceEventListener::Success(bool value) {
   if (GameBehaviour::IsTutorial()) engine::Runtime::Current().Settings().SetInt("Tutorial", 1);
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcScreenFade>(l), 2.0f);
   Show(l->m_SuccessView, true);
+  KitDialogs::OnStageWin();
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcInactiveSuccessView>(l),
                    1.65f);
   if (game != nullptr)

@@ -22,6 +22,7 @@
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
+#include "gameplay/kit_dialogs.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/preview_behaviour.h"
 #include "gameplay/stage_behaviour.h"
@@ -175,7 +176,7 @@ bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
   if (PlayerBehaviour::Lifes() <= 0) return false;
   if (InterfaceEventListener::IsSuccess()) return false;
   if (!IsAllow()) return false;
-  if (Pick(point) != nullptr) return false;
+  if (Pick(point) != nullptr || KitDialogs::TakesTouch(point)) return false;
   if (InterfaceEventListener::IsFailed()) return false;
 
   CameraBehaviour* camera = Framework::Camera();

@@ -6,6 +6,7 @@
 #include "gameplay/enable_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
+#include "gameplay/kit_dialogs.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/scene_utility_register.h"
 #include "gameplay/stage_behaviour.h"
@@ -21,6 +22,7 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
   RegisterInterfaceComponents(types);
   RegisterButtonComponents(types);
   RegisterSceneUtilityComponents(types);
+  RegisterKitDialogComponents(types);
 }
 
 void RegisterGameplayMethods(engine::MethodRegistry& methods) {

@@ -595,8 +595,12 @@ def write_startup():
         entity("SpriteAtlasManager", [comp("SpriteAtlasManager",
                                            spriteAtlas=res("Atlases/Stages"))]),
     ])
+    # The kit's root with the common UI (logo, dialogs) lives on past the start-up
+    # scene; the game's answers to its back key and rate-app flow sit beside it.
+    kit_root = {"template": "Prefabs/Kit/GameManager", "name": "GameManager"}
+    dialogs = entity("KitDialogs", [comp("KitDialogs")])
     write_json("scenes/Startup.scene.json", {"entities": [
-        entity("Loader", [comp("Loader")]), kit]})
+        entity("Loader", [comp("Loader")]), kit, kit_root, dialogs]})
 
 
 # ---------------------------------------------------------------- main scene

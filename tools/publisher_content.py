@@ -11,13 +11,18 @@ content/resources/Kit/Publisher.json; edit the SETTINGS below (or that file
 directly) for a release. The output is identical on every run.
 """
 
-import json
 import math
 import os
-import struct
-import zlib
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+from content_lib import ContentFolder, box, comp, png, ref, res, stretch
+
+# The folder written to: the first argument, or the repository's own.
+ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+_FOLDER = ContentFolder(ROOT)
+write_bytes = _FOLDER.write_bytes
+write_json = _FOLDER.write_json
 
 # The publisher's settings, read by PublishManager when it registers.
 SETTINGS = {
@@ -48,56 +53,9 @@ STAR_NORMAL = [0.45, 0.45, 0.5, 1]
 STAR_RATED = [1, 0.78, 0.15, 1]
 
 
-# ---------------------------------------------------------------- writing
-
-def write_bytes(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def r(x):
-    """Rounds floats so the files stay short and identical across runs."""
-    if isinstance(x, float):
-        v = round(x, 4)
-        return int(v) if v == int(v) and abs(v) < 1e9 else v
-    if isinstance(x, list):
-        return [r(e) for e in x]
-    if isinstance(x, dict):
-        return {k: r(v) for k, v in x.items()}
-    return x
-
-
-def write_json(rel, doc):
-    text = json.dumps(r(doc), indent=1, ensure_ascii=False) + "\n"
-    write_bytes(rel, text.encode("utf-8"))
-
+# ---------------------------------------------------------------- pictures
 
 # ---------------------------------------------------------------- entities
-
-def ref(path):
-    return {"ref": path}
-
-
-def res(path):
-    return {"resource": path}
-
-
-def comp(type_, **fields):
-    c = {"type": type_}
-    c.update(fields)
-    return c
-
-
-def stretch():
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "position": [0, 0],
-            "size": [0, 0]}
-
-
-def box(anchor, position, size, pivot=None):
-    return {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot or [0.5, 0.5],
-            "position": position, "size": size}
 
 
 def ui(name, rect, components=None, children=None, active=None):
@@ -272,21 +230,6 @@ def kit_root():
 
 
 # ---------------------------------------------------------------- pictures
-
-def png(width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
 STAR_PIXELS = 64

@@ -8,12 +8,18 @@ camera and the runner), the level templates and their materials.
 `build/longshot --game template` plays it. The output is identical on every run.
 """
 
-import json
 import os
-import struct
-import zlib
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "template")
+from content_lib import ContentFolder, comp, png, ref, res, stretch, tf
+
+# The folder written to: the first argument, or the repository's own.
+ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "template"))
+_FOLDER = ContentFolder(ROOT)
+write_bytes = _FOLDER.write_bytes
+write_json = _FOLDER.write_json
+
 SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                 "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 
@@ -41,45 +47,7 @@ MATERIALS = {
 }
 
 
-# ---------------------------------------------------------------- writing
-
-def write_bytes(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def r(x):
-    if isinstance(x, float):
-        v = round(x, 4)
-        return int(v) if v == int(v) and abs(v) < 1e9 else v
-    if isinstance(x, list):
-        return [r(e) for e in x]
-    if isinstance(x, dict):
-        return {k: r(v) for k, v in x.items()}
-    return x
-
-
-def write_json(rel, doc):
-    write_bytes(rel, (json.dumps(r(doc), indent=1, ensure_ascii=False) + "\n").encode("utf-8"))
-
-
-def png(width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
-
+# ---------------------------------------------------------------- pictures
 
 def disc(inner):
     """A white disc (inner = 0) or ring (inner > 0) with a soft edge."""
@@ -109,19 +77,6 @@ def rounded_box():
 
 # ---------------------------------------------------------------- entities
 
-def ref(path):
-    return {"ref": path}
-
-
-def res(path):
-    return {"resource": path}
-
-
-def comp(type_, **fields):
-    c = {"type": type_}
-    c.update(fields)
-    return c
-
 
 def entity(name, components=None, children=None, **keys):
     e = {"name": name}
@@ -134,16 +89,6 @@ def entity(name, components=None, children=None, **keys):
         e["children"] = children
     return e
 
-
-def tf(position=None, euler=None, scale=None):
-    t = {}
-    if position is not None:
-        t["position"] = position
-    if euler is not None:
-        t["euler"] = euler
-    if scale is not None:
-        t["scale"] = scale
-    return t
 
 
 def mesh(kind, material):
@@ -231,10 +176,6 @@ def level_template(level):
 
 
 # ---------------------------------------------------------------- interface
-
-def stretch():
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "position": [0, 0],
-            "size": [0, 0]}
 
 
 def rbox(anchor, position, size):

@@ -23,6 +23,7 @@
 #include "kit/animation/ui_button_animation.h"
 #include "kit/services/sound_manager.h"
 #include "kit/ui/gradient_background.h"
+#include "kit/ui/logo_screen.h"
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
@@ -76,9 +77,13 @@ class InterfaceAnimationTest : public ::testing::Test {
       rt->Step();
       if (eachFrame) eachFrame();
     };
-    for (int frame = 0; frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This); ++frame)
+    // The start-up logo covers the game for its first seconds.
+    for (int frame = 0;
+         frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This && !LogoScreen::Active());
+         ++frame)
       step();
     ASSERT_TRUE(StageBehaviour::This) << "no stage started";
+    ASSERT_FALSE(LogoScreen::Active()) << "the logo never ended";
     for (int frame = 0; frame < 60; ++frame) step();
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/input_script.h"
 #include "app/options.h"
 
 namespace longshot {
@@ -32,6 +33,29 @@ TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
     std::string why;
     EXPECT_FALSE(ParseOptions(args, why)) << args[0];
     EXPECT_FALSE(why.empty()) << args[0];
+  }
+}
+
+// A script is read whole when the program starts, so a typo fails at once rather
+// than as a step that never happens.
+TEST(Options, ScriptStepsAreTimedActionsThatDoNotGoBackInTime) {
+  std::string error;
+  auto steps = ParseInputScript("3=back,3=back,4.5=OK", error);
+  ASSERT_TRUE(steps) << error;
+  ASSERT_EQ(steps->size(), 3u);
+  EXPECT_DOUBLE_EQ((*steps)[2].time, 4.5);
+  EXPECT_EQ((*steps)[0].action, "back");
+  EXPECT_EQ((*steps)[2].action, "OK");
+  auto o = ParseOptions({"--headless", "--script", "3=back,4=No"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->script, "3=back,4=No");
+
+  for (const std::string bad : {"", "back", "3=", "=back", "-1=back", "x=back", "3=back,",
+                                "4=OK,3=back", "3 =back", "inf=back"}) {
+    std::string why;
+    EXPECT_FALSE(ParseInputScript(bad, why)) << bad;
+    EXPECT_FALSE(why.empty()) << bad;
+    EXPECT_FALSE(ParseOptions({"--script", bad}, why)) << bad;
   }
 }
 

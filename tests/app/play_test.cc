@@ -24,6 +24,7 @@
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
 #include "kit/services/device_manager.h"
+#include "kit/ui/logo_screen.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -77,9 +78,13 @@ class PlayTest : public ::testing::Test {
     rt->Settings().SetInt("Tutorial", 1);
     rt->Settings().SetInt("StageIndex", stageIndex);
     ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
-    for (int frame = 0; frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This); ++frame)
+    // The start-up logo covers the game for its first seconds.
+    for (int frame = 0;
+         frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This && !LogoScreen::Active());
+         ++frame)
       rt->Step();
     ASSERT_TRUE(StageBehaviour::This) << "no stage started";
+    ASSERT_FALSE(LogoScreen::Active()) << "the logo never ended";
     Seconds(1);
   }
 

@@ -50,12 +50,16 @@ bool Black(Color32 c) {
 bool White(Color32 c) {
   return c.r > 220 && c.g > 220 && c.b > 220;
 }
+// The logo's ground: a dark blue-grey.
+bool Dark(Color32 c) {
+  return c.r > 15 && c.r < 45 && c.g < 45 && c.b < 55 && c.b >= c.r;
+}
 bool Yellow(Color32 c) {
   return c.r > 150 && c.g > 120 && c.b < 90;
 }
 
 // The real game in a window on SDL's offscreen driver, played by the bot,
-// captured at the stage start, while aiming, and after the kill.
+// captured under the start-up logo, at the stage start, while aiming, and after the kill.
 TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -66,8 +70,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 9.6;
-  o.screenshotAt = {0.5, 1.1, 8.5, 9.4};
+  o.maxSeconds = 12;
+  o.screenshotAt = {0.5, 2.3, 3.2, 10.8, 11.5};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -76,8 +80,15 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
   ASSERT_EQ(status, 0);
 
+  // The start-up logo covers the game (its dark ground, the white crosshair and name);
+  // the player, the bot too, waits for it to go.
+  Frame logo = Load(dir / "frame-0.5.png");
+  EXPECT_GT(logo.Count(0, 0, 540, 200, Dark), 100000) << "the logo's ground";
+  EXPECT_GT(logo.Count(130, 550, 410, 610, White), 1000) << "the game's name";
+  EXPECT_EQ(logo.Count(240, 440, 300, 540, Blue), 0) << "no target through the logo";
+
   // The tutorial's middle target stands in the middle of the view.
-  Frame start = Load(dir / "frame-0.5.png");
+  Frame start = Load(dir / "frame-2.3.png");
   EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
   // The gradient sky: deep blue at the top of the window, paler towards the horizon.
@@ -86,14 +97,14 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(horizon.r, zenith.r + 25) << "paler above the wall";
 
   // Aiming: the scope masks the corners and the zoomed figure fills the middle.
-  Frame aim = Load(dir / "frame-1.1.png");
+  Frame aim = Load(dir / "frame-3.2.png");
   EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
   // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
-  Frame kill = Load(dir / "frame-8.5.png");
+  Frame kill = Load(dir / "frame-10.8.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-9.4.png");
+  Frame after = Load(dir / "frame-11.5.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }

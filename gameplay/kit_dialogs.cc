@@ -1,0 +1,158 @@
+#include "gameplay/kit_dialogs.h"
+
+#include <string>
+#include <vector>
+
+#include "camera/canvas_behaviour.h"
+#include "gameplay/game_behaviour.h"
+#include "gameplay/human_behaviour.h"
+#include "gameplay/interface_event_listener.h"
+#include "gameplay/view_config.h"
+#include "kit/services/access_manager.h"
+#include "kit/services/game_manager.h"
+#include "kit/ui/caution_screen.h"
+#include "kit/ui/common_ui.h"
+#include "kit/ui/logo_screen.h"
+#include "kit/ui/rate_app.h"
+#include "platform/core/entity.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "spine/main_ui.h"
+
+namespace {
+
+template <class Screen>
+bool IsOpen(const engine::Ref<Screen>& screen) {
+  const Screen* s = screen.Get();
+  return s != nullptr && s->GetEntity().IsActiveInHierarchy();
+}
+
+bool IsShown(const engine::Ref<engine::Entity>& entity) {
+  const engine::Entity* e = entity.Get();
+  return e != nullptr && e->IsActiveInHierarchy();
+}
+
+engine::Routine OfferRateLater(int clearedStage) {
+  co_await engine::WaitRealSeconds{KitDialogs::kRateDelaySeconds};
+  if (KitDialogs::ShowRateNow())
+    engine::Log::Info("KitDialogs: stage " + std::to_string(clearedStage) +
+                      " cleared; the rate-app flow is offered");
+  else
+    engine::Log::Info(
+        "KitDialogs: a dialog or the settings view is open; the rate-app flow waits "
+        "for a later stage");
+}
+
+}  // namespace
+
+bool KitDialogs::ShouldOfferRate(int clearedStageNumber, bool tutorial, bool offeredThisRun,
+                                 bool rated) {
+  return !tutorial && clearedStageNumber >= kFirstRateStage && !offeredThisRun && !rated;
+}
+
+void KitDialogs::OnStageWin() {
+  if (Instance() == nullptr || CommonUI::Instance() == nullptr) return;
+  // A round won with targets left is no break in the stage.
+  if (HumanBehaviour::IsLifes()) return;
+  if (!ShouldOfferRate(GameBehaviour::GetStageNumber(), GameBehaviour::IsTutorial(), rateOffered,
+                       AccessManager::RateApp()))
+    return;
+  GameManager::StartStaticTask(OfferRateLater(GameBehaviour::GetStageNumber()));
+}
+
+bool KitDialogs::ShowRateNow() {
+  CommonUI* ui = CommonUI::Instance();
+  if (ui == nullptr || ui->rateAppScreen.Get() == nullptr) return false;
+  if (rateOffered || DialogOpen() || SettingsViewOpen()) return false;
+  rateOffered = true;
+  CommonUI::ShowRateAppScreen(&KitDialogs::OnRateNotNow);
+  return true;
+}
+
+void KitDialogs::OnRateNotNow() {
+  engine::Log::Info("KitDialogs: the rate-app flow was put off; it is not offered again this run");
+}
+
+void KitDialogs::OnBackButton() {
+  CommonUI* ui = CommonUI::Instance();
+  if (ui == nullptr) return;
+  // The logo covers everything: a dialog opened now would open out of sight.
+  if (LogoScreen::Active()) return;
+  // The settings view closes itself when the key comes up.
+  if (SettingsViewOpen()) return;
+  if (CautionScreen* exit = ui->exitScreen.Get(); exit != nullptr && IsOpen(ui->exitScreen)) {
+    exit->OnClickNoButton();
+    return;
+  }
+  if (DialogOpen() || !AtMainView()) return;
+  engine::Log::Info("KitDialogs: the back key at the main view opens the quit dialog");
+  CommonUI::ShowExitScreen();
+}
+
+bool KitDialogs::AtMainView() {
+  InterfaceEventListener* l = InterfaceEventListener::This.Get();
+  // The scope is up while a finger aims; the tutorial has no status panel, so the
+  // scope, not the main panel, tells the views apart.
+  if (l == nullptr || IsShown(l->m_scope)) return false;
+  return !InterfaceEventListener::IsSuccess() && !InterfaceEventListener::IsFailed();
+}
+
+bool KitDialogs::SettingsViewOpen() {
+  CanvasBehaviour* canvas = MainUI::Canvas();
+  return canvas != nullptr && canvas->GetEntity().GetComponentInChildren<ViewConfig>() != nullptr;
+}
+
+bool KitDialogs::DialogOpen() {
+  CommonUI* ui = CommonUI::Instance();
+  if (ui == nullptr) return false;
+  return IsOpen(ui->exitScreen) || IsOpen(ui->cautionScreen) || IsOpen(ui->internetCautionScreen) ||
+         IsOpen(ui->rateAppScreen);
+}
+
+bool KitDialogs::Covered() {
+  CommonUI* ui = CommonUI::Instance();
+  return ui != nullptr && (DialogOpen() || LogoScreen::Active() || IsShown(ui->blind));
+}
+
+void KitDialogs::OnLateUpdate() {
+  coveredLastFrame = Covered();
+}
+
+bool KitDialogs::TakesTouch(engine::Vec2 point) {
+  if (coveredLastFrame && Instance() != nullptr) return true;
+  CommonUI* ui = CommonUI::Instance();
+  if (ui == nullptr || !ui->GetEntity().IsActiveInHierarchy()) return false;
+  auto* raycaster = ui->GetEntity().GetComponent<engine::GraphicRaycaster>();
+  if (raycaster == nullptr) return false;
+  std::vector<engine::RaycastResult> hits;
+  raycaster->Raycast(point, hits);
+  return !hits.empty();
+}
+
+void KitDialogs::ResetStatics() {
+  rateOffered = false;
+  coveredLastFrame = false;
+}
+
+void KitDialogs::OnCreate() {
+  if (KitDialogs* live = Instance(); live != nullptr && live != this) {
+    GetEntity().SetActive(false);
+    return;
+  }
+  instance = this;
+  registered_ = true;
+  GameManager::BackButtonAction = &KitDialogs::OnBackButton;
+}
+
+void KitDialogs::OnDestroy() {
+  if (!registered_) return;
+  GameManager::BackButtonAction = nullptr;
+  coveredLastFrame = false;
+  if (instance.Raw() == this) instance.Reset();
+}
+
+void RegisterKitDialogComponents(engine::TypeRegistry& types) {
+  types.Register<KitDialogs>("KitDialogs");
+}

@@ -1,0 +1,63 @@
+# The real program, headless: the back key at the main view opens the quit
+# dialog, a second press closes it, a third opens it again, and its "yes",
+# tapped with the mouse, ends the program with exit status 0 long before its
+# time limit, with every stored setting as it was (the quit moment restamped).
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(dump out)
+  execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${WORK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE settings ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "--dump-settings exited with ${rc}\n${err}")
+  endif()
+  # The quit moment is stamped on every run; everything else must stay.
+  string(REGEX REPLACE "LastAccess\tstring\t[^\n]*\n" "" kept "${settings}")
+  set(${out} "${kept}" PARENT_SCOPE)
+  set(${out}_all "${settings}" PARENT_SCOPE)
+endfunction()
+
+# Something worth keeping: the tutorial played, the first stage under way.
+execute_process(COMMAND "${LONGSHOT}" --headless --data-dir "${WORK}" --bot perfect --stages 1
+                        --max-seconds 600
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the first run exited with ${rc}\n${err}")
+endif()
+dump(before)
+if(NOT before MATCHES "Tutorial\tint\t1\n")
+  message(FATAL_ERROR "the tutorial was not stored:\n${before}")
+endif()
+
+execute_process(COMMAND "${LONGSHOT}" --headless --data-dir "${WORK}" --max-seconds 60
+                        --script 3=back,4=back,5=back,6=OK
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the quit run exited with ${rc}\n${out}\n${err}")
+endif()
+if(err MATCHES "\\[error\\]|\\[warning\\] script")
+  message(FATAL_ERROR "the quit run went wrong:\n${err}")
+endif()
+string(REGEX MATCHALL "opens the quit dialog" opened "${err}")
+list(LENGTH opened count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "the back key should have opened the quit dialog twice, not ${count} times:\n${err}")
+endif()
+# "yes" at 6 s: the 60 s limit (3600 frames) was never reached.
+if(NOT err MATCHES "stopped after ([0-9]+) frames")
+  message(FATAL_ERROR "no end of run in the log:\n${err}")
+endif()
+if(CMAKE_MATCH_1 GREATER 400)
+  message(FATAL_ERROR "the program ran on after \"yes\" (${CMAKE_MATCH_1} frames):\n${err}")
+endif()
+
+dump(after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "the quit changed the stored settings:\n${before}\n---\n${after}")
+endif()
+if(NOT after_all MATCHES "LastAccess\tstring\t[0-9-]+T[0-9:]+\n")
+  message(FATAL_ERROR "the quit moment was not stored:\n${after_all}")
+endif()
+message(STATUS "quit through the dialog; the settings kept:\n${after_all}")
