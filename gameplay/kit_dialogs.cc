@@ -8,6 +8,7 @@
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/view_config.h"
+#include "kit/animation/ui_button_animation.h"
 #include "kit/services/access_manager.h"
 #include "kit/services/game_manager.h"
 #include "kit/ui/caution_screen.h"
@@ -18,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "spine/main_ui.h"
 
@@ -144,6 +146,17 @@ void KitDialogs::OnCreate() {
   instance = this;
   registered_ = true;
   GameManager::BackButtonAction = &KitDialogs::OnBackButton;
+}
+
+void KitDialogs::OnStart() {
+  if (!registered_) return;
+  CommonUI* ui = CommonUI::Instance();
+  if (ui == nullptr) return;
+  for (engine::Button* button : ui->GetEntity().GetComponentsInChildren<engine::Button>(true)) {
+    engine::Entity& entity = button->GetEntity();
+    if (entity.GetComponent<UIButtonAnimation>() == nullptr)
+      entity.AddComponent<UIButtonAnimation>();
+  }
 }
 
 void KitDialogs::OnDestroy() {

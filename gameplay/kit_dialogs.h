@@ -54,6 +54,9 @@ class KitDialogs : public engine::Component {
   static void ResetStatics();
 
   void OnCreate() override;
+  // Gives every button of the common UI that lacks one the press feedback the
+  // game's own buttons carry (shrink, the kit's click, a short buzz).
+  void OnStart() override;
   void OnLateUpdate() override;
   void OnDestroy() override;
 

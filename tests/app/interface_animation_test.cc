@@ -22,6 +22,7 @@
 #include "kit/animation/ui_animation.h"
 #include "kit/animation/ui_button_animation.h"
 #include "kit/services/sound_manager.h"
+#include "kit/ui/common_ui.h"
 #include "kit/ui/gradient_background.h"
 #include "kit/ui/logo_screen.h"
 #include "platform/core/entity.h"
@@ -121,7 +122,8 @@ class InterfaceAnimationTest : public ::testing::Test {
   Bot* bot = nullptr;
 };
 
-// Every button of the interface, the settings view's included, carries the press feedback.
+// Every button of the interface, the settings view's and the common dialogs' included,
+// carries the press feedback.
 // A press on the settings button shrinks it while held and clicks and buzzes once; the
 // release springs it back without a second click. With sound and vibration switched off in
 // the settings view, a press clicks muted and does not buzz; switched on again, it is heard.
@@ -136,6 +138,13 @@ TEST_F(InterfaceAnimationTest, EveryButtonShrinksClicksOnceAndBuzzesOnAPress) {
   for (engine::Button* b : settingsTemplate->GetComponentsInChildren<engine::Button>(true))
     buttons.push_back(b);
   ASSERT_GE(buttons.size(), 9u) << "hint, settings, next, restart and the settings view's five";
+  // The common UI's dialogs (quit, caution, rate-app) take the same feedback.
+  ASSERT_NE(CommonUI::Instance(), nullptr);
+  const size_t ours = buttons.size();
+  for (engine::Button* b :
+       CommonUI::Instance()->GetEntity().GetComponentsInChildren<engine::Button>(true))
+    buttons.push_back(b);
+  ASSERT_GT(buttons.size(), ours + 5);
   for (engine::Button* b : buttons)
     EXPECT_NE(b->GetEntity().GetComponent<UIButtonAnimation>(), nullptr)
         << b->GetEntity().GetPath() << " has no press feedback";
