@@ -306,6 +306,21 @@ TEST_F(InterfaceAnimationTest, TheStageLabelCountsUpToTheStage) {
     if (shown[i - 1].rfind("STAGE ", 0) != 0 || shown[i].rfind("STAGE ", 0) != 0) continue;
     EXPECT_LE(std::stoi(shown[i - 1].substr(6)), std::stoi(shown[i].substr(6))) << "it counts up";
   }
+
+  // The next stage counts on from the last: no new count from 1.
+  shown.clear();
+  bot->Configure(*ParseBotPlan("perfect"), 7);
+  for (int i = 0; i < 60 * 60 && GameBehaviour::stageIndex < 7; ++i) rt->Step();
+  ASSERT_EQ(GameBehaviour::stageIndex, 7) << "the bot did not reach the next stage";
+  for (int i = 0; i < 60; ++i) {
+    rt->Step();
+    engine::Text* label = InterfaceEventListener::This->m_stageLabel->Text();
+    if (label && (shown.empty() || shown.back() != label->GetText()))
+      shown.push_back(label->GetText());
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "STAGE 8");
+  for (const std::string& s : shown) EXPECT_TRUE(s == "STAGE 7" || s == "STAGE 8") << s;
 }
 
 // Each stage's wind wheel turns and its sign swings, within its angle and both ways, on game
