@@ -49,6 +49,8 @@ SETTINGS = {
 DARK = [0.12, 0.12, 0.16, 1]
 WHITE = [1, 1, 1, 1]
 DIM = [0, 0, 0, 0.6]
+# Dialogs are opaque: what lies behind them must not show through their texts.
+PANEL = [0.13, 0.14, 0.19, 1]
 STAR_NORMAL = [0.45, 0.45, 0.5, 1]
 STAR_RATED = [1, 0.78, 0.15, 1]
 
@@ -129,7 +131,7 @@ def caution_dialog(name, ok_label, no_label=None, message=None):
         children.append(button("No", box([0.5, 0], [170, 110], [300, 110]), no_label))
     fields["okButton"] = ref(path(name, "Panel", "OK"))
     fields["noButton"] = ref(path(name, "Panel", "No")) if no_label else None
-    panel = ui("Panel", box([0.5, 0.5], [0, 0], [860, 620]), [image("Icons/Panel", raycast=True)],
+    panel = ui("Panel", box([0.5, 0.5], [0, 0], [860, 620]), [image(color=PANEL, raycast=True)],
                children)
     return ui(name, stretch(), [backdrop(), comp("CautionScreen", **fields)], [panel],
               active=False)
@@ -149,7 +151,7 @@ def rate_app_screen():
         ], [ui("Border", stretch(), [image("Kit/StarBorder", color=WHITE)])]))
     star_paths = [path(*box_path, "Stars", "Star%d" % (i + 1)) for i in range(5)]
     rate_box = ui("RateAppBox", box([0.5, 0.5], [0, 0], [900, 760]), [
-        image("Icons/Panel", raycast=True),
+        image(color=PANEL, raycast=True),
         comp("RateAppBox",
              notNowButton=ref(path(*box_path, "NotNow")),
              submitButton=ref(path(*box_path, "Submit")),
@@ -165,7 +167,7 @@ def rate_app_screen():
         button("Submit", box([0.5, 0], [180, 110], [320, 110]), "SUBMIT"),
     ])
     mail_box = ui("SendEmailBox", box([0.5, 0.5], [0, 0], [860, 620]),
-                  [image("Icons/Panel", raycast=True)], [
+                  [image(color=PANEL, raycast=True)], [
         ui("Title", box([0.5, 1], [0, -90], [760, 110]), [text("Sorry to hear that", 60)]),
         ui("Body", box([0.5, 0.5], [0, 30], [760, 260]),
            [text("Would you tell us what went wrong by mail?", 44)]),
