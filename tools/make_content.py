@@ -6,13 +6,13 @@ and tiny PNG pictures. Standard library only; the output is the same on every ru
     python3 tools/make_content.py [content-dir]
 """
 
-import json
 import math
 import os
 import struct
 import sys
 import wave
-import zlib
+
+from content_lib import ContentFolder, box, comp, png, ref, res, stretch, tf
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                        os.path.join(os.path.dirname(__file__), "..", "content"))
@@ -20,6 +20,10 @@ RES = os.path.join(ROOT, "resources")
 # Files shipped unprocessed, read through file requests (the kit's sound table).
 RAW = os.path.join(ROOT, "raw")
 SCENES = os.path.join(ROOT, "scenes")
+_FOLDER = ContentFolder(ROOT)
+write_bytes = _FOLDER.write_bytes
+write_text = _FOLDER.write_text
+write_json = _FOLDER.write_json
 
 STAGE_COUNT = 20
 # Faces for texts without a font of their own (Latin, then CJK for the alerts); the
@@ -31,47 +35,7 @@ MUSIC = "Sounds/BGM"
 BUTTON_CLICK = "Button"
 
 
-# ---------------------------------------------------------------- writing
-
-def write_text(rel, text):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-
-
-def write_bytes(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def r(x):
-    """Rounds floats so the files stay short and identical across runs."""
-    if isinstance(x, float):
-        v = round(x, 4)
-        return int(v) if v == int(v) and abs(v) < 1e9 else v
-    if isinstance(x, list):
-        return [r(e) for e in x]
-    if isinstance(x, dict):
-        return {k: r(v) for k, v in x.items()}
-    return x
-
-
-def write_json(rel, doc):
-    write_text(rel, json.dumps(r(doc), indent=1, ensure_ascii=False) + "\n")
-
-
 # ---------------------------------------------------------------- helpers
-
-def ref(path):
-    return {"ref": path}
-
-
-def res(path):
-    return {"resource": path}
-
 
 def entity(name, components=None, children=None, **keys):
     e = {"name": name}
@@ -83,23 +47,6 @@ def entity(name, components=None, children=None, **keys):
     if children:
         e["children"] = children
     return e
-
-
-def tf(position=None, euler=None, scale=None):
-    t = {}
-    if position is not None:
-        t["position"] = position
-    if euler is not None:
-        t["euler"] = euler
-    if scale is not None:
-        t["scale"] = scale
-    return t
-
-
-def comp(type_, **fields):
-    c = {"type": type_}
-    c.update(fields)
-    return c
 
 
 def mesh(kind, *materials):
@@ -114,16 +61,6 @@ def model(kind, scale, material, position=None, slots=1, layer=None):
 
 
 # UI rectangles: a stretched full-screen rectangle, or a box anchored at one point.
-def stretch():
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "position": [0, 0],
-            "size": [0, 0]}
-
-
-def box(anchor, position, size, pivot=None):
-    return {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot or [0.5, 0.5],
-            "position": position, "size": size}
-
-
 def image(sprite=None, color=None, raycast=False, **more):
     c = comp("Image", raycastTarget=raycast)
     if color is not None:
@@ -173,22 +110,6 @@ def pop_in(seconds, shrink=0.6):
 
 
 # ---------------------------------------------------------------- pictures
-
-def png(width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
-
 
 def disc(rgb, inner=0.0):
     def pixel(x, y):
