@@ -12,6 +12,7 @@
 
 #include "app/bot.h"
 #include "app/headless.h"
+#include "app/real_game_test.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
@@ -47,45 +48,15 @@ namespace {
 
 using engine::Vec3;
 
-class InterfaceAnimationTest : public ::testing::Test {
+class InterfaceAnimationTest : public RealGameTest {
  protected:
-  void SetUp() override {
-    GameBehaviour::ResetStatics();
-    HumanBehaviour::Humans.clear();
-    HumanBehaviour::current.Reset();
-    UserInterface::active = true;
-    engine::RuntimeOptions o;
-    o.clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
-    rt = std::make_unique<engine::Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
-    rt->Service<engine::Screen>().SetSize(540, 960);
-    bot = &rt->Service<Bot>();
-    RegisterEverything(*rt);
-  }
-  void TearDown() override {
-    rt.reset();
-    GameBehaviour::ResetStatics();
-    HumanBehaviour::Humans.clear();
-    UserInterface::active = true;
-  }
-
   // Starts past the tutorial on the stage of that index; `eachFrame` sees every frame.
   void Boot(int stageIndex, const std::function<void()>& eachFrame = {}) {
-    rt->Settings().SetInt("Tutorial", 1);
-    rt->Settings().SetInt("StageIndex", stageIndex);
-    ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
-    auto step = [&] {
+    StartAndWaitForTheStage(stageIndex, eachFrame);
+    for (int frame = 0; frame < 60; ++frame) {
       rt->Step();
       if (eachFrame) eachFrame();
-    };
-    // The start-up logo covers the game for its first seconds.
-    for (int frame = 0;
-         frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This && !LogoScreen::Active());
-         ++frame)
-      step();
-    ASSERT_TRUE(StageBehaviour::This) << "no stage started";
-    ASSERT_FALSE(LogoScreen::Active()) << "the logo never ended";
-    for (int frame = 0; frame < 60; ++frame) step();
+    }
   }
 
   void Frames(int n) {
@@ -107,19 +78,6 @@ class InterfaceAnimationTest : public ::testing::Test {
   // The clicks since `before` (the sound pool numbers its streams one after another).
   static int ClicksSince(int before) { return SoundManager::OneShotSoundId() - before; }
   int Vibrations() { return rt->Service<engine::Device>().VibrateCount(); }
-
-  void Tap(const std::string& name) {
-    auto point = ButtonPoint(*rt, name);
-    ASSERT_TRUE(point) << name << " cannot be reached";
-    auto& input = rt->Service<engine::Input>();
-    input.PressMouse(0, *point);
-    rt->Step();
-    input.ReleaseMouse(0, *point);
-    rt->Step();
-  }
-
-  std::unique_ptr<engine::Runtime> rt;
-  Bot* bot = nullptr;
 };
 
 // Every button of the interface, the settings view's and the common dialogs' included,

@@ -11,6 +11,7 @@
 
 #include "app/bot.h"
 #include "app/headless.h"
+#include "app/real_game_test.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
@@ -58,51 +59,23 @@ TEST(KitDialogsRule, TheRateFlowIsOfferedFromTheFifthClearedStageOnceARunUntilRa
         << " rated " << c.rated;
 }
 
-class KitDialogsTest : public ::testing::Test {
+class KitDialogsTest : public RealGameTest {
  protected:
   void SetUp() override {
-    ResetStatics();
     dir = fs::temp_directory_path() / ("longshot-kit-dialogs-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    engine::RuntimeOptions o;
-    o.clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
-    o.settings = engine::OpenSettings(dir);
-    rt = std::make_unique<engine::Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
-    rt->Service<engine::Screen>().SetSize(540, 960);
-    bot = &rt->Service<Bot>();
-    RegisterEverything(*rt);
+    MakeRuntime(engine::OpenSettings(dir));
   }
   void TearDown() override {
-    rt.reset();
-    ResetStatics();
+    RealGameTest::TearDown();
     fs::remove_all(dir);
   }
-  static void ResetStatics() {
-    GameBehaviour::ResetStatics();
-    KitDialogs::ResetStatics();
-    HumanBehaviour::Humans.clear();
-    HumanBehaviour::current.Reset();
-    UserInterface::active = true;
-  }
 
-  void Start(int stageIndex) {
-    rt->Settings().SetInt("Tutorial", 1);
-    rt->Settings().SetInt("StageIndex", stageIndex);
-    ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
-  }
   // Starts past the tutorial on the stage of that index and waits for the logo to go.
   void Boot(int stageIndex) {
-    Start(stageIndex);
-    for (int frame = 0; frame < 600 && !(StageBehaviour::This && !LogoScreen::Active()); ++frame)
-      rt->Step();
-    ASSERT_TRUE(StageBehaviour::This) << "no stage started";
-    ASSERT_FALSE(LogoScreen::Active()) << "the logo never went";
+    StartAndWaitForTheStage(stageIndex);
     Seconds(0.5);
-  }
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60); ++i) rt->Step();
   }
   engine::Input& Input() { return rt->Service<engine::Input>(); }
 
@@ -113,14 +86,6 @@ class KitDialogsTest : public ::testing::Test {
     Input().KeyUp(engine::KeyCode::Escape);
     rt->Step();
     Seconds(0.1);
-  }
-  void Tap(const std::string& name) {
-    auto point = ButtonPoint(*rt, name);
-    ASSERT_TRUE(point) << name << " cannot be reached";
-    Input().PressMouse(0, *point);
-    rt->Step();
-    Input().ReleaseMouse(0, *point);
-    rt->Step();
   }
   // A press at the middle of the screen, answered by the game's aiming or not.
   bool PressRaisesTheScope() {
@@ -150,8 +115,6 @@ class KitDialogsTest : public ::testing::Test {
   }
 
   fs::path dir;
-  std::unique_ptr<engine::Runtime> rt;
-  Bot* bot = nullptr;
 };
 
 TEST_F(KitDialogsTest, TheLogoComesFirstAndHoldsBackTouchesAndTheBackKey) {

@@ -11,6 +11,7 @@
 
 #include "app/bot.h"
 #include "app/headless.h"
+#include "app/real_game_test.h"
 #include "camera/camera_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
@@ -51,45 +52,12 @@ using engine::Vec3;
 
 constexpr const char* kOutlineShader = "Toon/Blended Outline";
 
-class PlayTest : public ::testing::Test {
+class PlayTest : public RealGameTest {
  protected:
-  void SetUp() override {
-    GameBehaviour::ResetStatics();
-    HumanBehaviour::Humans.clear();
-    HumanBehaviour::current.Reset();
-    UserInterface::active = true;
-    engine::RuntimeOptions o;
-    o.clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
-    rt = std::make_unique<engine::Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
-    rt->Service<engine::Screen>().SetSize(540, 960);
-    bot = &rt->Service<Bot>();
-    RegisterEverything(*rt);
-  }
-  void TearDown() override {
-    rt.reset();
-    GameBehaviour::ResetStatics();
-    HumanBehaviour::Humans.clear();
-    UserInterface::active = true;
-  }
-
   // Starts the game past the tutorial on the stage of that index, and waits for its start.
   void Boot(int stageIndex) {
-    rt->Settings().SetInt("Tutorial", 1);
-    rt->Settings().SetInt("StageIndex", stageIndex);
-    ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
-    // The start-up logo covers the game for its first seconds.
-    for (int frame = 0;
-         frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This && !LogoScreen::Active());
-         ++frame)
-      rt->Step();
-    ASSERT_TRUE(StageBehaviour::This) << "no stage started";
-    ASSERT_FALSE(LogoScreen::Active()) << "the logo never ended";
+    StartAndWaitForTheStage(stageIndex);
     Seconds(1);
-  }
-
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60); ++i) rt->Step();
   }
 
   engine::Entity* Find(const std::string& path) {
@@ -116,17 +84,6 @@ class PlayTest : public ::testing::Test {
     Seconds(0.4);
     Framework::Camera()->GetRawCameraTransform()->LookAt(world);
     input.ReleaseMouse(0, centre);
-    rt->Step();
-  }
-
-  // Taps a shown button through the mouse, as a finger would.
-  void Tap(const std::string& name) {
-    auto point = ButtonPoint(*rt, name);
-    ASSERT_TRUE(point) << name << " cannot be reached";
-    auto& input = rt->Service<engine::Input>();
-    input.PressMouse(0, *point);
-    rt->Step();
-    input.ReleaseMouse(0, *point);
     rt->Step();
   }
 
@@ -178,9 +135,6 @@ class PlayTest : public ::testing::Test {
     }
     return false;
   }
-
-  std::unique_ptr<engine::Runtime> rt;
-  Bot* bot = nullptr;
 };
 
 // Stage 6 puts crates before some targets; the walls and crates carry the scenery's

@@ -1,0 +1,95 @@
+// The real program's content in one runtime at 60 frames a second, with the game's
+// statics reset around each test: the base of the tests that play the game.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/bot.h"
+#include "app/headless.h"
+#include "gameplay/game_behaviour.h"
+#include "gameplay/human_behaviour.h"
+#include "gameplay/kit_dialogs.h"
+#include "gameplay/player_behaviour.h"
+#include "gameplay/stage_behaviour.h"
+#include "input/user_interface.h"
+#include "kit/ui/logo_screen.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/device/screen.h"
+#include "platform/input/input.h"
+#include "platform/register_engine.h"
+#include "platform/storage/settings_store.h"
+
+namespace longshot {
+
+class RealGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeRuntime(nullptr); }
+  void TearDown() override {
+    rt.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameBehaviour::ResetStatics();
+    KitDialogs::ResetStatics();
+    HumanBehaviour::Humans.clear();
+    HumanBehaviour::current.Reset();
+    UserInterface::active = true;
+  }
+  // A fresh runtime on `settings` (in memory when none).
+  void MakeRuntime(std::unique_ptr<engine::SettingsStore> settings) {
+    ResetStatics();
+    engine::RuntimeOptions o;
+    o.clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
+    if (settings) o.settings = std::move(settings);
+    rt = std::make_unique<engine::Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt);
+    rt->Service<engine::Screen>().SetSize(540, 960);
+    bot = &rt->Service<Bot>();
+    RegisterEverything(*rt);
+  }
+
+  // Loads the start-up scene past the tutorial, on the stage of that index.
+  void Start(int stageIndex) {
+    rt->Settings().SetInt("Tutorial", 1);
+    rt->Settings().SetInt("StageIndex", stageIndex);
+    ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
+  }
+  // Start, then steps until the stage and the player are up and the start-up logo
+  // that covers the game for its first seconds has gone; `eachFrame` sees every frame.
+  void StartAndWaitForTheStage(int stageIndex, const std::function<void()>& eachFrame = {}) {
+    Start(stageIndex);
+    for (int frame = 0;
+         frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This && !LogoScreen::Active());
+         ++frame) {
+      rt->Step();
+      if (eachFrame) eachFrame();
+    }
+    ASSERT_TRUE(StageBehaviour::This) << "no stage started";
+    ASSERT_FALSE(LogoScreen::Active()) << "the logo never ended";
+  }
+
+  void Seconds(double s) {
+    for (int i = 0; i < static_cast<int>(s * 60); ++i) rt->Step();
+  }
+
+  // Taps a shown button through the mouse, as a finger would.
+  void Tap(const std::string& name) {
+    auto point = ButtonPoint(*rt, name);
+    ASSERT_TRUE(point) << name << " cannot be reached";
+    auto& input = rt->Service<engine::Input>();
+    input.PressMouse(0, *point);
+    rt->Step();
+    input.ReleaseMouse(0, *point);
+    rt->Step();
+  }
+
+  std::unique_ptr<engine::Runtime> rt;
+  Bot* bot = nullptr;
+};
+
+}  // namespace longshot
