@@ -19,6 +19,12 @@ void WebRequest::Fail(std::string error) {
   Complete();
 }
 
+void WebRequest::Cancel() {
+  if (IsDone()) return;
+  cancelled_ = true;
+  Fail("cancelled");
+}
+
 void WebRequest::Dispose() {
   if (!IsDone()) Fail("the request was disposed before it completed");
   disposed_ = true;

@@ -1,6 +1,7 @@
 // WebRequest: the result of one asynchronous fetch, whoever does the fetching (the
-// raw-assets file requests today, a network client later): the address, then, once
-// done, the downloaded bytes and text or an error text. Stepped tasks await it.
+// HTTP client, the raw-assets file requests): the address, then, once done, the
+// downloaded bytes and text or an error text. Progress() rises while bytes arrive.
+// Stepped tasks await it.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,16 @@ class WebRequest : public AsyncOperation {
     return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
   }
 
+  // The HTTP status of the answer (the last one after redirects); 0 when no HTTP
+  // answer came (a file request, a connection failure, a cancel).
+  int Status() const { return status_; }
+  void SetStatus(int status) { status_ = status; }
+
+  // Ends a pending request at once with the error "cancelled"; its fetcher lets go
+  // of the transfer in its next poll. A completed request is left as it is.
+  void Cancel();
+  bool IsCancelled() const { return cancelled_; }
+
   // Lets go of the downloaded data; a request still pending ends with an error.
   void Dispose();
   bool IsDisposed() const { return disposed_; }
@@ -46,7 +57,9 @@ class WebRequest : public AsyncOperation {
   std::string url_;
   std::string error_;
   std::vector<uint8_t> bytes_;
+  int status_ = 0;
   bool disposed_ = false;
+  bool cancelled_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,55 @@
+// VideoPlayer: plays a local video file into a texture that a RawImage on the same
+// entity shows (when there is one). Decoding is done with FFmpeg's libraries on the
+// main thread, a frame at a time as playback time passes; the same happens headless,
+// so tests see the frames. FFmpeg opens only local files: its own network and other
+// protocols are off, downloads are the HTTP client's job.
+//
+// Setting a source starts preparing; IsPrepared() turns true once the first frame is
+// decoded. A file that cannot be opened or decoded reports HasError() with an
+// ErrorText() and never turns prepared.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/render/texture.h"
+
+namespace engine {
+
+class VideoPlayer : public Component {
+ public:
+  VideoPlayer();
+  ~VideoPlayer() override;
+
+  // An absolute path of a local file; an empty text stops and clears the player.
+  void SetSource(std::string path);
+  const std::string& Source() const;
+
+  void Play();
+  void Pause();
+  void Stop();
+  bool IsPlaying() const;
+  bool IsPrepared() const;
+  bool HasError() const;
+  const std::string& ErrorText() const;
+
+  // 1 is normal speed; 0 holds the current frame.
+  float PlaybackSpeed() const;
+  void SetPlaybackSpeed(float speed);
+  bool IsLooping() const;
+  void SetLooping(bool loop);
+
+  // The frame shown now; null until prepared.
+  Texture2D* GetTexture() const;
+  // Frames decoded since the source was set.
+  int DecodedFrameCount() const;
+
+  void Fields(FieldVisitor& visit) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
