@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "kit/services/publish_manager.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -98,6 +99,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     runtime.Service<InputScript>().Load(std::move(*steps));
   }
   RegisterEverything(runtime);
+  PublishManager::SetDomainForRun(options.dataServer);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
   if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
     status = 1;

@@ -32,6 +32,17 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+// "http://HOST..." or "https://HOST..." with no blank or control character in it.
+bool IsWebRoot(const std::string& url) {
+  for (const char* scheme : {"http://", "https://"}) {
+    if (url.starts_with(scheme) && url.size() > std::string_view(scheme).size() &&
+        std::none_of(url.begin(), url.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }))
+      return true;
+  }
+  return false;
+}
+
 // The lines for options that do nothing with the others given.
 std::vector<std::string> UnusedOptions(const Options& o, const std::vector<std::string>& given) {
   std::vector<std::string> unused;
@@ -79,6 +90,9 @@ std::string Usage() {
          "                          in the template game, N won levels)\n"
          "  --screenshot-at T[,T…]  write the window to DIR/frame-T.png at those game times\n"
          "  --screenshot-dir DIR    folder for --screenshot-at\n"
+         "  --data-server URL       the publisher's data server (http or https root) for this "
+         "run:\n"
+         "                          the cross-promotion list and videos come from URL/controller\n"
          "  --script T=A[,T=A…]     at game time T press the back key (A = back) or tap the shown\n"
          "                          button named A with the mouse, as a player would\n";
 }
@@ -168,6 +182,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(v)) return std::nullopt;
       if (!ParseInputScript(v, error)) return std::nullopt;
       o.script = v;
+    } else if (a == "--data-server") {
+      if (!value(v)) return std::nullopt;
+      if (!IsWebRoot(v)) {
+        error = "--data-server needs an http:// or https:// address, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      while (v.ends_with("/")) v.pop_back();
+      o.dataServer = v;
     } else if (a == "--screenshot-dir") {
       if (!value(v)) return std::nullopt;
       o.screenshotDir = v;

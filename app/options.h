@@ -25,6 +25,9 @@ struct Options {
   std::filesystem::path screenshotDir;
   // Scripted presses, "T=ACTION,…" (see app/input_script.h); empty: none.
   std::string script;
+  // The publisher's data server for this run (an http or https root); empty: the one
+  // the publisher's settings name.
+  std::string dataServer;
   bool help = false;
   // One line for each given option that does nothing in this run ("--screenshot-at has no
   // effect with --headless: …"), for standard error.

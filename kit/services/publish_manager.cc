@@ -58,6 +58,10 @@ void PublishManager::OnCreate() {
   instance = this;
   registered_ = true;
   ReadSettings();
+  if (!domainForRun.empty()) {
+    engine::Log::Info("PublishManager: the data server of this run is " + domainForRun);
+    domain = domainForRun;
+  }
   BuildReleaseDate();
 }
 

@@ -58,6 +58,9 @@ class PublishManager : public engine::Component {
   static std::string SupportMail() { return Get(&Addresses::supportMail); }
 
   static std::string Domain();
+  // A data server for this run that replaces the settings' `domain` in every
+  // manager registered from now on (a program's command line); empty: the settings'.
+  static void SetDomainForRun(std::string domain) { domainForRun = std::move(domain); }
   static std::string ControllerFolder();
   static std::string GameFolder();
   // The release moment, local time, minutes and seconds 0. A release date that
@@ -89,6 +92,7 @@ class PublishManager : public engine::Component {
   void BuildReleaseDate();
 
   static inline engine::Ref<PublishManager> instance;
+  static inline std::string domainForRun;
   Addresses addresses_;
   engine::TimePoint releaseDate_{};
   bool registered_ = false;

@@ -246,7 +246,8 @@ void Device::Vibrate(int64_t milliseconds) {
   }
 }
 
-bool Device::IsAppInstalled(std::string_view /*package*/) {
+bool Device::IsAppInstalled(std::string_view package) {
+  if (appQuery_) return appQuery_(package);
   if (!saidNoAppQuery_) {
     saidNoAppQuery_ = true;
     Log::Info("device: this platform cannot tell whether another app is installed; answering no");

@@ -93,9 +93,12 @@ class Device {
   int64_t LastVibrateMilliseconds() const { return lastVibrate_; }
   void SetVibrator(Vibrator vibrator) { vibrator_ = std::move(vibrator); }
 
-  // Whether another app (an Android package name) is installed. A desktop cannot
+  // Whether another app (an Android package name) is installed: the platform's
+  // answer when it has a query (the Android bridge sets one). A desktop cannot
   // tell: false, said once in the log.
   bool IsAppInstalled(std::string_view package);
+  using AppQuery = std::function<bool(std::string_view package)>;
+  void SetAppQuery(AppQuery query) { appQuery_ = std::move(query); }
 
   // Records `url` and hands it to the platform's opener (browser, store, mail
   // app). Only a URL that starts with a scheme ("https:", "mailto:") and holds
@@ -155,6 +158,7 @@ class Device {
   bool saidNoAppQuery_ = false;
   std::vector<std::string> openedUrls_;
   UrlOpener urlOpener_;
+  AppQuery appQuery_;
   std::vector<std::pair<int, QuitHandler>> quitHandlers_;
   int nextQuitHandler_ = 1;
   bool runInBackground_ = false;

@@ -8,10 +8,11 @@ namespace {
 
 TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
   std::string error;
-  auto o = ParseOptions({"--headless", "--size", "320x480", "--data-dir", "/tmp/x", "--max-seconds",
-                         "2.5", "--bot", "mixed:0.25", "--seed", "7", "--stages", "3",
-                         "--screenshot-at", "1,2.5", "--screenshot-dir", "shots"},
-                        error);
+  auto o = ParseOptions(
+      {"--headless", "--size", "320x480", "--data-dir", "/tmp/x", "--max-seconds", "2.5", "--bot",
+       "mixed:0.25", "--seed", "7", "--stages", "3", "--screenshot-at", "1,2.5", "--screenshot-dir",
+       "shots", "--data-server", "http://127.0.0.1:8080/"},
+      error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->width, 320);
@@ -22,12 +23,23 @@ TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(o->seed, 7u);
   EXPECT_EQ(o->stages, 3);
   EXPECT_EQ(o->screenshotAt, (std::vector<double>{1, 2.5}));
+  EXPECT_EQ(o->dataServer, "http://127.0.0.1:8080");
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--size", "320"}, {"--size", "0x10"}, {"--max-seconds", "soon"},
-      {"--max-seconds"}, {"--bot", "lucky"}, {"--bot", "mixed:1.5"},
-      {"--seed", "-1"},  {"--stages", "0"},  {"--screenshot-at", "1"},
-      {"--frobnicate"},  {"--data-dir", ""},
+      {"--size", "320"},
+      {"--size", "0x10"},
+      {"--max-seconds", "soon"},
+      {"--max-seconds"},
+      {"--bot", "lucky"},
+      {"--bot", "mixed:1.5"},
+      {"--seed", "-1"},
+      {"--stages", "0"},
+      {"--screenshot-at", "1"},
+      {"--frobnicate"},
+      {"--data-dir", ""},
+      {"--data-server", "file:///etc"},
+      {"--data-server", "https://"},
+      {"--data-server", "http://a b"},
   };
   for (const auto& args : bad) {
     std::string why;

@@ -1,0 +1,6 @@
+// The registration of the kit's web data cache and cross-promotion types.
+#pragma once
+
+#include "platform/core/registry.h"
+
+void RegisterWebComponents(engine::TypeRegistry& types);

@@ -1,0 +1,179 @@
+#include "kit/ui/house_ad_native.h"
+
+#include "kit/services/house_ad_manager.h"
+#include "kit/tasks/task_extensions.h"
+#include "platform/core/entity.h"
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/core/transform.h"
+#include "platform/device/device_info.h"
+#include "platform/ui/button.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/text.h"
+#include "platform/video/video_player.h"
+
+namespace {
+
+constexpr float kPreparePoll = 0.2f;
+
+void SetActive(const engine::Ref<engine::Entity>& entity, bool active) {
+  if (engine::Entity* e = entity.Get()) e->SetActive(active);
+}
+
+bool ActiveInHierarchy(const engine::Ref<engine::Entity>& entity) {
+  engine::Entity* e = entity.Get();
+  return e != nullptr && e->IsActiveInHierarchy();
+}
+
+}  // namespace
+
+void HouseAdNative::Fields(engine::FieldVisitor& visit) {
+  visit("ad", ad);
+  visit("noAd", noAd);
+  visit("button", button);
+  visit("gameName", gameName);
+  visit("video", video);
+  visit("image", image);
+  visit("loadingImage", loadingImage);
+  visit("commingSoonText", commingSoonText);
+  visit("storeLink", storeLink);
+  visit("haveToLoad", haveToLoad);
+  visit("contentsIndex", contentsIndex);
+  visit("videoPrepareTimeout", videoPrepareTimeout);
+}
+
+void HouseAdNative::OnCreate() {
+  if (engine::VideoPlayer* v = video.Get()) {
+    if (engine::RectTransform* rect = v->GetEntity().GetRectTransform())
+      initVideoPos = rect->GetAnchoredPosition();
+    initVideoScale = v->GetTransform().GetLocalScale().x;
+    videoParent_ = v->GetTransform().GetParent();
+  }
+  if (engine::Button* b = button.Get()) clickListener_ = b->onClick.AddListener([this] {
+    OnClickButton();
+  });
+  endActionListener_ = HouseAdManager::LoadNativeDataEndAction.AddListener([this] { Init(); });
+}
+
+void HouseAdNative::OnEnable() {
+  if (!initializing_) Init();
+}
+
+void HouseAdNative::OnDisable() {
+  // The task that would have put the video back ends with the panel.
+  ReattachVideo();
+  SetActive(loadingImage, false);
+}
+
+void HouseAdNative::OnDestroy() {
+  HouseAdManager::LoadNativeDataEndAction.RemoveListener(endActionListener_);
+  if (engine::Button* b = button.Get()) b->onClick.RemoveListener(clickListener_);
+}
+
+void HouseAdNative::Init() {
+  initializing_ = true;
+  GetEntity().SetActive(true);
+  initializing_ = false;
+  SetActive(ad, false);
+  SetActive(noAd, false);
+  SetActive(loadingImage, false);
+  SetActive(commingSoonText, false);
+  if (!HouseAdManager::HaveToShowNativeBoost() && !HouseAdManager::HaveToShowNativeNormal()) {
+    GetEntity().SetActive(false);
+    return;
+  }
+  if (!HouseAdManager::LoadedNativeData()) {
+    SetActive(loadingImage, true);
+    return;
+  }
+  SetActive(ad, true);
+  ShowAd();
+}
+
+void HouseAdNative::ShowAd() {
+  if (!GetEntity().IsActiveInHierarchy()) return;
+  if (contentsIndex != -1 && contentsIndex != HouseAdManager::NativeIndex()) haveToLoad = true;
+  std::string name;
+  std::string contents;
+  contentsIndex = HouseAdManager::LoadNativeData(video.Get(), image.Get(), storeLink, name,
+                                                 contents, haveToLoad);
+  if (!name.empty()) {
+    if (engine::Text* label = gameName.Get()) label->SetText(name);
+    engine::Log::Info("HouseAdNative: showing \"" + name + "\" (" + storeLink + ")");
+  }
+  if (engine::VideoPlayer* v = video.Get()) {
+    v->GetEntity().SetActive(true);
+    TaskExtensions::SafeStartTask(*this, playVideoRoutine, PlayVideoRoutine());
+  }
+  HouseAdManager::SetNativeShowNum(HouseAdManager::NativeShowNum() + 1);
+}
+
+engine::Routine HouseAdNative::PlayVideoRoutine() {
+  SetActive(loadingImage, true);
+  if (engine::VideoPlayer* v = video.Get()) {
+    // Out of the canvas it is not drawn while it loads.
+    v->GetTransform().SetParent(nullptr, true);
+    videoDetached_ = true;
+    v->Play();
+  }
+  float waited = 0;
+  for (;;) {
+    engine::VideoPlayer* v = video.Get();
+    if (v == nullptr) co_return;
+    if (v->IsPrepared()) {
+      ReattachVideo();
+      v->SetPlaybackSpeed(1);
+      co_return;
+    }
+    if (v->HasError() && !v->Source().empty()) {
+      GiveUpVideo(v->ErrorText());
+      co_return;
+    }
+    if (waited >= videoPrepareTimeout) {
+      GiveUpVideo("not prepared after " + std::to_string(static_cast<int>(waited)) + " s");
+      co_return;
+    }
+    v->Play();
+    co_await engine::WaitRealSeconds{kPreparePoll};
+    waited += kPreparePoll;
+  }
+}
+
+void HouseAdNative::ReattachVideo() {
+  SetActive(loadingImage, false);
+  engine::VideoPlayer* v = video.Get();
+  if (!videoDetached_ || v == nullptr) return;
+  videoDetached_ = false;
+  engine::Transform* parent = ad ? &ad->GetTransform() : videoParent_.Get();
+  v->GetTransform().SetParent(parent, false);
+  if (engine::RectTransform* rect = v->GetEntity().GetRectTransform())
+    rect->SetAnchoredPosition(initVideoPos);
+  v->GetTransform().SetLocalScale({initVideoScale, initVideoScale, initVideoScale});
+}
+
+void HouseAdNative::GiveUpVideo(const std::string& why) {
+  engine::VideoPlayer* v = video.Get();
+  const std::string source = v != nullptr ? v->Source() : std::string();
+  engine::Log::Warning("HouseAdNative: the video " + source + " cannot be played (" + why +
+                       "); the panel shows without it");
+  ReattachVideo();
+  if (v != nullptr) {
+    v->SetSource("");
+    v->GetEntity().SetActive(false);
+  }
+  // Only a file of the cache is ours to delete; the next show fetches it again.
+  const std::string cache = engine::Folders::TemporaryCachePath() + "/";
+  if (source.rfind(cache, 0) == 0) engine::files::DeleteFile(source);
+  haveToLoad = true;
+}
+
+void HouseAdNative::OnClickButton() {
+  if (ActiveInHierarchy(noAd)) return;
+  HouseAdManager::SetNativeClicked(true);
+  if (!HouseAdManager::IsWebUrl(storeLink)) {
+    engine::Log::Warning("HouseAdNative: \"" + storeLink + "\" is not a web address; not opened");
+    return;
+  }
+  GetRuntime().Service<engine::Device>().OpenURL(storeLink);
+}

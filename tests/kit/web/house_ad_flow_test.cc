@@ -1,0 +1,255 @@
+// Cross-promotion end to end inside one world: the house-ad manager and the panel
+// against a real local server that serves the version file, the list and the
+// videos, with one fault at a time. For each: how often the server is asked, what
+// the cache holds afterwards, and whether the player sees the panel.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/services/house_ad_manager.h"
+#include "kit/ui/house_ad_native.h"
+#include "kit/web/web_fixture.h"
+#include "platform/core/transform.h"
+#include "platform/scene/resources.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "platform/video/video_player.h"
+
+namespace web_test {
+namespace {
+
+using test_server::Fault;
+
+constexpr const char* kVersionPath = "/controller/house_ad_version.txt";
+constexpr const char* kDataPath = "/controller/house_ad_data.txt";
+constexpr const char* kVideoPath = "/videos/alpha.mp4";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Fixture(const std::string& name) {
+  return ReadFile(fs::path(LONGSHOT_FIXTURES_DIR) / "kit" / "web" / name);
+}
+
+class HouseAdFlowTest : public WebTest {
+ protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    server.Put(kVersionPath, "26.12.20\tlist of 20 December\n");
+    server.Put(kDataPath, List(server.Url()));
+    server.Put(kVideoPath, Fixture("promo.mp4"), "video/mp4");
+    server.Put("/settings.sqlite3", "not a settings file");
+  }
+  static std::string List(const std::string& root) {
+    return "folder\t" + root + "/videos\n"
+           "boost\n"
+           "normal\n"
+           "\tcom.maker.alpha\t\t\t\talpha.mp4\tAlpha Strike\tAim and win\n"
+           "\tcom.maker.beta\thttps://store.example.org/beta\t\t\tbeta.mp4\tBeta Run\tRun\n";
+  }
+
+  // One run: the managers and a panel on a canvas, as the game's scenes hold them.
+  void StartHouseAdRun(const std::string& domain) {
+    StartRun(domain);
+    engine::Entity* e = engine::Entity::Create("HouseAdManager");
+    e->SetActive(false);
+    auto* manager = e->AddComponent<HouseAdManager>();
+    manager->nativeVersionTextFile = "house_ad_version.txt";
+    manager->nativeDataTextFile = "house_ad_data.txt";
+    e->SetActive(true);
+    panel = MakePanel();
+  }
+  HouseAdNative* MakePanel() {
+    auto tmpl = rt->GetResources().LoadTemplate("Prefabs/Kit/HouseAdNative");
+    EXPECT_NE(tmpl, nullptr);
+    if (!tmpl) return nullptr;
+    engine::Entity* canvas = engine::Entity::Create("Canvas", true);
+    canvas->AddComponent<engine::Canvas>();
+    engine::Entity* copy = rt->Instantiate(*tmpl, &canvas->GetTransform());
+    return copy->GetComponent<HouseAdNative>();
+  }
+  // What the player sees: the name of the promoted game, or "" while no panel shows.
+  std::string Shown(HouseAdNative* p = nullptr) {
+    p = p != nullptr ? p : panel;
+    if (!p->GetEntity().IsActiveInHierarchy() || !p->ad || !p->ad->IsActiveInHierarchy())
+      return "";
+    return p->gameName ? p->gameName->GetText() : "<no label>";
+  }
+
+  HouseAdNative* panel = nullptr;
+};
+
+TEST_F(HouseAdFlowTest, TheListIsFetchedCachedAndShownAndTheNextRunServesItFromTheCache) {
+  StartHouseAdRun(server.Url());
+  EXPECT_EQ(Shown(), "");
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  EXPECT_TRUE(StepUntil([&] { return fs::exists(CachePath("alpha.mp4")); }));
+  EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), List(server.Url()));
+  EXPECT_EQ(ReadFile(CachePath("alpha.mp4")), Fixture("promo.mp4"));
+  ASSERT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
+  EXPECT_EQ(panel->video->GetTransform().GetParent(), &panel->ad->GetTransform());
+  EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal({2026, 12, 20, 0, 0, 0}));
+  EXPECT_EQ(server.Requests(kDataPath), 1);
+  EXPECT_TRUE(log->Contains("HouseAdNative: showing \"Alpha Strike\""));
+
+  // The store button opens the entry's store page, built from the package name.
+  ASSERT_NE(panel->button.Get(), nullptr);
+  panel->button->onClick.Invoke();
+  ASSERT_FALSE(Device().OpenedUrls().empty());
+  EXPECT_EQ(Device().OpenedUrls().back(),
+            "https://play.google.com/store/apps/details?id=com.maker.alpha");
+  EXPECT_TRUE(HouseAdManager::NativeClicked());
+
+  // Offline, and with the server gone: the same entry and video, from the cache.
+  for (bool offline : {true, false}) {
+    SCOPED_TRACE(offline ? "offline" : "server stopped");
+    const int port = server.Port();
+    server.ResetCounts();
+    if (!offline) server.Stop();
+    StartHouseAdRun("http://127.0.0.1:" + std::to_string(port));
+    if (offline) Device().SetInternetReachability(engine::NetworkReachability::NotReachable);
+    ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+    EXPECT_TRUE(log->Contains("(cached)"));
+    EXPECT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
+    EXPECT_EQ(panel->video->Source(), CachePath("alpha.mp4"));
+    StepFor(3);
+    EXPECT_EQ(Shown(), "Alpha Strike");
+    EXPECT_EQ(server.TotalRequests(), 0);
+    if (!offline) ASSERT_TRUE(server.Start(port));
+    server.ResetCounts();
+  }
+
+  // Online again with the same version: the cached list is current, no download.
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return server.Requests(kVersionPath) == 1; }));
+  StepFor(3);
+  EXPECT_EQ(server.Requests(kDataPath), 0);
+  EXPECT_EQ(Shown(), "Alpha Strike");
+}
+
+TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel) {
+  struct Case {
+    const char* name;
+    std::string path;  // the file that fails ("" with the server down)
+    Fault fault;
+    std::string body;  // served in place of the file, when not empty
+    // What the player sees at the end, and the files the cache holds.
+    std::string shown;
+    std::vector<std::string> cached;
+  };
+  const std::string traversal =
+      "folder\t" + server.Url() + "/videos\nboost\n"
+      "\tcom.maker.alpha\t\t\t\t../settings.sqlite3\tAlpha Strike\n"
+      "\tcom.maker.short\n"
+      "\tcom.maker.gamma\tintent:#http\t\t\t..\\..\\gamma.mp4\tGamma\tg\n";
+  const Case cases[] = {
+      {"server down", "", Fault::None, "", "", {}},
+      {"version 404", kVersionPath, Fault::NotFound, "", "", {}},
+      {"version 500", kVersionPath, Fault::ServerError, "", "", {}},
+      {"version slow", kVersionPath, Fault::Slow, "", "", {}},
+      {"list empty 200", kDataPath, Fault::EmptyBody, "", "", {}},
+      {"list truncated", kDataPath, Fault::Truncated, "", "", {}},
+      {"list redirect loop", kDataPath, Fault::RedirectLoop, "", "", {}},
+      {"list is an HTML page", kDataPath, Fault::None,
+       "<!DOCTYPE html>\n<html><body>Sign in to the network</body></html>\n", "", {}},
+      {"video 500", kVideoPath, Fault::ServerError, "", "Alpha Strike",
+       {"cache/house_ad_data.txt"}},
+      {"short rows and path names", kDataPath, Fault::None, traversal, "Alpha Strike",
+       {"cache/house_ad_data.txt", "cache/settings.sqlite3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    server.Start();
+    server.ClearFaults();
+    server.ResetCounts();
+    server.Put(kDataPath, c.body.empty() ? List(server.Url()) : c.body);
+    server.Put(kVideoPath, Fixture("promo.mp4"), "video/mp4");
+    if (!c.path.empty()) server.SetFault(c.path, c.fault);
+    const std::string root = server.Url();
+    if (c.path.empty()) server.Stop();
+    StartHouseAdRun(root);
+    StepFor(30, 30);
+
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(FilesWritten(), c.cached);
+    // A list that was not kept leaves the stored date alone.
+    if (c.cached.empty())
+      EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal({2026, 12, 1, 0, 0, 0}));
+    if (!c.path.empty()) {
+      const int perAttempt = c.fault == Fault::RedirectLoop ? 4 : 1;
+      const int attempts = server.Requests(c.path) / perAttempt;
+      EXPECT_GE(attempts, 1);
+      EXPECT_LE(attempts, 6);
+    }
+    // Nothing lands outside the cache folder: the settings file is the store's own.
+    EXPECT_NE(ReadFile(dataDir / "settings.sqlite3"), "not a settings file");
+  }
+}
+
+TEST_F(HouseAdFlowTest, WithNoDataServerNothingIsRequestedAndNothingShows) {
+  ASSERT_TRUE(engine::files::WriteAllText(CachePath("house_ad_data.txt"), List(server.Url())));
+  StartHouseAdRun("");
+  StepFor(5);
+  EXPECT_EQ(server.TotalRequests(), 0);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_FALSE(panel->GetEntity().IsActiveSelf());
+  EXPECT_TRUE(log->Contains("no data server is set"));
+}
+
+TEST_F(HouseAdFlowTest, AVideoThatCannotPlayIsGivenUpAndFetchedAgainLater) {
+  server.Put(kVideoPath, Fixture("promo.bin"), "video/mp4");
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  engine::VideoPlayer* video = panel->video.Get();
+  ASSERT_NE(video, nullptr);
+  // The fixture's bytes are no video: the player reports an error, the panel shows
+  // without the video, the video is back inside it and its cache file is gone.
+  ASSERT_TRUE(StepUntil([&] { return log->Contains("cannot be played"); }, 20));
+  EXPECT_FALSE(video->GetEntity().IsActiveSelf());
+  EXPECT_EQ(video->GetTransform().GetParent(), &panel->ad->GetTransform());
+  EXPECT_FALSE(panel->loadingImage->IsActiveSelf());
+  EXPECT_FALSE(fs::exists(CachePath("alpha.mp4")));
+  EXPECT_TRUE(panel->haveToLoad);
+  EXPECT_EQ(Shown(), "Alpha Strike");
+
+  server.ResetCounts();
+  panel->GetEntity().SetActive(false);
+  panel->GetEntity().SetActive(true);
+  EXPECT_TRUE(StepUntil([&] { return server.Requests(kVideoPath) == 1; }));
+}
+
+TEST_F(HouseAdFlowTest, ADestroyedPanelIsNotToldAndTheOthersAre) {
+  StartHouseAdRun(server.Url());
+  HouseAdNative* second = MakePanel();
+  rt->Destroy(&panel->GetEntity());
+  rt->Step();
+  ASSERT_TRUE(StepUntil([&] { return Shown(second) == "Alpha Strike"; }));
+  EXPECT_EQ(HouseAdManager::LoadNativeDataEndAction.ListenerCount(), 1u);
+  EXPECT_FALSE(log->Contains("HouseAdNative", engine::LogLevel::Error));
+}
+
+TEST_F(HouseAdFlowTest, TheButtonOpensOnlyWebAddressesAndNothingWhileTheEmptyPanelShows) {
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  Device().ClearOpenedUrls();
+  panel->storeLink = "intent://pay#Intent;http";
+  panel->OnClickButton();
+  EXPECT_TRUE(Device().OpenedUrls().empty());
+  panel->noAd->SetActive(true);
+  HouseAdManager::SetNativeClicked(false);
+  panel->storeLink = "https://store.example.org/alpha";
+  panel->OnClickButton();
+  EXPECT_TRUE(Device().OpenedUrls().empty());
+  EXPECT_FALSE(HouseAdManager::NativeClicked());
+}
+
+}  // namespace
+}  // namespace web_test
