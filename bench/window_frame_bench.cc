@@ -1,18 +1,32 @@
 // A frame of the game in a window: the world's step and the GL renderer's draw
 // of it, at 540 × 960 and 1080 × 1920, on whatever GL this machine has (SDL's
 // offscreen driver with Mesa's software GL here), with the draw calls per frame
-// and the heap allocations of the renderer's part of it.
+// and the heap allocations of the renderer's part of it. Then a playing video in a raw
+// image against the same picture held: the difference is one frame's decode and GL upload.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "app/headless.h"
 #include "app/options.h"
 #include "bench/support/allocation_counter.h"
 #include "gameplay/game_behaviour.h"
+#include "platform/core/entity.h"
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/device/screen.h"
+#include "platform/register_engine.h"
+#include "platform/render/camera.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/raw_image.h"
+#include "platform/video/video_player.h"
+#include "platform/video/video_writer.h"
 
 namespace {
 
@@ -78,6 +92,83 @@ void BM_WindowFrame(benchmark::State& state) {
   GameBehaviour::ResetStatics();
 }
 BENCHMARK(BM_WindowFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+// A 640 x 360 clip at 30 frames a second in a raw image filling a 540 x 960 window,
+// one clip frame per step; range(0) is the playback speed (0 holds the first frame).
+void BM_VideoInWindow(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  Log::SetPrintLevel(LogLevel::Warning);
+  constexpr int kW = 640, kH = 360, kFrames = 60;
+  SdlWindow window;
+  WindowSettings ws;
+  ws.width = 540;
+  ws.height = 960;
+  ws.vsync = false;
+  if (!window.Open(ws)) {
+    state.SkipWithError("no window or GL context on this machine");
+    return;
+  }
+  auto file = std::filesystem::temp_directory_path() /
+              ("window-video-bench-" + std::to_string(getpid()) + ".mp4");
+  {
+    VideoWriter writer;
+    std::vector<Color32> pixels(static_cast<size_t>(kW) * kH);
+    bool ok = writer.Open(file, kW, kH, 30);
+    for (int f = 0; ok && f < kFrames; ++f) {
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          pixels[static_cast<size_t>(y) * kW + x] =
+              Color32(static_cast<uint8_t>((x + f * 5) & 255), static_cast<uint8_t>(y * 255 / kH),
+                      static_cast<uint8_t>((x * y / 64 + f) & 255));
+      ok = writer.WriteFrame(pixels);
+    }
+    if (!ok || !writer.Close()) {
+      state.SkipWithError("the clip could not be written");
+      return;
+    }
+  }
+  RuntimeOptions o;
+  o.clock = std::make_shared<ManualClock>(1.0 / 30);
+  o.readBuildList = false;
+  Runtime rt(std::move(o));
+  RegisterEngineComponents(rt);
+  window.Attach(rt);
+  Entity::Create("Camera")->AddComponent<Camera>();
+  Entity* canvas = Entity::Create("Canvas", /*rect=*/true);
+  canvas->AddComponent<Canvas>();
+  Entity* video = Entity::Create("Video", &canvas->GetTransform(), /*rect=*/true);
+  video->GetRectTransform()->SetAnchorMin({0, 0});
+  video->GetRectTransform()->SetAnchorMax({1, 1});
+  video->AddComponent<RawImage>();
+  auto* player = video->AddComponent<VideoPlayer>();
+  player->SetLooping(true);
+  player->SetSource(file.string());
+  player->Play();
+  GlRenderer renderer(rt);
+  if (!renderer.Init()) {
+    state.SkipWithError("the renderer did not start");
+    return;
+  }
+  for (int i = 0; i < 30; ++i) {
+    rt.Step();
+    renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+  }
+  player->SetPlaybackSpeed(static_cast<float>(state.range(0)));
+  long renderAllocations = 0;
+  for (auto _ : state) {
+    rt.Step();
+    const long before = bench::AllocationCount();
+    renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+    renderAllocations += bench::AllocationCount() - before;
+    window.SwapBuffers();
+  }
+  state.counters["render_allocations_per_frame"] = benchmark::Counter(
+      static_cast<double>(renderAllocations) / static_cast<double>(state.iterations()));
+  if (!player->IsPrepared()) state.SkipWithError("the clip did not play");
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_VideoInWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

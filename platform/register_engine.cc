@@ -5,6 +5,7 @@
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/ui/register.h"
+#include "platform/video/register.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ void RegisterEngineComponents(Runtime& runtime) {
   RegisterRenderComponents(types);
   RegisterUiComponents(types);
   RegisterPhysicsComponents(types);
+  RegisterVideoComponents(types);
   RegisterAudioResources(runtime);
   RegisterRenderResources(runtime);
   RegisterUiResources(runtime);

@@ -448,6 +448,10 @@ def interface():
                                                                  pop_in(0.4, 0.7)]),
             button("Next", box([0.5, 0.5], [0, -250], [460, 150]), "ButtonNextStage",
                    base + "/Success/Next", label="NEXT"),
+            # The kit's cross-promotion panel, between the title and NEXT: the player
+            # sees it between stages (it hides itself while there is nothing to promote).
+            {"template": "Prefabs/Kit/HouseAdNative", "name": "HouseAdNative",
+             "rect": box([0.5, 0.5], [0, 0], [860, 300])},
         ], active=False),
         ui("Failed", stretch(), [image(color=[0, 0, 0, 0.55])], [
             ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("FAILED", 110, color=white)]),

@@ -30,7 +30,10 @@ SETTINGS = {
     "releaseMonth": 12,
     "releaseDay": 1,
     "releaseHour": 0,
-    "domain": "https://www.longshot-games.example",
+    # The root of the publisher's data server (the cross-promotion list and videos
+    # below "controllerFolder"). Empty: no data server, so nothing is requested and
+    # the cross-promotion panel stays hidden; `longshot --data-server URL` sets one.
+    "domain": "",
     "controllerFolder": "controller",
     "gameFolder": "longshot",
     "androidProductPage": "https://play.google.com/store/apps/details?id=com.longshotgames.longshot",
@@ -222,13 +225,68 @@ def common_ui():
     ], children)
 
 
+# The cross-promotion files below the data server's controller folder; the data
+# file's name is also its name in the cache folder.
+HOUSE_AD_VERSION_FILE = "house_ad_version.txt"
+HOUSE_AD_DATA_FILE = "house_ad_data.txt"
+
+
 def kit_root():
     """The kit's root for the first scene: the managers, with the common UI below."""
     return {"name": "GameManager", "components": [
         comp("GameManager"),
         comp("PublishManager", settingsFile="Kit/Publisher"),
         comp("NotificationManager"),
-    ], "children": [{"template": "Prefabs/Kit/CommonUI", "name": "CommonUI"}]}
+    ], "children": [
+        {"template": "Prefabs/Kit/CommonUI", "name": "CommonUI"},
+        {"name": "DataManager", "components": [comp("DataManager")]},
+        {"name": "HouseAdManager", "components": [
+            comp("HouseAdManager", nativeVersionTextFile=HOUSE_AD_VERSION_FILE,
+                 nativeDataTextFile=HOUSE_AD_DATA_FILE, defaultShowNum=3, clickedShowNum=6)]},
+    ]}
+
+
+HOUSE_AD = "HouseAdNative"
+ACCENT = [1, 0.78, 0.15, 1]
+
+
+def house_ad_path(*names):
+    return "/".join((HOUSE_AD,) + names)
+
+
+def house_ad_native():
+    """The cross-promotion panel: a promoted game's video, its name and a store
+    button. The game places it where a player sees it between stages."""
+    video = ui("Video", box([0, 0.5], [30, -20], [320, 180], [0, 0.5]), [
+        comp("RawImage", raycastTarget=False, color=WHITE),
+        comp("VideoPlayer", playOnAwake=False, looping=True),
+    ])
+    ad = ui("Ad", stretch(), None, [
+        video,
+        ui("GameName", box([1, 0.5], [-30, 30], [420, 110], [1, 0.5]),
+           [text("", 44, color=WHITE)]),
+        ui("Store", box([1, 0.5], [-90, -75], [300, 96], [1, 0.5]),
+           [image("Icons/Button", raycast=True), comp("Button"),
+            comp("UIButtonAnimation", decreaseScale=0.08)],
+           [ui("Label", stretch(), [text("PLAY FREE", 40, color=DARK)])]),
+    ], active=False)
+    return ui(HOUSE_AD, box([0.5, 0.5], [0, 0], [860, 300]), [
+        image(color=PANEL, raycast=True),
+        comp("HouseAdNative", ad=ref(house_ad_path("Ad")), noAd=ref(house_ad_path("NoAd")),
+             button=ref(house_ad_path("Ad", "Store")),
+             gameName=ref(house_ad_path("Ad", "GameName")),
+             video=ref(house_ad_path("Ad", "Video")), image=ref(house_ad_path("Ad", "Video")),
+             loadingImage=ref(house_ad_path("Loading")),
+             commingSoonText=ref(house_ad_path("CommingSoon"))),
+    ], [
+        ui("Title", box([0.5, 1], [0, -30], [800, 44]), [text("MORE GAMES", 34, color=ACCENT)]),
+        ad,
+        ui("NoAd", stretch(), [text("No games to show", 40, color=WHITE)], active=False),
+        ui("Loading", box([0, 0.5], [30, -20], [320, 180], [0, 0.5]),
+           [image(color=[0, 0, 0, 1])], [ui("Label", stretch(), [text("LOADING", 36, color=WHITE)])],
+           active=False),
+        ui("CommingSoon", stretch(), [text("COMING SOON", 48, color=WHITE)], active=False),
+    ])
 
 
 # ---------------------------------------------------------------- pictures
@@ -302,6 +360,7 @@ def main():
     write_bytes("resources/Kit/Logo.png", png(LOGO_PIXELS, LOGO_PIXELS, logo))
     write_json("resources/Prefabs/Kit/CommonUI.prefab.json", common_ui())
     write_json("resources/Prefabs/Kit/GameManager.prefab.json", kit_root())
+    write_json("resources/Prefabs/Kit/HouseAdNative.prefab.json", house_ad_native())
 
 
 if __name__ == "__main__":

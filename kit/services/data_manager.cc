@@ -58,10 +58,11 @@ bool CacheFileUsable(const std::string& path) {
          !ec;
 }
 
+// (Routines are awaited as named locals: a temporary with a destructor inside a
+// co_await expression is not safe with every compiler.)
 // Fetches `url` until an answer passes `accept` (non-empty bytes first of all), waiting
 // longer after each failure. The accepted request is answered; none without a client.
-engine::Routine FetchUntil(std::string url,
-                           std::function<bool(const engine::WebRequest&)> accept,
+engine::Routine FetchUntil(std::string url, std::function<bool(const engine::WebRequest&)> accept,
                            std::shared_ptr<std::shared_ptr<engine::WebRequest>> out) {
   int failures = 0;
   for (;;) {
@@ -107,12 +108,18 @@ engine::Color WithValueScaled(engine::Color c, float factor) {
   const float f = sector - std::floor(sector);
   const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i) {
-    case 0: return {v, t, p, 1};
-    case 1: return {q, v, p, 1};
-    case 2: return {p, v, t, 1};
-    case 3: return {p, q, v, 1};
-    case 4: return {t, p, v, 1};
-    default: return {v, p, q, 1};
+    case 0:
+      return {v, t, p, 1};
+    case 1:
+      return {q, v, p, 1};
+    case 2:
+      return {p, v, t, 1};
+    case 3:
+      return {p, q, v, 1};
+    case 4:
+      return {t, p, v, 1};
+    default:
+      return {v, p, q, 1};
   }
 }
 
@@ -157,7 +164,8 @@ float DataManager::RetryPause(int failures) {
 engine::Routine DataManager::LoadWebTextRoutine(TextBuffer result, std::string webUrl) {
   while (!DeviceManager::InternetEnabled()) co_await engine::WaitRealSeconds{1};
   auto answer = std::make_shared<std::shared_ptr<engine::WebRequest>>();
-  co_await FetchUntil(webUrl, nullptr, answer);
+  engine::Routine fetch = FetchUntil(webUrl, nullptr, answer);
+  co_await fetch;
   if (*answer != nullptr && result != nullptr) result->append((*answer)->Text());
 }
 
@@ -194,7 +202,8 @@ engine::Routine DataManager::LoadCachedWebTextRoutine(TextBuffer result, std::st
     self->StartTask(LoadWebTextRoutine(fetched, webUrl));
     while (fetched->empty()) co_await engine::NextFrame{};
   } else {
-    co_await LoadWebTextRoutine(fetched, webUrl);
+    engine::Routine fetch = LoadWebTextRoutine(fetched, webUrl);
+    co_await fetch;
     if (fetched->empty()) co_return;
   }
   result->append(*fetched);
@@ -204,8 +213,8 @@ engine::Routine DataManager::LoadCachedWebTextRoutine(TextBuffer result, std::st
 
 void DataManager::LoadCachedWebText(TextBuffer result, std::string localPath, std::string webUrl) {
   if (DataManager* self = Instance())
-    self->StartTask(LoadCachedWebTextRoutine(std::move(result), std::move(localPath),
-                                             std::move(webUrl)));
+    self->StartTask(
+        LoadCachedWebTextRoutine(std::move(result), std::move(localPath), std::move(webUrl)));
 }
 
 engine::Routine DataManager::LoadCachedWebImageRoutine(std::string localPath, std::string webUrl,
@@ -216,19 +225,20 @@ engine::Routine DataManager::LoadCachedWebImageRoutine(std::string localPath, st
   if (CacheFileUsable(localPath)) {
     std::vector<uint8_t> bytes = engine::files::ReadAllBytes(localPath);
     loaded = CheckPngFile(bytes) && texture->LoadImage(bytes);
-    if (!loaded) engine::Log::Warning("DataManager: the cached image " + localPath +
-                                      " cannot be used; it is fetched again");
+    if (!loaded)
+      engine::Log::Warning("DataManager: the cached image " + localPath +
+                           " cannot be used; it is fetched again");
   }
   if (!loaded) {
     // Only bytes that decode are accepted, so only a usable image reaches the cache.
     auto answer = std::make_shared<std::shared_ptr<engine::WebRequest>>();
-    co_await FetchUntil(
-        webUrl,
+    std::function<bool(const engine::WebRequest&)> decodes =
         [texture](const engine::WebRequest& request) {
           return CheckPngFile(request.Bytes()) &&
                  texture->LoadImage(request.Bytes().data(), request.Bytes().size());
-        },
-        answer);
+        };
+    engine::Routine fetch = FetchUntil(webUrl, decodes, answer);
+    co_await fetch;
     if (*answer == nullptr) co_return;
     FindAndCreateFolder(localPath);
     if (!engine::files::WriteAllBytes(localPath, (*answer)->Bytes()))
@@ -259,7 +269,8 @@ engine::Routine DataManager::LoadCachedWebVideoRoutine(std::string localPath, st
   bool inCache = CacheFileUsable(localPath);
   if (!inCache) {
     auto answer = std::make_shared<std::shared_ptr<engine::WebRequest>>();
-    co_await FetchUntil(webUrl, nullptr, answer);
+    engine::Routine fetch = FetchUntil(webUrl, nullptr, answer);
+    co_await fetch;
     if (*answer == nullptr) co_return;
     FindAndCreateFolder(localPath);
     inCache = engine::files::WriteAllBytes(localPath, (*answer)->Bytes());

@@ -95,7 +95,8 @@ class DataManager : public engine::Component {
   static engine::Color ConvertColorValueInHalf(engine::Color color);
   static engine::Color ReduceColorValueByRatio(engine::Color color, float ratio);
 
-  // The pause before the retry that follows `failures` failed attempts (1 s, doubling, at most 60 s).
+  // The pause before the retry that follows `failures` failed attempts (1 s, doubling, at most 60
+  // s).
   static float RetryPause(int failures);
 
   void OnCreate() override;
@@ -119,7 +120,8 @@ T DataManager::GetEnumFromString(std::string_view value) {
     const engine::EnumValueName* match = nullptr;
     for (const engine::EnumValueName& entry : engine::EnumNames<T>::values) {
       if (smallest == nullptr || entry.value < smallest->value) smallest = &entry;
-      if (EqualsIgnoringCase(entry.name, wanted) && (match == nullptr || entry.value < match->value))
+      if (EqualsIgnoringCase(entry.name, wanted) &&
+          (match == nullptr || entry.value < match->value))
         match = &entry;
     }
     if (match != nullptr) return static_cast<T>(match->value);

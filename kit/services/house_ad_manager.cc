@@ -152,7 +152,9 @@ void HouseAdManager::OnStart() {
 engine::Routine HouseAdManager::LoadNativeDataRoutine() {
   while (!DeviceManager::InternetEnabled()) co_await engine::WaitRealSeconds{1};
   auto version = std::make_shared<std::string>();
-  co_await DataManager::LoadWebTextRoutine(version, ServerUrl(nativeVersionTextFile));
+  engine::Routine fetchVersion =
+      DataManager::LoadWebTextRoutine(version, ServerUrl(nativeVersionTextFile));
+  co_await fetchVersion;
   const std::optional<engine::TimePoint> date = DataManager::GetDateTime(*version);
   if (date) nativeUpdateDate = *date;
   const std::string cachePath = CachePath(nativeDataTextFile);
@@ -163,12 +165,13 @@ engine::Routine HouseAdManager::LoadNativeDataRoutine() {
     text = engine::files::ReadAllText(cachePath);
   } else {
     auto data = std::make_shared<std::string>();
-    co_await DataManager::LoadWebTextRoutine(data, ServerUrl(nativeDataTextFile));
+    engine::Routine fetchData =
+        DataManager::LoadWebTextRoutine(data, ServerUrl(nativeDataTextFile));
+    co_await fetchData;
     if (LooksLikeList(*data)) {
       DataManager::FindAndCreateFolder(cachePath);
       // The date is stored only with the file it belongs to.
-      if (engine::files::WriteAllText(cachePath, *data) && date)
-        UpdateLastHouseAdNativeDate(*date);
+      if (engine::files::WriteAllText(cachePath, *data) && date) UpdateLastHouseAdNativeDate(*date);
       text = std::move(*data);
     } else {
       engine::Log::Warning("HouseAdManager: " + ServerUrl(nativeDataTextFile) +
@@ -228,10 +231,9 @@ HouseAdNativeData HouseAdManager::MakeData(const std::vector<std::string_view>& 
   if (data.androidPackageName.find('.') == std::string::npos)
     data.androidPackageName = kPackagePrefix + data.androidPackageName;
   const std::string_view link = Column(columns, 2);
-  data.androidStoreLink =
-      IsWebUrl(link) ? std::string(link)
-                     : PublishManager::AndroidStorePrefix() +
-                           engine::Device::EscapeURL(data.androidPackageName);
+  data.androidStoreLink = IsWebUrl(link) ? std::string(link)
+                                         : PublishManager::AndroidStorePrefix() +
+                                               engine::Device::EscapeURL(data.androidPackageName);
   data.iosPackageName = std::string(Column(columns, 3));
   data.iosStoreLink = std::string(Column(columns, 4));
   data.videoFileName = std::string(Column(columns, 5));
@@ -299,9 +301,8 @@ int HouseAdManager::LoadNativeData(engine::VideoPlayer* video, engine::RawImage*
     engine::Log::Warning("HouseAdManager: \"" + entry.gameName + "\" has no video that can be " +
                          "fetched (\"" + entry.videoFileName + "\")");
   } else if (video != nullptr) {
-    self->StartTask(DataManager::LoadCachedWebVideoRoutine(CachePath(cacheName), url,
-                                                           engine::Ref<engine::VideoPlayer>(video),
-                                                           nullptr));
+    self->StartTask(DataManager::LoadCachedWebVideoRoutine(
+        CachePath(cacheName), url, engine::Ref<engine::VideoPlayer>(video), nullptr));
   }
   storeLink = entry.androidStoreLink;
   gameName = entry.gameName;

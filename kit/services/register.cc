@@ -3,6 +3,7 @@
 #include "kit/services/register_access_device.h"
 #include "kit/services/register_pool_atlas.h"
 #include "kit/services/register_sound.h"
+#include "kit/services/register_web.h"
 #include "kit/ui/register_resolution_joystick.h"
 #include "kit/ui/register_ui.h"
 
@@ -12,4 +13,5 @@ void RegisterKitComponents(engine::TypeRegistry& types) {
   RegisterPoolAndAtlasComponents(types);
   RegisterResolutionAndJoystickComponents(types);
   RegisterCommonUiComponents(types);
+  RegisterWebComponents(types);
 }

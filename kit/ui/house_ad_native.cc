@@ -50,9 +50,8 @@ void HouseAdNative::OnCreate() {
     initVideoScale = v->GetTransform().GetLocalScale().x;
     videoParent_ = v->GetTransform().GetParent();
   }
-  if (engine::Button* b = button.Get()) clickListener_ = b->onClick.AddListener([this] {
-    OnClickButton();
-  });
+  if (engine::Button* b = button.Get())
+    clickListener_ = b->onClick.AddListener([this] { OnClickButton(); });
   endActionListener_ = HouseAdManager::LoadNativeDataEndAction.AddListener([this] { Init(); });
 }
 

@@ -144,9 +144,8 @@ struct HttpClient::Impl {
     auto* t = static_cast<Transfer*>(user);
     if (t->request->IsDone()) return 1;  // cancelled or disposed: stop the transfer
     if (total > 0) {
-      t->request->SetProgress(
-          std::clamp(static_cast<float>(static_cast<double>(now) / static_cast<double>(total)),
-                     0.0f, 0.99f));
+      t->request->SetProgress(std::clamp(
+          static_cast<float>(static_cast<double>(now) / static_cast<double>(total)), 0.0f, 0.99f));
     }
     return 0;
   }
@@ -290,9 +289,13 @@ void HttpClient::Send(std::shared_ptr<WebRequest> request) {
   }
 }
 
-void HttpClient::SetOptions(const HttpOptions& options) { impl_->options = options; }
+void HttpClient::SetOptions(const HttpOptions& options) {
+  impl_->options = options;
+}
 
-const HttpOptions& HttpClient::Options() const { return impl_->options; }
+const HttpOptions& HttpClient::Options() const {
+  return impl_->options;
+}
 
 size_t HttpClient::PendingCount() const {
   size_t files = 0;
@@ -300,6 +303,8 @@ size_t HttpClient::PendingCount() const {
   return impl_->waiting.size() + impl_->running.size() + impl_->refused.size() + files;
 }
 
-void HttpClient::PollAsync(Runtime&) { impl_->Poll(); }
+void HttpClient::PollAsync(Runtime&) {
+  impl_->Poll();
+}
 
 }  // namespace engine

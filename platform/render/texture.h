@@ -60,6 +60,9 @@ class Texture2D : public Texture {
 
   // Rows from the bottom, left to right.
   const std::vector<Color32>& GetPixels32() const { return pixels_; }
+  // The same pixels, writable in place (a video frame each frame, without a new buffer);
+  // Apply afterwards.
+  Color32* PixelData() { return pixels_.data(); }
   // False (nothing changes) unless there is one colour per pixel.
   bool SetPixels32(std::vector<Color32> pixels);
   // Coordinates outside the image are clamped to its edge.

@@ -212,6 +212,7 @@ struct GpuTexture {
   GLuint texture = 0;
   uint64_t version = 0;
   uint64_t lastUsed = 0;
+  int width = 0, height = 0;
 };
 
 struct GpuTarget {
@@ -530,16 +531,27 @@ GLuint GlRenderer::Impl::TextureFor(Texture* t, GLuint fallback) {
   if (g.texture && g.version == t2->GetVersion()) return g.texture;
   const auto& px = t2->GetPixels32();
   if (px.size() != static_cast<size_t>(t2->GetWidth()) * t2->GetHeight()) return fallback;
-  if (!g.texture) glGenTextures(1, &g.texture);
+  bool fresh = !g.texture;
+  if (fresh) glGenTextures(1, &g.texture);
   glBindTexture(GL_TEXTURE_2D, g.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Rows are bottom-up on both sides, so the pixels go up as they are.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->GetWidth(), t2->GetHeight(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, px.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Rows are bottom-up on both sides, so the pixels go up as they are. A texture
+  // refilled at the same size (a video frame) keeps its GL storage.
+  if (!fresh && g.width == t2->GetWidth() && g.height == t2->GetHeight()) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    px.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->GetWidth(), t2->GetHeight(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, px.data());
+    g.width = t2->GetWidth();
+    g.height = t2->GetHeight();
+  }
+  if (fresh) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   g.version = t2->GetVersion();
   return g.texture;
 }

@@ -5,8 +5,10 @@
 // protocols are off, downloads are the HTTP client's job.
 //
 // Setting a source starts preparing; IsPrepared() turns true once the first frame is
-// decoded. A file that cannot be opened or decoded reports HasError() with an
-// ErrorText() and never turns prepared.
+// decoded, in the first update after. A file that cannot be opened or decoded reports
+// HasError() with an ErrorText() (and one log line) and never turns prepared.
+// Playback follows real (unscaled) time times the playback speed, so a paused game
+// (time scale 0) does not stop a clip; a long frame skips ahead rather than racing.
 #pragma once
 
 #include <memory>
@@ -44,8 +46,17 @@ class VideoPlayer : public Component {
   Texture2D* GetTexture() const;
   // Frames decoded since the source was set.
   int DecodedFrameCount() const;
+  // Where in the clip the shown frame lies, in seconds from its first frame.
+  double GetTime() const;
+  // Whether the player starts playing each time it becomes enabled.
+  bool GetPlayOnAwake() const;
+  void SetPlayOnAwake(bool on);
 
   void Fields(FieldVisitor& visit) override;
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
 
  private:
   struct Impl;

@@ -6,7 +6,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/core/entity.h"
@@ -27,6 +30,8 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/register.h"
 #include "platform/ui/text.h"
+#include "platform/video/video_player.h"
+#include "platform/video/video_writer.h"
 
 namespace engine::test {
 namespace {
@@ -223,6 +228,39 @@ TEST_F(GlRendererTest, RenderTextureCameraFeedsARawImage) {
   EXPECT_EQ(At(px, kW - 30, 30), Color32(255, 0, 0, 255)) << "the cube through the render texture";
   EXPECT_EQ(At(px, kW - 3, 3), Color32(255, 255, 255, 255)) << "the preview's background";
   EXPECT_EQ(At(px, kW - 70, 30), Color32(0, 0, 255, 255)) << "beside the image";
+}
+
+// A video in a raw image: each new frame reaches the screen, through the same GL texture
+// refilled in place.
+TEST_F(GlRendererTest, AVideoPlayerShowsEachNewFrameInItsRawImage) {
+  auto file = std::filesystem::temp_directory_path() /
+              ("longshot_gl_video_" + std::to_string(getpid()) + ".mp4");
+  const Color32 colours[] = {{230, 30, 30}, {30, 220, 40}, {40, 60, 230}};
+  VideoWriter writer;
+  ASSERT_TRUE(writer.Open(file, 32, 32, 60)) << writer.ErrorText();
+  for (Color32 c : colours) ASSERT_TRUE(writer.WriteFrame(std::vector<Color32>(32 * 32, c)));
+  ASSERT_TRUE(writer.Close()) << writer.ErrorText();
+
+  MakeCamera("Camera", {0, 0, 0, 1});
+  Entity* e = MakeCornerElement("Video", {0, 0}, {40, 40});
+  e->AddComponent<RawImage>();
+  auto* player = e->AddComponent<VideoPlayer>();
+  player->SetSource(file.string());
+  player->Play();
+  std::vector<uint8_t> px = FirstFrame();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(player->IsPrepared()) << player->ErrorText();
+  auto near = [](Color32 a, Color32 b) {
+    return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16;
+  };
+  EXPECT_TRUE(near(At(px, 20, kH - 20), colours[0]));
+  for (int frame = 1; frame < 3; ++frame) {
+    rt_->Step();
+    renderer_->Render(kW, kH);
+    ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+    EXPECT_TRUE(near(At(px, 20, kH - 20), colours[frame])) << "frame " << frame;
+  }
+  std::filesystem::remove(file);
 }
 
 // The outline shader on a renderer's second slot draws a ring of its colour

@@ -22,21 +22,24 @@ namespace test_server {
 
 enum class Fault {
   None,
-  NotFound,       // 404
-  ServerError,    // 500
-  Slow,           // answers after `slowSeconds`
-  EmptyBody,      // 200 with nothing in it
-  Truncated,      // announces the whole length, sends a part, closes
-  RedirectLoop,   // 302 to itself
+  NotFound,      // 404
+  ServerError,   // 500
+  Slow,          // answers after `slowSeconds`
+  EmptyBody,     // 200 with nothing in it
+  Truncated,     // announces the whole length, sends a part, closes
+  RedirectLoop,  // 302 to itself
 };
 
 // The fault named on a command line or in a test table: "none", "404", "500",
 // "slow", "empty", "truncated", "redirect".
 inline std::optional<Fault> FaultNamed(const std::string& name) {
-  static const std::map<std::string, Fault> names = {
-      {"none", Fault::None},          {"404", Fault::NotFound},    {"500", Fault::ServerError},
-      {"slow", Fault::Slow},          {"empty", Fault::EmptyBody}, {"truncated", Fault::Truncated},
-      {"redirect", Fault::RedirectLoop}};
+  static const std::map<std::string, Fault> names = {{"none", Fault::None},
+                                                     {"404", Fault::NotFound},
+                                                     {"500", Fault::ServerError},
+                                                     {"slow", Fault::Slow},
+                                                     {"empty", Fault::EmptyBody},
+                                                     {"truncated", Fault::Truncated},
+                                                     {"redirect", Fault::RedirectLoop}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -95,9 +98,12 @@ class DataServer {
     Stop();
     server_ = std::make_unique<httplib::Server>();
     stopping_ = false;
-    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      Answer(req, res);
-    });
+    // One request a connection, so that stopping never waits for an idle client.
+    server_->set_keep_alive_max_count(1);
+    server_->set_read_timeout(1, 0);
+    server_->set_write_timeout(1, 0);
+    server_->Get(".*",
+                 [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
     port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
                       : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) {
@@ -135,22 +141,35 @@ class DataServer {
         fault = it->second;
       else if (auto all = faults_.find("*"); all != faults_.end())
         fault = all->second;
-      if (auto it = files_.find(req.path); it != files_.end()) file = it->second;
-      else file = FromFolder(req.path);
+      if (auto it = files_.find(req.path); it != files_.end())
+        file = it->second;
+      else
+        file = FromFolder(req.path);
     }
     switch (fault) {
-      case Fault::NotFound: res.status = 404; res.set_content("not found", "text/plain"); return;
-      case Fault::ServerError: res.status = 500; res.set_content("failure", "text/plain"); return;
-      case Fault::EmptyBody: res.status = 200; return;
-      case Fault::RedirectLoop: res.set_redirect(req.path); return;
+      case Fault::NotFound:
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+        return;
+      case Fault::ServerError:
+        res.status = 500;
+        res.set_content("failure", "text/plain");
+        return;
+      case Fault::EmptyBody:
+        res.status = 200;
+        return;
+      case Fault::RedirectLoop:
+        res.set_redirect(req.path);
+        return;
       case Fault::Slow: {
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::duration<double>(slowSeconds_.load());
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(slowSeconds_.load());
         while (!stopping_ && std::chrono::steady_clock::now() < until)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (!file) {
       res.status = 404;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "kit/tasks/task_extensions.h"
+#include "kit/web/web_fixture.h"
 #include "platform/core/folders.h"
 #include "platform/render/texture.h"
 #include "platform/ui/raw_image.h"
 #include "platform/video/video_player.h"
-#include "kit/web/web_fixture.h"
 
 namespace web_test {
 namespace {
@@ -196,7 +196,8 @@ TEST_F(DataFetchTest, AnImageIsCachedOnlyOnceItDecodesAndShownEvenWhenItCannotBe
 
 TEST_F(DataFetchTest, AVideoIsCachedWholeAndAnEmptyBodyIsRefused) {
   StartRun(server.Url());
-  const std::string clip = Fixture("promo.bin");
+  const std::string clip = DemoClip();
+  ASSERT_FALSE(clip.empty());
   server.Put("/clip.mp4", "", "video/mp4");
   engine::Entity* e = engine::Entity::Create("Video", true);
   auto* player = e->AddComponent<engine::VideoPlayer>();

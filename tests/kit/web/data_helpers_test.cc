@@ -60,12 +60,8 @@ TEST(DataHelpers, StringToIntListKeepsTheNumbersAndSkipsTheRest) {
     std::vector<int> list;
   };
   const Case cases[] = {
-      {"", {}},
-      {"3,1,2", {3, 1, 2}},
-      {" -4 , +7,0", {-4, 7, 0}},
-      {"1,,2", {1, 2}},
-      {"a,5,", {5}},
-      {"99999999999,8", {8}},
+      {"", {}},         {"3,1,2", {3, 1, 2}}, {" -4 , +7,0", {-4, 7, 0}},
+      {"1,,2", {1, 2}}, {"a,5,", {5}},        {"99999999999,8", {8}},
       {"1 2,3", {3}},
   };
   for (const Case& c : cases) {

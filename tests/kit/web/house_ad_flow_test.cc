@@ -15,6 +15,7 @@
 #include "kit/web/web_fixture.h"
 #include "platform/core/transform.h"
 #include "platform/scene/resources.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "platform/video/video_player.h"
@@ -43,11 +44,14 @@ class HouseAdFlowTest : public WebTest {
     WebTest::SetUp();
     server.Put(kVersionPath, "26.12.20\tlist of 20 December\n");
     server.Put(kDataPath, List(server.Url()));
-    server.Put(kVideoPath, Fixture("promo.mp4"), "video/mp4");
-    server.Put("/settings.sqlite3", "not a settings file");
+    server.Put(kVideoPath, DemoClip(), "video/mp4");
+    // Whether the client squeezes the dots out of a path or not.
+    for (const char* path : {"/settings.sqlite3", "/videos/../settings.sqlite3"})
+      server.Put(path, "not a settings file");
   }
   static std::string List(const std::string& root) {
-    return "folder\t" + root + "/videos\n"
+    return "folder\t" + root +
+           "/videos\n"
            "boost\n"
            "normal\n"
            "\tcom.maker.alpha\t\t\t\talpha.mp4\tAlpha Strike\tAim and win\n"
@@ -77,8 +81,7 @@ class HouseAdFlowTest : public WebTest {
   // What the player sees: the name of the promoted game, or "" while no panel shows.
   std::string Shown(HouseAdNative* p = nullptr) {
     p = p != nullptr ? p : panel;
-    if (!p->GetEntity().IsActiveInHierarchy() || !p->ad || !p->ad->IsActiveInHierarchy())
-      return "";
+    if (!p->GetEntity().IsActiveInHierarchy() || !p->ad || !p->ad->IsActiveInHierarchy()) return "";
     return p->gameName ? p->gameName->GetText() : "<no label>";
   }
 
@@ -91,7 +94,7 @@ TEST_F(HouseAdFlowTest, TheListIsFetchedCachedAndShownAndTheNextRunServesItFromT
   ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
   EXPECT_TRUE(StepUntil([&] { return fs::exists(CachePath("alpha.mp4")); }));
   EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), List(server.Url()));
-  EXPECT_EQ(ReadFile(CachePath("alpha.mp4")), Fixture("promo.mp4"));
+  EXPECT_EQ(ReadFile(CachePath("alpha.mp4")), DemoClip());
   ASSERT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
   EXPECT_EQ(panel->video->GetTransform().GetParent(), &panel->ad->GetTransform());
   EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal({2026, 12, 20, 0, 0, 0}));
@@ -144,7 +147,7 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
     std::vector<std::string> cached;
   };
   const std::string traversal =
-      "folder\t" + server.Url() + "/videos\nboost\n"
+      "folder\tROOT/videos\nboost\n"
       "\tcom.maker.alpha\t\t\t\t../settings.sqlite3\tAlpha Strike\n"
       "\tcom.maker.short\n"
       "\tcom.maker.gamma\tintent:#http\t\t\t..\\..\\gamma.mp4\tGamma\tg\n";
@@ -156,12 +159,24 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
       {"list empty 200", kDataPath, Fault::EmptyBody, "", "", {}},
       {"list truncated", kDataPath, Fault::Truncated, "", "", {}},
       {"list redirect loop", kDataPath, Fault::RedirectLoop, "", "", {}},
-      {"list is an HTML page", kDataPath, Fault::None,
-       "<!DOCTYPE html>\n<html><body>Sign in to the network</body></html>\n", "", {}},
-      {"video 500", kVideoPath, Fault::ServerError, "", "Alpha Strike",
+      {"list is an HTML page",
+       kDataPath,
+       Fault::None,
+       "<!DOCTYPE html>\n<html><body>Sign in to the network</body></html>\n",
+       "",
+       {}},
+      {"video 500",
+       kVideoPath,
+       Fault::ServerError,
+       "",
+       "Alpha Strike",
        {"cache/house_ad_data.txt"}},
-      {"short rows and path names", kDataPath, Fault::None, traversal, "Alpha Strike",
-       {"cache/house_ad_data.txt", "cache/settings.sqlite3"}},
+      {"short rows and path names",
+       kDataPath,
+       Fault::None,
+       traversal,
+       "Alpha Strike",
+       {"cache/house_ad_data.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,8 +185,10 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
     server.Start();
     server.ClearFaults();
     server.ResetCounts();
-    server.Put(kDataPath, c.body.empty() ? List(server.Url()) : c.body);
-    server.Put(kVideoPath, Fixture("promo.mp4"), "video/mp4");
+    std::string body = c.body;
+    if (size_t at = body.find("ROOT"); at != std::string::npos) body.replace(at, 4, server.Url());
+    server.Put(kDataPath, body.empty() ? List(server.Url()) : body);
+    server.Put(kVideoPath, DemoClip(), "video/mp4");
     if (!c.path.empty()) server.SetFault(c.path, c.fault);
     const std::string root = server.Url();
     if (c.path.empty()) server.Stop();
@@ -182,14 +199,19 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
     EXPECT_EQ(FilesWritten(), c.cached);
     // A list that was not kept leaves the stored date alone.
     if (c.cached.empty())
-      EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal({2026, 12, 1, 0, 0, 0}));
+      EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(),
+                engine::FromLocal({2026, 12, 1, 0, 0, 0}));
     if (!c.path.empty()) {
       const int perAttempt = c.fault == Fault::RedirectLoop ? 4 : 1;
       const int attempts = server.Requests(c.path) / perAttempt;
       EXPECT_GE(attempts, 1);
       EXPECT_LE(attempts, 6);
     }
-    // Nothing lands outside the cache folder: the settings file is the store's own.
+    // "../settings.sqlite3" was fetched as a video (into the cache, where it failed
+    // to play and was removed); the settings file outside the cache is the store's own.
+    if (c.body == traversal)
+      EXPECT_GE(
+          server.Requests("/settings.sqlite3") + server.Requests("/videos/../settings.sqlite3"), 1);
     EXPECT_NE(ReadFile(dataDir / "settings.sqlite3"), "not a settings file");
   }
 }

@@ -65,15 +65,23 @@ TEST_F(HouseAdListTest, MalformedTextsGiveWhatTheirWholeRowsSay) {
   };
   const std::string full = Row("com.a.one", "One") + Row("com.a.two", "Two");
   const Case cases[] = {
-      {"both sections", "f\thttps://v.example.org\nboost\n" + full + "normal\n" +
-                            Row("com.a.three", "Three"),
-       "https://v.example.org", {"One", "Two"}, {"Three"}},
-      {"CR LF rows", "f\thttps://v.example.org\r\nboost\r\n\tcom.a.one\t\t\t\t\tOne\t\r\n\r\n" +
-                         std::string("\tcom.a.two\t\t\t\t\tTwo\tx\r\n"),
-       "https://v.example.org", {"One"}, {"Two"}},
+      {"both sections",
+       "f\thttps://v.example.org\nboost\n" + full + "normal\n" + Row("com.a.three", "Three"),
+       "https://v.example.org",
+       {"One", "Two"},
+       {"Three"}},
+      {"CR LF rows",
+       "f\thttps://v.example.org\r\nboost\r\n\tcom.a.one\t\t\t\t\tOne\t\r\n\r\n" +
+           std::string("\tcom.a.two\t\t\t\t\tTwo\tx\r\n"),
+       "https://v.example.org",
+       {"One"},
+       {"Two"}},
       {"no section end", "f\thttps://v\nboost\n" + full, "https://v", {"One", "Two"}, {}},
-      {"short rows", "f\thttps://v\nboost\n\tcom.a.one\n\tcom.a.two\thttps://s/2\n\n",
-       "https://v", {"", ""}, {}},
+      {"short rows",
+       "f\thttps://v\nboost\n\tcom.a.one\n\tcom.a.two\thttps://s/2\n\n",
+       "https://v",
+       {"", ""},
+       {}},
       {"row 0 without a tab", "<!DOCTYPE html>\n<html>\n<body>sign in</body>\n", "", {}, {}},
       {"two rows", "f\thttps://v\nboost", "https://v", {}, {}},
       {"empty", "", "", {}, {}},
@@ -111,15 +119,15 @@ TEST_F(HouseAdListTest, PackagesStoreLinksAndVideoNamesAreTakenOnlyInTheirSafeFo
       {"com.a.three", "HTTPS://Store.example.org/3", "https://other.example.org/v/three.mp4",
        "HTTPS://Store.example.org/3", "https://other.example.org/v/three.mp4", "three.mp4"},
       {"com.a.deep", "someapp://pay?to=http", "../shared_prefs/settings.xml",
-       std::string(kPrefix) + "com.a.deep", "https://cdn.example.org/videos/../shared_prefs/settings.xml",
-       "settings.xml"},
+       std::string(kPrefix) + "com.a.deep",
+       "https://cdn.example.org/videos/../shared_prefs/settings.xml", "settings.xml"},
       {"com.a.intent", "intent:#Intent;S.url=http;end", "..\\..\\files\\x.mp4",
        std::string(kPrefix) + "com.a.intent", "https://cdn.example.org/videos/..\\..\\files\\x.mp4",
        "x.mp4"},
       {"com.a.js", "javascript:alert('http')", "https://cdn.example.org/videos/..",
        std::string(kPrefix) + "com.a.js", "https://cdn.example.org/videos/..", ""},
-      {"com.a.file", "file:///data/http", "file:///data/app/settings?http", std::string(kPrefix) + "com.a.file",
-       "", ""},
+      {"com.a.file", "file:///data/http", "file:///data/app/settings?http",
+       std::string(kPrefix) + "com.a.file", "", ""},
       {"com.a&b=c d", "", "", std::string(kPrefix) + "com.a%26b%3dc%20d", "", ""},
   };
   std::string text = "f\thttps://cdn.example.org/videos\nboost\n";

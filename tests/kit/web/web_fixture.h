@@ -5,20 +5,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/animation/register.h"
 #include "kit/services/data_manager.h"
 #include "kit/services/device_manager.h"
 #include "kit/services/publish_manager.h"
 #include "kit/services/register.h"
-#include "kit/services/register_web.h"
 #include "platform/core/entity.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -27,11 +30,34 @@
 #include "platform/net/http_client.h"
 #include "platform/register_engine.h"
 #include "platform/storage/settings_store.h"
+#include "platform/video/video_writer.h"
 #include "support/test_data_server.h"
 
 namespace web_test {
 
 namespace fs = std::filesystem;
+
+// The bytes of a short real clip (64 x 36, 8 frames of colour), made once per process.
+inline const std::string& DemoClip() {
+  static const std::string bytes = [] {
+    const fs::path file =
+        fs::temp_directory_path() / ("longshot-web-clip-" + std::to_string(getpid()) + ".mp4");
+    engine::VideoWriter writer;
+    bool ok = writer.Open(file, 64, 36, 8);
+    for (int i = 0; ok && i < 8; ++i)
+      ok = writer.WriteFrame(std::vector<engine::Color32>(
+          64 * 36, engine::Color32(static_cast<uint8_t>(30 * i), 120, 200)));
+    ok = ok && writer.Close();
+    std::string data;
+    if (ok) {
+      std::ifstream in(file, std::ios::binary);
+      data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove(file);
+    return data;
+  }();
+  return bytes;
+}
 
 class WebTest : public ::testing::Test {
  protected:
@@ -62,7 +88,7 @@ class WebTest : public ::testing::Test {
     rt = std::make_unique<engine::Runtime>(std::move(o));
     engine::RegisterEngineComponents(*rt);
     RegisterKitComponents(rt->Types());
-    RegisterWebComponents(rt->Types());
+    RegisterAnimationComponents(rt->Types(), rt->Methods());
     Device().SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     engine::HttpOptions http;
     http.connectTimeoutSeconds = 1;
@@ -104,7 +130,7 @@ class WebTest : public ::testing::Test {
   }
 
   std::string CachePath(const std::string& name) const {
-    return (dataDir / "cache" / name).string();
+    return engine::Folders::TemporaryCachePath() + "/" + name;
   }
   // Every file below the data folder but the settings, relative, sorted.
   std::vector<std::string> FilesWritten() const {

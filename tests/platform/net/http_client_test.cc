@@ -56,11 +56,10 @@ class HttpClientTest : public ::testing::Test {
       res.set_content("late", "text/plain");
     });
     s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(100, "text/plain",
-                               [](size_t, size_t, httplib::DataSink& sink) {
-                                 sink.write("short", 5);
-                                 return false;  // the connection closes 95 bytes early
-                               });
+      res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+        sink.write("short", 5);
+        return false;  // the connection closes 95 bytes early
+      });
     });
     s.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(10 * 1000, "text/plain",
@@ -75,12 +74,10 @@ class HttpClientTest : public ::testing::Test {
     s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(100, 'b'), "text/plain");
     });
-    s.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/loop");
-    });
-    s.Get("/to-hello", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/hello");
-    });
+    s.Get("/loop",
+          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    s.Get("/to-hello",
+          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/passwd");
     });
@@ -153,7 +150,9 @@ struct FailureCase {
   const char* error;  // a part of the error text
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HttpClientFailures : public HttpClientTest,
                            public ::testing::WithParamInterface<FailureCase> {};
@@ -198,9 +197,10 @@ TEST_F(HttpClientTest, AServerThatIsDownIsAnErrorWithoutAStatus) {
 }
 
 TEST_F(HttpClientTest, AddressesThatAreNotHttpOrTheRawAssetsAreRefusedAndNothingIsContacted) {
-  for (const std::string& url : std::vector<std::string>{"ftp://127.0.0.1/x", "gopher://127.0.0.1/", "javascript:alert(1)",
-                          "", "no address at all", "http://",
-                          "dict://127.0.0.1:" + std::to_string(server.Port()) + "/"}) {
+  for (const std::string& url :
+       std::vector<std::string>{"ftp://127.0.0.1/x", "gopher://127.0.0.1/", "javascript:alert(1)",
+                                "", "no address at all", "http://",
+                                "dict://127.0.0.1:" + std::to_string(server.Port()) + "/"}) {
     LogCapture logs;
     auto r = Client().Get(url);
     EXPECT_FALSE(r->IsDone()) << url << ": answered in a later frame, like any request";
