@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
 
 #include "kit/services/device_manager.h"
+#include "kit/services/list_text.h"
 #include "platform/core/entity.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -309,19 +309,7 @@ std::string DataManager::GetStringFromLocalText(const std::string& fileName) {
 }
 
 std::vector<int> DataManager::StringToIntList(std::string_view value) {
-  std::vector<int> list;
-  while (!value.empty()) {
-    const size_t comma = value.find(',');
-    std::string_view piece = Trim(value.substr(0, comma));
-    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-    int number = 0;
-    auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), number);
-    if (!piece.empty() && error == std::errc() && end == piece.data() + piece.size())
-      list.push_back(number);
-    if (comma == std::string_view::npos) break;
-    value.remove_prefix(comma + 1);
-  }
-  return list;
+  return ::StringToIntList(value);
 }
 
 std::string DataManager::GetFileNameFromUrl(std::string_view url) {
