@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     } else if (a == "--fault") {
       const std::string* f = value();
       const size_t eq = f != nullptr ? f->find('=') : std::string::npos;
-      auto fault = eq != std::string::npos ? test_server::FaultNamed(f->substr(eq + 1)) : std::nullopt;
+      auto fault =
+          eq != std::string::npos ? test_server::FaultNamed(f->substr(eq + 1)) : std::nullopt;
       if (!fault) return Usage("--fault needs PATH=FAULT");
       faults.emplace_back(f->substr(0, eq), *fault);
     } else if (a == "--") {
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
       return Usage("unknown option \"" + a + "\"");
     }
   }
-  if (folder.empty() || !fs::is_directory(folder)) return Usage("--folder needs an existing folder");
+  if (folder.empty() || !fs::is_directory(folder))
+    return Usage("--folder needs an existing folder");
   if (program.empty()) return Usage("no program to run after --");
 
   test_server::DataServer server;

@@ -275,3 +275,28 @@ TEST_F(HouseAdFlowTest, TheButtonOpensOnlyWebAddressesAndNothingWhileTheEmptyPan
 
 }  // namespace
 }  // namespace web_test
+
+namespace web_test {
+namespace {
+
+TEST_F(HouseAdFlowTest, AVersionFileThatIsNoDateKeepsTheCachedListOrFetchesWithoutADate) {
+  server.Put(kVersionPath, "<!DOCTYPE html><html>portal</html>\n");
+  // With a cached list: that list serves, and the server's list is not asked for.
+  ASSERT_TRUE(engine::files::WriteAllText(CachePath("house_ad_data.txt"), List(server.Url())));
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return server.Requests(kVersionPath) == 1; }));
+  StepFor(3);
+  EXPECT_EQ(Shown(), "Alpha Strike");
+  EXPECT_EQ(server.Requests(kDataPath), 0);
+
+  // Without one: the list is fetched and kept, but no date is stored for it.
+  fs::remove(CachePath("house_ad_data.txt"));
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  EXPECT_EQ(server.Requests(kDataPath), 1);
+  EXPECT_TRUE(fs::exists(CachePath("house_ad_data.txt")));
+  EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal({2026, 12, 1, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace web_test
