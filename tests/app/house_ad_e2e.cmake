@@ -27,6 +27,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the online run exited with ${rc}\n${out}\n${err}")
 endif()
 expect("HouseAdNative: showing \"Roll Ball\"" "online" "${err}")
+set(err1 "${err}")
 foreach(file controller/house_ad_data.txt:house_ad_data.txt videos/rollball.mp4:rollball.mp4)
   string(REPLACE ":" ";" pair "${file}")
   list(GET pair 0 served)
@@ -51,8 +52,12 @@ foreach(line "HouseAdNativeYear\tint\t2026" "HouseAdNativeMonth\tint\t12"
   expect("${line}" "--dump-settings" "${settings}")
 endforeach()
 
-# 3. The server is gone (nothing listens there): the same game, from the cache.
-execute_process(COMMAND "${LONGSHOT}" ${play} --data-server "http://127.0.0.1:9"
+# 3. The server is gone (nothing listens at its address now): the same game, from the cache.
+string(REGEX MATCH "at (http://127\\.0\\.0\\.1:[0-9]+)" served "${err1}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "the data server did not say where it served:\n${err1}")
+endif()
+execute_process(COMMAND "${LONGSHOT}" ${play} --data-server "${CMAKE_MATCH_1}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 150)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the run without a server exited with ${rc}\n${out}\n${err}")
