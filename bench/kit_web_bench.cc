@@ -54,7 +54,8 @@ struct World {
   // One fetch, stepped until its text is in; answers the text's length.
   size_t Fetch() {
     auto result = std::make_shared<std::string>();
-    host->StartTask(DataManager::LoadCachedWebTextRoutine(result, cacheFile, server.Url() + "/list.txt"));
+    host->StartTask(
+        DataManager::LoadCachedWebTextRoutine(result, cacheFile, server.Url() + "/list.txt"));
     while (result->empty()) rt->Step();
     return result->size();
   }

@@ -311,6 +311,12 @@ int HouseAdManager::LoadNativeData(engine::VideoPlayer* video, engine::RawImage*
   return index;
 }
 
+const HouseAdNativeData* HouseAdManager::ActiveEntry(int index) {
+  const std::vector<HouseAdNativeData>& list =
+      haveToShowNativeBoost ? nativeBoostDatas : nativeNormalDatas;
+  return index >= 0 && index < static_cast<int>(list.size()) ? &list[index] : nullptr;
+}
+
 bool HouseAdManager::CheckAndroidVersion() {
   int version = 0;
   if (!DeviceManager::GetAndroidVersionNum(version)) return true;

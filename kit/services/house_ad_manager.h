@@ -86,6 +86,8 @@ class HouseAdManager : public engine::Component {
   static int LoadNativeData(engine::VideoPlayer* video, engine::RawImage* image,
                             std::string& storeLink, std::string& gameName, std::string& contents,
                             bool& haveToLoad);
+  // The entry at `index` of the list the rotation runs over now; null outside it.
+  static const HouseAdNativeData* ActiveEntry(int index);
   // True when the Android version cannot be told or its API level is above 20.
   static bool CheckAndroidVersion();
 

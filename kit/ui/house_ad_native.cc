@@ -101,9 +101,18 @@ void HouseAdNative::ShowAd() {
     if (engine::Text* label = gameName.Get()) label->SetText(name);
     engine::Log::Info("HouseAdNative: showing \"" + name + "\" (" + storeLink + ")");
   }
+  const HouseAdNativeData* entry = HouseAdManager::ActiveEntry(contentsIndex);
   if (engine::VideoPlayer* v = video.Get()) {
-    v->GetEntity().SetActive(true);
-    TaskExtensions::SafeStartTask(*this, playVideoRoutine, PlayVideoRoutine());
+    // An entry without a video this system fetches shows its name and button alone.
+    const bool hasVideo = entry != nullptr && !HouseAdManager::VideoCacheName(*entry).empty();
+    if (hasVideo) {
+      v->GetEntity().SetActive(true);
+      TaskExtensions::SafeStartTask(*this, playVideoRoutine, PlayVideoRoutine());
+    } else {
+      TaskExtensions::SafeStopTask(*this, playVideoRoutine);
+      ReattachVideo();
+      v->GetEntity().SetActive(false);
+    }
   }
   HouseAdManager::SetNativeShowNum(HouseAdManager::NativeShowNum() + 1);
 }

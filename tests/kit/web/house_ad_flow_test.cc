@@ -300,3 +300,24 @@ TEST_F(HouseAdFlowTest, AVersionFileThatIsNoDateKeepsTheCachedListOrFetchesWitho
 
 }  // namespace
 }  // namespace web_test
+
+namespace web_test {
+namespace {
+
+TEST_F(HouseAdFlowTest, AnEntryWithoutAFetchableVideoShowsItsNameAndButtonAlone) {
+  server.Put(kDataPath,
+             "folder\t" + server.Url() +
+                 "/videos\nboost\n"
+                 "\tcom.maker.alpha\t\t\t\tfile:///data/app/settings?http\tAlpha Strike\n");
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  StepFor(2);
+  EXPECT_FALSE(panel->video->GetEntity().IsActiveSelf());
+  EXPECT_FALSE(panel->loadingImage->IsActiveSelf());
+  EXPECT_EQ(panel->video->GetTransform().GetParent(), &panel->ad->GetTransform());
+  EXPECT_EQ(server.Requests(kVideoPath), 0);
+  EXPECT_TRUE(log->Contains("has no video that can be fetched"));
+}
+
+}  // namespace
+}  // namespace web_test
