@@ -12,6 +12,7 @@
 #include "framework/screen_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/tutorial_guide.h"
 #include "gameplay/view_config.h"
 #include "input/touch_interface.h"
 #include "platform/core/entity.h"
@@ -146,6 +147,53 @@ TEST_F(AimFeelTest, ASwitchThatIsOffShowsItsEmptyBox) {
   Tap("NotSound");
   EXPECT_TRUE(box->GetEntity().IsActiveInHierarchy()) << "the empty box stays";
   EXPECT_FALSE(check->GetEntity().IsActiveInHierarchy());
+}
+
+// The tutorial's guidance: the hand and the three words while it waits for a shot, the line
+// about dragging and releasing while the scope is up, and nothing on a stage.
+TEST_F(AimFeelTest, TheTutorialGuidesPressDragAndRelease) {
+  ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
+  for (int i = 0; i < 600 && !(StageBehaviour::This && !LogoScreen::Active()); ++i) rt->Step();
+  Seconds(0.6);
+  ASSERT_TRUE(GameBehaviour::IsTutorial());
+  engine::Transform* guide = nullptr;
+  for (int s = 0; s < rt->Scenes().SceneCount() && guide == nullptr; ++s)
+    for (engine::Entity* root : rt->Scenes().GetSceneAt(s).GetRootEntities())
+      for (TutorialGuide* g : root->GetComponentsInChildren<TutorialGuide>())
+        guide = &g->GetTransform();
+  ASSERT_NE(guide, nullptr);
+  auto shown = [&](const char* part) {
+    engine::Transform* t = guide->Find(part);
+    return t != nullptr && t->GetEntity().IsActiveInHierarchy();
+  };
+  EXPECT_TRUE(shown("Ready"));
+  EXPECT_FALSE(shown("Aiming"));
+  EXPECT_TRUE(shown("Ready/Finger/Hand"));
+  // The hand presses: a ring shows under its fingertip at some moment of the loop.
+  bool ring = false;
+  for (int i = 0; i < 4 * 60 && !ring; ++i) {
+    rt->Step();
+    ring = shown("Ready/Finger/Ring");
+  }
+  EXPECT_TRUE(ring);
+
+  controller = PlayerController::This.Get();
+  lens = Framework::Camera()->Get();
+  Raise();
+  EXPECT_FALSE(shown("Ready"));
+  EXPECT_TRUE(shown("Aiming"));
+  input().ReleaseMouse(0, mouse);
+  Seconds(0.1);
+  EXPECT_FALSE(shown("Ready")) << "not in the moment after the shot";
+  EXPECT_FALSE(shown("Aiming"));
+  Seconds(0.7);
+  EXPECT_TRUE(shown("Ready")) << "back for the next shot";
+  EXPECT_EQ(TutorialGuide::Current(), TutorialGuide::Step::Ready);
+
+  TearDown();
+  SetUp();
+  Boot();
+  EXPECT_EQ(TutorialGuide::Current(), TutorialGuide::Step::None) << "no guide on a stage";
 }
 
 }  // namespace
