@@ -57,6 +57,12 @@ const char* RandomAlert(const std::array<const char*, 5>& alerts) {
   return alerts[std::clamp(index, 0, static_cast<int>(alerts.size()) - 1)];
 }
 
+float Wrap180(float degrees) {
+  degrees = std::fmod(degrees + 180.0f, 360.0f);
+  if (degrees < 0) degrees += 360.0f;
+  return degrees - 180.0f;
+}
+
 // q and -q are the same rotation.
 bool IsIdentity(engine::Quat q) {
   return std::abs(q.w) > 0.9999995f;
@@ -92,6 +98,7 @@ void PlayerController::Fields(engine::FieldVisitor& visit) {
   visit("m_bgsound", m_bgsound);
   visit("rangeZoom", rangeZoom);
   visit("fCameraMoveWeight", fCameraMoveWeight);
+  visit("fDragScale", fDragScale);
   visit("fStageClearDelay", fStageClearDelay);
   visit("vStart", vStart);
   visit("vEnd", vEnd);
@@ -129,6 +136,17 @@ void PlayerController::OnUpdate() {
     raw->SetLocalEulerAngles(vStart + (vEnd - vStart) * t);
   }
   if (fLerp >= 1) SetEnabled(false);
+}
+
+engine::Vec3 PlayerController::AimBase(engine::Vec3 current) const {
+  // A drag that arrives while the last one is still being followed builds on where that one
+  // goes, not on where the view has got to: otherwise every event of a steady drag would give
+  // away the part of the last one not yet travelled, and how far a stroke turns the view would
+  // depend on how many events it came in. The end is taken on the same turn as the current
+  // angles, which read back in [0, 360).
+  if (!IsEnabled() || fLerp >= 1) return current;
+  const engine::Vec3 ahead = vEnd - current;
+  return current + engine::Vec3(Wrap180(ahead.x), Wrap180(ahead.y), Wrap180(ahead.z));
 }
 
 void PlayerController::ON(engine::Vec3 angle, float time) {
@@ -221,9 +239,9 @@ bool PlayerController::ONDRAG(engine::Vec2 point, tagTouch* touch) {
   const float w = GetCameraMoveWeight();
   const float s = ScreenBehaviour::GetScreenSize();
   const engine::Vec2 p = touch->point;
-  const engine::Vec3 angles = raw->GetLocalEulerAngles();
-  const engine::Vec3 aim(angles.x + w * (p.y - point.y) * s, angles.y + w * (point.x - p.x) * s,
-                         angles.z);
+  const engine::Vec2 drag = (point - p) * (fDragScale * Config::AimSensitivity());
+  const engine::Vec3 angles = AimBase(raw->GetLocalEulerAngles());
+  const engine::Vec3 aim(angles.x - w * drag.y * s, angles.y + w * drag.x * s, angles.z);
 
   const engine::Quat before = raw->GetLocalRotation();
   raw->SetLocalEulerAngles(aim);

@@ -519,6 +519,54 @@ TEST_F(PlayerAim, DragTurnsTheViewInsideTheBoundary) {
   EXPECT_TRUE(Same(raw->GetLocalRotation(), EulerToQuat({-0.25f * 2 * s, 0.25f * 3 * s, 0})));
 }
 
+// A stroke turns the view as far whether it comes as one event or as one event a frame, and
+// the stored sensitivity and the content's drag scale both scale it.
+TEST_F(PlayerAim, AStrokeTurnsAsFarInOneEventAsInManyAndScalesWithTheSensitivity) {
+  const float s = ScreenBehaviour::GetScreenSize();
+  struct Case {
+    int events;
+    float sensitivity, dragScale;
+  };
+  for (Case c : {Case{1, 1, 1}, Case{10, 1, 1}, Case{10, 2, 1}, Case{1, 0.5f, 0.2f}}) {
+    TearDown();
+    SetUp();
+    if (c.sensitivity != 1) rt->Settings().SetFloat("AimSensitivity", c.sensitivity);
+    controller->fDragScale = c.dragScale;
+    MakeStage(200);
+    MakeTarget({8, 0, 10});
+    Raise();
+    // 20 pixels to the right, a frame between events, as a finger's stroke arrives.
+    touch.point = Centre();
+    for (int i = 1; i <= c.events; ++i) {
+      const Vec2 to = Centre() + Vec2(20.0f * i / c.events, 0);
+      ASSERT_TRUE(controller->ONDRAG(to, &touch));
+      touch.point = to;
+      rt->Step();
+    }
+    StepFor(0.2f);
+    const float turn = 0.25f * 20 * s * c.sensitivity * c.dragScale;
+    EXPECT_TRUE(Same(raw->GetLocalRotation(), EulerToQuat({0, turn, 0})))
+        << c.events << " events, sensitivity " << c.sensitivity << ": "
+        << raw->GetLocalEulerAngles().y << " for " << turn;
+  }
+}
+
+// Across the zero of the angles: the tween goes the short way however the angles read back.
+TEST_F(PlayerAim, AStrokeAcrossTheForwardDirectionTurnsTheShortWay) {
+  MakeStage(200);
+  MakeTarget({8, 0, 10});
+  Raise();
+  touch.point = Centre();
+  for (float dx : {2.0f, -4.0f, -4.0f}) {
+    const Vec2 to = touch.point + Vec2(dx, 0);
+    ASSERT_TRUE(controller->ONDRAG(to, &touch));
+    touch.point = to;
+    rt->Step();
+    const float yaw = raw->GetLocalEulerAngles().y;
+    EXPECT_TRUE(yaw < 10 || yaw > 350) << yaw;
+  }
+}
+
 TEST_F(PlayerAim, ViewStaysWithoutABoundaryOrPastIt) {
   for (float boundary : {0.0f, 4.0f}) {
     TearDown();
