@@ -46,7 +46,8 @@ class AdManager : public engine::Component {
 
   // A provider with fields of its own visits these first.
   void Fields(engine::FieldVisitor& visit) override;
-  // Registration; a provider that extends it calls this first.
+  // Registration. A provider that extends it calls this first and goes on only
+  // when Instance is itself (a second provider stands down).
   void OnCreate() override;
   void OnDestroy() override;
 

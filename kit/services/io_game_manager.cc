@@ -160,10 +160,13 @@ void IoGameManager::OnCreate() {
   }
   flags.clear();
   flagList.clear();
-  if (engine::SpriteAtlas* atlas = flagAtlas.Get()) {
-    flags = atlas->GetSprites();
-    for (const auto& sprite : flags) flagList[WithoutClone(sprite->GetName())] = sprite;
+  engine::SpriteAtlas* atlas = flagAtlas.Get();
+  if (atlas == nullptr) {
+    engine::Log::Warning("IoGameManager: no flag atlas, countries have no flags");
+    return;
   }
+  flags = atlas->GetSprites();
+  for (const auto& sprite : flags) flagList[WithoutClone(sprite->GetName())] = sprite;
 }
 
 void IoGameManager::OnDestroy() {

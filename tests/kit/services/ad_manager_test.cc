@@ -40,7 +40,8 @@ class Adverts : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    AdManager::CloseInterstitialAd = AdManager::FinishRewardedAd = AdManager::CloseRewardedAd = false;
+    AdManager::CloseInterstitialAd = AdManager::FinishRewardedAd = AdManager::CloseRewardedAd =
+        false;
   }
 
   TestProvider* Provider(bool showFlow = true) {
@@ -53,9 +54,8 @@ class Adverts : public RuntimeTest {
   }
   // What the callbacks saw, with the frame they ran in (counted from `start`).
   std::function<void()> Note(const char* what) {
-    return [this, what] {
-      seen.push_back(std::string(what) + "@" + std::to_string(Frame() - start));
-    };
+    return
+        [this, what] { seen.push_back(std::string(what) + "@" + std::to_string(Frame() - start)); };
   }
   uint64_t Frame() const { return rt->GetTime().frameCount; }
   std::vector<std::string> FlowLines(const LogCapture& log) const {
@@ -85,9 +85,8 @@ TEST_F(Adverts, WithoutAProviderOrAReadyAdvertTheCloseRunsAtOnceAndNoReward) {
   rt->Run(3);
   EXPECT_THAT(seen, ElementsAre("close@0", "closed@0"));
   EXPECT_THAT(p->calls, IsEmpty());
-  EXPECT_THAT(FlowLines(log),
-              ElementsAre("ShowRewardedAd A", "ShowInterstitialAd A", "ShowRewardedAd A",
-                          "ShowInterstitialAd A"));
+  EXPECT_THAT(FlowLines(log), ElementsAre("ShowRewardedAd A", "ShowInterstitialAd A",
+                                          "ShowRewardedAd A", "ShowInterstitialAd A"));
 }
 
 TEST_F(Adverts, ARewardedAdvertClosesThenRewardsInTheSameFrame) {
@@ -97,7 +96,9 @@ TEST_F(Adverts, ARewardedAdvertClosesThenRewardsInTheSameFrame) {
     std::vector<std::string> flow;
   };
   const Case cases[] = {
-      {false, {"close@3"}, {"ShowRewardedAd A", "ShowRewardedAd B", "CheckRewardedAdCloseRoutine A"}},
+      {false,
+       {"close@3"},
+       {"ShowRewardedAd A", "ShowRewardedAd B", "CheckRewardedAdCloseRoutine A"}},
       {true,
        {"close@3", "finish@3"},
        {"ShowRewardedAd A", "ShowRewardedAd B", "CheckRewardedAdCloseRoutine A",

@@ -43,7 +43,8 @@ class Names : public RuntimeTest {
   }
 
   std::shared_ptr<TextAsset> Text(const std::string& text) {
-    auto asset = std::make_shared<TextAsset>("list", std::vector<uint8_t>(text.begin(), text.end()));
+    auto asset =
+        std::make_shared<TextAsset>("list", std::vector<uint8_t>(text.begin(), text.end()));
     assets_.push_back(asset);
     return asset;
   }
@@ -66,6 +67,7 @@ class Names : public RuntimeTest {
   }
 
   std::vector<std::shared_ptr<Object>> assets_;
+  LogCapture quiet_;  // most managers here have no flag atlas, and say so
 };
 
 TEST_F(Names, RegistrationReadsTheListFormatsAndASecondManagerStandsDown) {
@@ -234,7 +236,6 @@ TEST_F(Names, AboutAThirdOfTheCountriesAreTheDevicesWhateverItsText) {
 TEST_F(Names, DrawsWithNothingToDrawFallBack) {
   DeviceManager::SetCountryName("Xland");
   {
-    LogCapture log;
     IoGameManager* m = Make({"Chad\nPeru", "Peru\nChad", "", ""});
     std::set<std::string> seen;
     for (int i = 0; i < 500; ++i) seen.insert(IoGameManager::GetRandomCountryName());
@@ -258,6 +259,7 @@ TEST_F(Names, DrawsWithNothingToDrawFallBack) {
   e->AddComponent<IoGameManager>();
   EXPECT_TRUE(log.Contains("no country_names text asset", LogLevel::Warning));
   EXPECT_TRUE(log.Contains("no english_names_generated text asset", LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("no flag atlas", LogLevel::Warning));
   for (int i = 0; i < 100; ++i) {
     ASSERT_EQ(IoGameManager::GetRandomCountryName(), "Xland");
     ASSERT_TRUE(IsGenerated(IoGameManager::GetRandomName()));
@@ -339,7 +341,8 @@ TEST(NamesContent, TheShippedListsAndFlagsFitTogether) {
 
   EXPECT_GE(IoGameManager::EnglishNamesMake().size(), 50u);
   EXPECT_GE(IoGameManager::EnglishNamesGenerated().size(), 100u);
-  for (const auto* names : {&IoGameManager::EnglishNamesMake(), &IoGameManager::EnglishNamesGenerated()})
+  for (const auto* names :
+       {&IoGameManager::EnglishNamesMake(), &IoGameManager::EnglishNamesGenerated()})
     for (const std::string& name : *names) EXPECT_LE(Characters(name), 11u) << name;
   const auto& all = IoGameManager::CountryNames();
   const std::set<std::string> countrySet(all.begin(), all.end());
