@@ -876,6 +876,12 @@ def write_startup():
         entity("ObjectManager", [comp("ObjectManager")]),
         entity("SpriteAtlasManager", [comp("SpriteAtlasManager",
                                            spriteAtlas=res("Atlases/Stages"))]),
+        # Opponent names and countries; tools/names_content.py writes the lists and flags.
+        entity("IoGameManager", [comp("IoGameManager", flagAtlas=res("Atlases/Flags"),
+                                      CountryNamesFile=res("Data/country_names"),
+                                      CountryNamesHighFile=res("Data/country_names_high"),
+                                      EnglishNamesMakeFile=res("Data/english_names_make"),
+                                      EnglishNamesGeneratedFile=res("Data/english_names_generated"))]),
     ])
     # The kit's root with the common UI (logo, dialogs) lives on past the start-up
     # scene; the game's answers to its back key and rate-app flow sit beside it.
