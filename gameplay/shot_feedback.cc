@@ -114,14 +114,15 @@ void ShotFeedback::Kick(float elapsed) {
   const engine::Quat viewOffset =
       Turn(0.25f * view, engine::Vec3(0, 1, 0)) * Turn(-view, engine::Vec3(1, 0, 0));
   if (engine::Transform* t = view_.Get())
-    t->SetLocalRotation(t->GetLocalRotation() * glm::inverse(viewOffset_) * viewOffset);
+    t->SetLocalRotation(
+        glm::normalize(t->GetLocalRotation() * glm::inverse(viewOffset_) * viewOffset));
   viewOffset_ = viewOffset;
 
   // The gun: back along its barrel and tipped up.
   const float gun = KickShare(elapsed, fGunRecoilTime);
   const engine::Quat gunTurn = Turn(-fGunTip * gun, engine::Vec3(1, 0, 0));
   if (engine::Transform* t = gun_.Get()) {
-    const engine::Quat base = t->GetLocalRotation() * glm::inverse(gunTurn_);
+    const engine::Quat base = glm::normalize(t->GetLocalRotation() * glm::inverse(gunTurn_));
     const engine::Vec3 shift = base * engine::Vec3(0, 0, -fGunKick * gun);
     t->SetLocalPosition(t->GetLocalPosition() - gunShift_ + shift);
     t->SetLocalRotation(base * gunTurn);

@@ -39,10 +39,12 @@ class ShotFeedback : public engine::Component {
   // Degrees the view kicks up (and a quarter of it to the right), back at rest after the time.
   float fViewKick = 2.5f;
   float fViewRecoilTime = 0.35f;
-  // Metres the gun kicks back and degrees it tips up, back at rest after the time.
-  float fGunKick = 0.08f;
-  float fGunTip = 8;
-  float fGunRecoilTime = 0.6f;
+  // Metres the gun kicks back and degrees it tips up, back at rest after the time. The gun is
+  // away while the view zooms back out; the kick outlasts that, so the gun comes back still
+  // settling from it.
+  float fGunKick = 0.1f;
+  float fGunTip = 10;
+  float fGunRecoilTime = 0.9f;
 
   void Fields(engine::FieldVisitor& visit) override;
   void OnCreate() override;
