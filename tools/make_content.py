@@ -187,7 +187,7 @@ def muzzle_flash(x, y):
     d = math.hypot(dx, dy)
     if d >= 1:
         return (0, 0, 0, 0)
-    rays = max(0.0, math.cos(3 * math.atan2(dy, dx))) ** 12 * (1 - d) ** 1.5
+    rays = abs(math.cos(3 * math.atan2(dy, dx))) ** 12 * (1 - d) ** 1.5
     glow = (1 - d) ** 2.2
     a = min(1.0, glow + 0.8 * rays)
     heat = min(1.0, (1 - d) ** 3 * 2.5)   # 1 white at the core, 0 orange at the edge
