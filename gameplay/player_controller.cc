@@ -25,6 +25,7 @@
 #include "gameplay/kit_dialogs.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/preview_behaviour.h"
+#include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "input/user_interface.h"
 #include "platform/core/registry.h"
@@ -282,6 +283,10 @@ void PlayerController::Shoot() {
       struck && hit.collider != nullptr ? &hit.collider->GetEntity() : nullptr;
   HumanBehaviour* human =
       struckEntity != nullptr ? struckEntity->GetComponentInParent<HumanBehaviour>() : nullptr;
+  // After the cast: the kick must not move the shot.
+  ShotFeedback::ON(human == nullptr  ? ShotOutcome::Miss
+                   : human->IsLife() ? ShotOutcome::Kill
+                                     : ShotOutcome::Hit);
 
   if (human != nullptr) {
     if (HumanBehaviour* current = HumanBehaviour::Current()) current->Outline(false);

@@ -32,6 +32,7 @@ SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                 "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 EYE_HEIGHT = 1.5          # the camera rig stands at (0, EYE_HEIGHT, 0) looking along +Z
 MUSIC = "Sounds/BGM"
+GUNSHOT = "Sounds/Gunshot"
 BUTTON_CLICK = "Button"
 
 
@@ -377,6 +378,57 @@ def write_interface_pictures():
         (minus(in_circle(0.5, 0.5, 0.48), in_circle(0.5, 0.5, 0.38)), (255, 255, 255, 220))]))
 
 
+def muzzle_flash(x, y):
+    """A hot white core in a yellow-orange glow with six short spikes; alpha falls to 0 at the rim."""
+    c = 63.5
+    dx, dy = (x - c) / c, (y - c) / c
+    d = math.hypot(dx, dy)
+    if d >= 1:
+        return (0, 0, 0, 0)
+    rays = abs(math.cos(3 * math.atan2(dy, dx))) ** 12 * (1 - d) ** 1.5
+    glow = (1 - d) ** 2.2
+    a = min(1.0, glow + 0.8 * rays)
+    heat = min(1.0, (1 - d) ** 3 * 2.5)   # 1 white at the core, 0 orange at the edge
+    return (255, int(170 + 85 * heat), int(60 + 195 * heat), int(round(255 * a)))
+
+
+def hit_marker(x, y):
+    """Four white ticks on the diagonals round a clear centre, with a dark edge so the mark reads
+    on sky and on walls alike; the game tints it."""
+    c = 31.5
+    dx, dy = abs(x - c), abs(y - c)
+    along = (dx + dy) / math.sqrt(2)
+    across = abs(dx - dy) / math.sqrt(2)
+    if not 9 <= along <= 29:
+        return (0, 0, 0, 0)
+    if across <= 2.2:
+        return (255, 255, 255, 255)
+    if across <= 3.6:
+        return (0, 0, 0, 150)
+    return (0, 0, 0, 0)
+
+
+def write_shot_pictures():
+    write_bytes("resources/Icons/MuzzleFlash.png", png(128, 128, muzzle_flash))
+    write_bytes("resources/Icons/HitMarker.png", png(64, 64, hit_marker))
+
+
+def shot_feedback_hud(base):
+    """The shot's flash over the whole view, and the hit marker at the crosshair; both hidden
+    until a shot and never in the way of a touch."""
+    root = base + "/ShotFeedback"
+    quiet = {"interactable": False, "blocksRaycasts": False}
+    flash = ui("Flash", stretch(), [comp("CanvasGroup", alpha=0, **quiet)], [
+        ui("Tint", stretch(), [image(color=[1, 0.9, 0.7, 0.18])]),
+        ui("Glow", box([0.5, 0.5], [0, -140], [1100, 1100]), [image("Icons/MuzzleFlash")]),
+    ], active=False)
+    marker = ui("HitMarker", box([0.5, 0.5], [0, 0], [150, 150]),
+                [comp("CanvasGroup", alpha=0, **quiet), image("Icons/HitMarker")], active=False)
+    return ui("ShotFeedback", stretch(), [comp("ShotFeedback", m_flash=ref(root + "/Flash"),
+                                               m_hitMarker=ref(root + "/HitMarker"))],
+              [flash, marker])
+
+
 # ---------------------------------------------------------------- sounds
 
 class Noise:
@@ -417,20 +469,133 @@ def write_sounds():
         return math.exp(-t / (rate * 0.01)) * noise.next() if t >= 0 else 0.0
     n = int(rate * 0.6)
     write_wave("Sounds/Sniper Reload", rate, [0.6 * (click(i, 0.0) + click(i, 0.3)) for i in range(n)])
-    # Music: four bars of a minor arpeggio, a whole number of notes so the loop joins cleanly.
-    notes = [220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94] * 2
-    note_len = int(rate * 0.2)
-    music = []
-    for f in notes:
-        for i in range(note_len):
-            env = min(1.0, i / 80) * (1 - i / note_len) ** 0.5
-            music.append(0.25 * env * (math.sin(2 * math.pi * f * i / rate) +
-                                       0.3 * math.sin(4 * math.pi * f * i / rate)))
-    write_wave(MUSIC, rate, music)
     # The kit's sound table: the button click and the game's loop.
     write_wave("Sounds/" + BUTTON_CLICK, rate, [
         0.5 * math.exp(-i / (rate * 0.004)) * math.sin(2 * math.pi * 1800 * i / rate)
         for i in range(int(rate * 0.05))], folder=RAW)
+
+
+def write_gunshot():
+    """The shot: a sharp crack, the blast, a low boom falling in pitch, and a tail with one
+    echo off the far buildings."""
+    rate = 11025
+    noise = Noise(19)
+    n = int(rate * 0.9)
+    raw = [noise.next() for _ in range(n)]
+    low, low2, out = 0.0, 0.0, []
+    phase = 0.0
+    for i in range(n):
+        t = i / rate
+        low += 0.18 * (raw[i] - low)      # dark noise for the blast and the tail
+        low2 += 0.05 * (low - low2)
+        phase += 2 * math.pi * (45 + 95 * math.exp(-t / 0.06)) / rate
+        crack = raw[i] * math.exp(-t / 0.004)
+        blast = 2.2 * low * math.exp(-t / 0.05)
+        boom = 0.9 * math.sin(phase) * math.exp(-t / 0.13) * min(1.0, t / 0.002)
+        tail = 3.0 * low2 * math.exp(-t / 0.28)
+        echo_t = t - 0.17
+        echo = 1.4 * low2 * math.exp(-echo_t / 0.12) if echo_t > 0 else 0.0
+        out.append(crack + blast + boom + tail + echo)
+    peak = max(abs(v) for v in out)
+    write_wave(GUNSHOT, rate, [0.95 * math.tanh(1.3 * v / peak) / math.tanh(1.3) for v in out])
+
+
+# The background loop: sixteen bars in A minor at 120 beats a minute, 32 s, in four phrases
+# that add the parts one after another (pad and bass; then the arpeggio and the drums; then
+# the tune), so it does not tire the ear the way a short loop does.
+MUSIC_SECONDS = 32.0
+MUSIC_BPM = 120
+
+
+def _note(name):
+    """MIDI number of a note name such as "A4", "G#3"."""
+    steps = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+    sharp = 1 if name[1] == "#" else 0
+    return 12 * (int(name[1 + sharp:]) + 1) + steps[name[0]] + sharp
+
+
+def _freq(midi):
+    return 440.0 * 2 ** ((midi - 69) / 12.0)
+
+
+MUSIC_CHORDS = {  # pad voicing, bass root
+    "Am": (["A3", "C4", "E4"], "A2"), "F": (["F3", "A3", "C4"], "F2"),
+    "C": (["G3", "C4", "E4"], "C3"), "G": (["G3", "B3", "D4"], "G2"),
+    "E": (["G#3", "B3", "E4"], "E2"), "Em": (["G3", "B3", "E4"], "E2"),
+    "Dm": (["A3", "D4", "F4"], "D2"),
+}
+MUSIC_BARS = ["Am", "F", "C", "G", "Am", "F", "G", "E", "F", "G", "Em", "Am", "Dm", "F", "G", "E"]
+# The tune of the last two phrases: (note, beats) per bar.
+MUSIC_TUNE = [
+    [("A4", 2), ("C5", 1), ("A4", 1)], [("G4", 2), ("B4", 1), ("D5", 1)],
+    [("E5", 3), ("D5", 1)], [("C5", 2), ("B4", 1), ("A4", 1)],
+    [("D5", 2), ("F5", 1), ("E5", 1)], [("C5", 2), ("A4", 2)],
+    [("B4", 1), ("C5", 1), ("D5", 2)], [("G#4", 2), ("B4", 2)],
+]
+
+
+def music_samples(rate):
+    total = int(rate * MUSIC_SECONDS)
+    beat = 60.0 / MUSIC_BPM
+    buf = [0.0] * total
+    noise = Noise(11)
+
+    def add(start, seconds, voice):
+        # Tails past the end wrap round to the start, so the loop joins without a seam.
+        first = int(start * rate)
+        for i in range(int(seconds * rate)):
+            buf[(first + i) % total] += voice(i / rate)
+
+    def pad(f, length, level):
+        def v(t):
+            env = min(1.0, t / 0.35) * min(1.0, max(0.0, (length - t) / 0.5))
+            return level * env * (math.sin(2 * math.pi * f * t) + 0.5 * math.sin(2 * math.pi * f * 1.003 * t)
+                                  + 0.15 * math.sin(4 * math.pi * f * t))
+        return v
+
+    def pluck(f, decay, level, bright=0.35):
+        def v(t):
+            env = min(1.0, t / 0.004) * math.exp(-t / decay)
+            return level * env * (math.sin(2 * math.pi * f * t) + bright * math.sin(4 * math.pi * f * t)
+                                  + 0.1 * math.sin(6 * math.pi * f * t))
+        return v
+
+    def kick(t):
+        return 0.5 * math.exp(-t / 0.09) * math.sin(2 * math.pi * (50 * t + 60 * 0.04 * (1 - math.exp(-t / 0.04))))
+
+    def hat(level):
+        return lambda t: level * math.exp(-t / 0.018) * noise.next()
+
+    for bar, name in enumerate(MUSIC_BARS):
+        start = bar * 4 * beat
+        phrase = bar // 4
+        chord, root = MUSIC_CHORDS[name]
+        for n in chord:
+            add(start, 4 * beat + 0.5, pad(_freq(_note(n)), 4 * beat + 0.5, 0.05))
+        for b in (0, 2):
+            add(start + b * beat, 1.6, pluck(_freq(_note(root)), 0.45, 0.22, 0.6))
+        if phrase >= 1:
+            tones = [_note(n) + 12 for n in chord] + [_note(chord[0]) + 24]
+            pattern = [0, 1, 2, 3, 2, 1, 0, 1] if phrase != 2 else [0, 2, 1, 3, 0, 2, 1, 3]
+            for e, k in enumerate(pattern):
+                add(start + e * beat / 2, 0.5, pluck(_freq(tones[k]), 0.12, 0.07))
+            for b in range(4):
+                if b % 2 == 0:
+                    add(start + b * beat, 0.35, kick)
+                add(start + (b + 0.5) * beat, 0.06, hat(0.05 if phrase >= 2 else 0.03))
+        if phrase >= 2:
+            at = start
+            for n, beats in MUSIC_TUNE[bar - 8]:
+                add(at, beats * beat + 0.4, pluck(_freq(_note(n)), 0.25 + 0.12 * beats, 0.13, 0.5))
+                at += beats * beat
+    peak = max(abs(v) for v in buf)
+    return [0.8 * math.tanh(v / peak * 1.2) / math.tanh(1.2) for v in buf]
+
+
+def write_music():
+    rate = 11025
+    music = music_samples(rate)
+    write_wave(MUSIC, rate, music)
     write_wave(MUSIC, rate, music, folder=RAW)
 
 
@@ -798,6 +963,7 @@ def interface():
         scope,
         play_view,
         ui("Main", stretch(), None, [status]),
+        shot_feedback_hud(base),
         ui("Alert", box([0.5, 0.5], [0, 430], [800, 140]),
            [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour"),
             pop_in(0.3)], active=False),
@@ -1095,6 +1261,9 @@ def main():
     write_pictures()
     write_interface_pictures()
     write_sounds()
+    write_gunshot()
+    write_music()
+    write_shot_pictures()
     write_materials()
     write_templates()
     write_startup()
