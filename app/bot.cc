@@ -339,6 +339,13 @@ void Bot::Aiming() {
   engine::Vec3 angles = raw->GetLocalEulerAngles();
   bool moved = glm::length(engine::Vec3(Wrap180(angles.x - lastAngles_.x),
                                         Wrap180(angles.y - lastAngles_.y), 0)) > 1e-4f;
+  if (measureDrag_ > 0 && !controller->IsEnabled()) {
+    const float turned = glm::length(
+        engine::Vec2(Wrap180(angles.x - measureFrom_.x), Wrap180(angles.y - measureFrom_.y)));
+    // A drag the boundary refused tells nothing.
+    if (turned > 1e-3f) stepPixels_ = kStepDegrees * measureDrag_ / turned;
+    measureDrag_ = 0;
+  }
   stuckFrames_ = moved || controller->IsEnabled() ? 0 : stuckFrames_ + 1;
   lastAngles_ = angles;
 
@@ -366,7 +373,7 @@ void Bot::AimAt(HumanBehaviour& target) {
   std::optional<engine::Vec2> seen = OnScreen(target);
   if (!seen) {
     // Behind the view: turn that way at full speed.
-    Drag({kMaxStepPixels, 0});
+    Drag({MaxStepPixels(), 0});
     return;
   }
   if (awaitingResponse_) {
@@ -452,18 +459,29 @@ void Bot::AimAway() {
       awaySign_ = -awaySign_;
       stuckFrames_ = kStuckFrames + 1;
     }
-    Drag({awaySign_ * kMaxStepPixels, 0});
+    Drag({awaySign_ * MaxStepPixels(), 0});
   } else {
-    Drag({0, kMaxStepPixels});
+    Drag({0, MaxStepPixels()});
   }
 }
 
 engine::Vec2 Bot::Drag(engine::Vec2 pixels) {
   float length = glm::length(pixels);
-  if (length > kMaxStepPixels) pixels *= kMaxStepPixels / length;
+  const float most = MaxStepPixels();
+  if (length > most) pixels *= most / length;
+  if (engine::Transform* raw = RawCamera(Framework::Camera());
+      raw != nullptr && measureDrag_ == 0) {
+    measureDrag_ = glm::length(pixels);
+    measureFrom_ = raw->GetLocalEulerAngles();
+  }
   mouse_ += pixels;
   runtime_.Service<engine::Input>().MoveMouse(mouse_);
   return pixels;
+}
+
+float Bot::MaxStepPixels() const {
+  const float height = static_cast<float>(runtime_.Service<engine::Screen>().Height());
+  return std::clamp(stepPixels_, 6.0f, std::max(6.0f, kMaxStepOfHeight * height));
 }
 
 void Bot::Release() {

@@ -47,8 +47,12 @@ std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::str
 class Bot : public engine::Subsystem {
  public:
   engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
-  // Largest mouse movement of one frame, in pixels.
-  static constexpr float kMaxStepPixels = 6;
+  // Largest mouse movement of one drag: what turns the view by about kStepDegrees (learnt
+  // from the drags so far; 6 pixels before the first), and never more than a part of the
+  // screen's height, about a player's quick stroke.
+  static constexpr float kStepDegrees = 2.5f;
+  static constexpr float kMaxStepOfHeight = 0.125f;
+  float MaxStepPixels() const;
   // Frames to wait for a press, an aim or a restart before giving up on it.
   static constexpr int kPressTimeoutFrames = 30;
   static constexpr int kAimTimeoutFrames = 300;
@@ -127,6 +131,10 @@ class Bot : public engine::Subsystem {
   engine::Vec2 mouse_{0, 0};
   bool pressed_ = false;
   engine::Vec3 lastAngles_{0, 0, 0};
+  // The last drag's length and the view's angles when it was made, until its turn is measured.
+  float measureDrag_ = 0;
+  engine::Vec3 measureFrom_{0, 0, 0};
+  float stepPixels_ = 6;
   int stuckFrames_ = 0;
   float awaySign_ = 1;
   // The view's measured response: screen pixels a target moves per pixel of drag, by axis.

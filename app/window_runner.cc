@@ -108,6 +108,7 @@ int RunWindow(const Options& options) {
     w = window.DrawableWidth();
     h = window.DrawableHeight();
   });
+  draw.SetGameArea([&window] { return window.GameArea(); });
   draw.SetAfterDraw([&] {
     for (const auto& file : captures)
       if (!Capture(renderer, window, file))

@@ -1,5 +1,8 @@
 #include "framework/config.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kit/services/device_manager.h"
 #include "kit/services/sound_manager.h"
 #include "platform/core/runtime.h"
@@ -21,6 +24,14 @@ bool Config::IsSound() {
 }
 bool Config::IsVibrate() {
   return IsOn(CONFIG::NotVibration);
+}
+
+float Config::AimSensitivity() {
+  engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+  if (rt == nullptr) return 1;
+  const float value = rt->Settings().GetFloat(CONFIG::AimSensitivity, 1);
+  if (std::isnan(value)) return 1;
+  return std::clamp(value, kMinAimSensitivity, kMaxAimSensitivity);
 }
 
 void Config::ApplyToKit() {

@@ -9,6 +9,8 @@ struct CONFIG {
   static constexpr std::string_view NotBgsound = "NotBgsound";
   static constexpr std::string_view NotSound = "NotSound";
   static constexpr std::string_view NotVibration = "NotVibration";
+  // A float: the scale the player puts on every aiming drag.
+  static constexpr std::string_view AimSensitivity = "AimSensitivity";
 };
 
 class Config {
@@ -16,6 +18,12 @@ class Config {
   static bool IsBgsound();
   static bool IsSound();
   static bool IsVibrate();
+  // The stored aim sensitivity, 1 when absent; a value outside [kMinAimSensitivity,
+  // kMaxAimSensitivity] (a damaged or hand-edited file) is brought into it, and one that is
+  // not a number reads as 1.
+  static float AimSensitivity();
+  static constexpr float kMinAimSensitivity = 0.25f;
+  static constexpr float kMaxAimSensitivity = 4;
   // Hands the sound and vibration switches to the kit's managers, which play the
   // buttons' press feedback: a muted click and no buzz while they are off.
   static void ApplyToKit();

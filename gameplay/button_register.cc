@@ -7,6 +7,7 @@
 #include "gameplay/button_restart.h"
 #include "gameplay/button_setting.h"
 #include "gameplay/config_option.h"
+#include "gameplay/config_value.h"
 #include "gameplay/view_config.h"
 #include "platform/core/registry.h"
 
@@ -25,6 +26,8 @@ void RegisterButtonComponents(engine::TypeRegistry& types) {
   types.Register<ButtonRestart>("ButtonRestart");
   types.Register<ButtonSetting>("ButtonSetting");
   types.Register<ConfigOption>("ConfigOption");
+  types.Register<ConfigValue>("ConfigValue");
+  types.Register<ButtonStep>("ButtonStep");
   types.Register<ViewBehaviour>("ViewBehaviour");
   types.Register<ViewConfig>("ViewConfig");
 }
@@ -37,4 +40,5 @@ void RegisterButtonMethods(engine::MethodRegistry& methods) {
   RegisterClick<ButtonRestart>(methods, "ButtonRestart");
   RegisterClick<ButtonSetting>(methods, "ButtonSetting");
   RegisterClick<ConfigOption>(methods, "ConfigOption");
+  RegisterClick<ButtonStep>(methods, "ButtonStep");
 }

@@ -20,6 +20,7 @@
 #include "gameplay/screen_fade_behaviour.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/text_behaviour.h"
+#include "gameplay/tutorial_guide.h"
 #include "kit/animation/ui_animation.h"
 #include "kit/animation/ui_number_animation.h"
 #include "platform/core/callback.h"
@@ -349,4 +350,5 @@ void RegisterInterfaceComponents(engine::TypeRegistry& types) {
   types.Register<ScreenFadeBehaviour>("ScreenFadeBehaviour");
   types.Register<objChubby>("objChubby");
   types.Register<objDefaultScale>("objDefaultScale");
+  types.Register<TutorialGuide>("TutorialGuide");
 }

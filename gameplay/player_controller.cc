@@ -25,6 +25,7 @@
 #include "gameplay/kit_dialogs.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/preview_behaviour.h"
+#include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "input/user_interface.h"
 #include "platform/core/registry.h"
@@ -55,6 +56,12 @@ constexpr std::array<const char*, 5> kMissAlerts = {"未命中..", "未命中.."
 const char* RandomAlert(const std::array<const char*, 5>& alerts) {
   int index = LibraryBase::Random(0, static_cast<int>(alerts.size()) - 1);
   return alerts[std::clamp(index, 0, static_cast<int>(alerts.size()) - 1)];
+}
+
+float Wrap180(float degrees) {
+  degrees = std::fmod(degrees + 180.0f, 360.0f);
+  if (degrees < 0) degrees += 360.0f;
+  return degrees - 180.0f;
 }
 
 // q and -q are the same rotation.
@@ -92,6 +99,7 @@ void PlayerController::Fields(engine::FieldVisitor& visit) {
   visit("m_bgsound", m_bgsound);
   visit("rangeZoom", rangeZoom);
   visit("fCameraMoveWeight", fCameraMoveWeight);
+  visit("fDragScale", fDragScale);
   visit("fStageClearDelay", fStageClearDelay);
   visit("vStart", vStart);
   visit("vEnd", vEnd);
@@ -129,6 +137,17 @@ void PlayerController::OnUpdate() {
     raw->SetLocalEulerAngles(vStart + (vEnd - vStart) * t);
   }
   if (fLerp >= 1) SetEnabled(false);
+}
+
+engine::Vec3 PlayerController::AimBase(engine::Vec3 current) const {
+  // A drag that arrives while the last one is still being followed builds on where that one
+  // goes, not on where the view has got to: otherwise every event of a steady drag would give
+  // away the part of the last one not yet travelled, and how far a stroke turns the view would
+  // depend on how many events it came in. The end is taken on the same turn as the current
+  // angles, which read back in [0, 360).
+  if (!IsEnabled() || fLerp >= 1) return current;
+  const engine::Vec3 ahead = vEnd - current;
+  return current + engine::Vec3(Wrap180(ahead.x), Wrap180(ahead.y), Wrap180(ahead.z));
 }
 
 void PlayerController::ON(engine::Vec3 angle, float time) {
@@ -221,9 +240,9 @@ bool PlayerController::ONDRAG(engine::Vec2 point, tagTouch* touch) {
   const float w = GetCameraMoveWeight();
   const float s = ScreenBehaviour::GetScreenSize();
   const engine::Vec2 p = touch->point;
-  const engine::Vec3 angles = raw->GetLocalEulerAngles();
-  const engine::Vec3 aim(angles.x + w * (p.y - point.y) * s, angles.y + w * (point.x - p.x) * s,
-                         angles.z);
+  const engine::Vec2 drag = (point - p) * (fDragScale * Config::AimSensitivity());
+  const engine::Vec3 angles = AimBase(raw->GetLocalEulerAngles());
+  const engine::Vec3 aim(angles.x - w * drag.y * s, angles.y + w * drag.x * s, angles.z);
 
   const engine::Quat before = raw->GetLocalRotation();
   raw->SetLocalEulerAngles(aim);
@@ -264,6 +283,10 @@ void PlayerController::Shoot() {
       struck && hit.collider != nullptr ? &hit.collider->GetEntity() : nullptr;
   HumanBehaviour* human =
       struckEntity != nullptr ? struckEntity->GetComponentInParent<HumanBehaviour>() : nullptr;
+  // After the cast: the kick must not move the shot.
+  ShotFeedback::ON(human == nullptr  ? ShotOutcome::Miss
+                   : human->IsLife() ? ShotOutcome::Kill
+                                     : ShotOutcome::Hit);
 
   if (human != nullptr) {
     if (HumanBehaviour* current = HumanBehaviour::Current()) current->Outline(false);

@@ -26,6 +26,10 @@ class PlayerController : public TouchBehaviour {
   RangeFloat rangeZoom{10, 60};
   // The largest aim weight, in degrees per reference pixel of drag.
   float fCameraMoveWeight = 0.25f;
+  // Reference pixels of aim per reference pixel the finger moves, before the player's own
+  // sensitivity. The weight's slow-down near a target is reckoned in weights of about
+  // 0.05 to 0.25; this brings a zoomed-in drag down to the size of the picture's movement.
+  float fDragScale = 1;
   // Seconds from the success view to the next stage.
   float fStageClearDelay = 2.85f;
   engine::Vec3 vStart{0, 0, 0};
@@ -52,6 +56,9 @@ class PlayerController : public TouchBehaviour {
   engine::Entity* Pick(engine::Vec2 point);
   // The aim weight at the current camera pose (slower near targets' hips).
   float GetCameraMoveWeight();
+  // The angles a drag turns from: the camera's current local angles, or the end of the aim
+  // tween while one runs.
+  engine::Vec3 AimBase(engine::Vec3 current) const;
 
   // The ready pose.
   static void PlayActive();

@@ -9,6 +9,7 @@
 #include "gameplay/kit_dialogs.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/scene_utility_register.h"
+#include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "platform/core/registry.h"
 
@@ -22,6 +23,7 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
   RegisterInterfaceComponents(types);
   RegisterButtonComponents(types);
   RegisterSceneUtilityComponents(types);
+  RegisterShotFeedbackComponents(types);
   RegisterKitDialogComponents(types);
 }
 

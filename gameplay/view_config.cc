@@ -4,6 +4,7 @@
 #include "framework/config.h"
 #include "framework/library.h"
 #include "gameplay/config_option.h"
+#include "gameplay/config_value.h"
 #include "gameplay/player_controller.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
@@ -13,6 +14,9 @@ void ViewConfig::OnCreate() {
   Options.clear();
   for (ConfigOption* option : GetEntity().GetComponentsInChildren<ConfigOption>())
     Options.emplace_back(option);
+  Values.clear();
+  for (ConfigValue* value : GetEntity().GetComponentsInChildren<ConfigValue>())
+    Values.emplace_back(value);
 }
 
 void ViewConfig::OnUpdate() {
@@ -26,6 +30,10 @@ void ViewConfig::Save() {
   for (const auto& option : Options) {
     if (!option || option->ID().empty()) continue;
     settings.SetInt(option->ID(), option->Is() ? 1 : 0);
+  }
+  for (const auto& value : Values) {
+    if (!value || value->ID().empty()) continue;
+    settings.SetFloat(value->ID(), value->Get());
   }
   if (BgsoundBehaviour* music = PlayerController::Bgsound()) {
     if (Config::IsBgsound()) {

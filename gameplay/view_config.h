@@ -8,13 +8,16 @@
 #include "platform/core/object.h"
 
 class ConfigOption;
+class ConfigValue;
 
 class ViewConfig : public ViewBehaviour {
  public:
   std::vector<engine::Ref<ConfigOption>> Options;
+  // The view's numbers (the aim sensitivity), stored beside the switches.
+  std::vector<engine::Ref<ConfigValue>> Values;
 
   void OnCreate() override;
   void OnUpdate() override;
-  // Stores every option, then applies the music and vibration switches at once.
+  // Stores every option and value, then applies the music and vibration switches at once.
   void Save();
 };

@@ -32,6 +32,7 @@ SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                 "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 EYE_HEIGHT = 1.5          # the camera rig stands at (0, EYE_HEIGHT, 0) looking along +Z
 MUSIC = "Sounds/BGM"
+GUNSHOT = "Sounds/Gunshot"
 BUTTON_CLICK = "Button"
 
 
@@ -141,14 +142,9 @@ def scope_lens(x, y):
 def write_pictures():
     size = 32
     pictures = {
-        "Icons/Enemy": disc((220, 40, 40)),
-        "Icons/Bullet": lambda x, y: (230, 190, 60, 255) if 11 <= x <= 20 and 3 <= y <= 28
-        else (0, 0, 0, 0),
         "Icons/Button": lambda x, y: (250, 250, 250, 255),
         "Icons/Panel": lambda x, y: (20, 20, 30, 200),
         "Icons/Bar": lambda x, y: (90, 200, 90, 255),
-        "Icons/Hint": disc((250, 210, 40)),
-        "Icons/Setting": disc((200, 200, 200), 0.45),
     }
     for name, pixel in pictures.items():
         write_bytes("resources/%s.png" % name, png(size, size, pixel))
@@ -177,6 +173,260 @@ def write_pictures():
     write_json("resources/Atlases/Stages.atlas.json", {"sprites": [
         {"name": "Stage_%02d" % k, "rect": [(k - 1) * size, 0, size, size]}
         for k in range(1, tiles + 1)]})
+
+
+# ---------------------------------------------------------------- interface pictures
+#
+# Drawn from shapes given as "is this point inside" tests over the unit square (x right, y
+# down, 0 to 1), sampled 4 x 4 times a pixel so edges are smooth. A layer is a shape with
+# its colour; later layers cover earlier ones.
+
+def rasterise(width, height, layers, samples=4):
+    def pixel(px, py):
+        r = g = b = a = 0.0
+        for j in range(samples):
+            for i in range(samples):
+                u = (px + (i + 0.5) / samples) / width
+                v = (py + (j + 0.5) / samples) / height
+                colour = None
+                for inside, paint in layers:
+                    if inside(u, v):
+                        colour = paint(u, v) if callable(paint) else paint
+                if colour is not None:
+                    alpha = colour[3] / 255.0 if len(colour) > 3 else 1.0
+                    r += colour[0] * alpha
+                    g += colour[1] * alpha
+                    b += colour[2] * alpha
+                    a += alpha
+        n = samples * samples
+        if a == 0:
+            return (0, 0, 0, 0)
+        return (int(round(r / a)), int(round(g / a)), int(round(b / a)), int(round(255 * a / n)))
+    return png(width, height, pixel)
+
+
+def in_circle(cx, cy, radius):
+    return lambda u, v: (u - cx) ** 2 + (v - cy) ** 2 <= radius ** 2
+
+
+def in_rounded(x0, y0, x1, y1, radius, aspect=1.0):
+    """A rounded rectangle; `aspect` is the picture's width over its height, so the corners
+    stay round on a picture that is not square."""
+    def inside(u, v):
+        if not (x0 <= u <= x1 and y0 <= v <= y1):
+            return False
+        dx = max(x0 + radius / aspect - u, 0, u - (x1 - radius / aspect)) * aspect
+        dy = max(y0 + radius - v, 0, v - (y1 - radius))
+        return dx * dx + dy * dy <= radius * radius
+    return inside
+
+
+def in_capsule(ax, ay, bx, by, radius):
+    def inside(u, v):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+        return (u - ax - t * dx) ** 2 + (v - ay - t * dy) ** 2 <= radius * radius
+    return inside
+
+
+def union(*shapes):
+    return lambda u, v: any(s(u, v) for s in shapes)
+
+
+def minus(shape, hole):
+    return lambda u, v: shape(u, v) and not hole(u, v)
+
+
+def vertical(top, bottom):
+    """A colour running from `top` at v = 0 to `bottom` at v = 1."""
+    return lambda u, v: tuple(int(t + (b - t) * v) for t, b in zip(top, bottom)) + (255,)
+
+
+INK = (28, 34, 46)
+
+
+def gear(u, v):
+    """Eight square-cut teeth around a ring, with a hole through the middle."""
+    dx, dy = u - 0.5, v - 0.5
+    r = math.hypot(dx, dy)
+    angle = (math.atan2(dy, dx) / (2 * math.pi) * 8) % 1.0
+    tooth = 0.45 if 0.25 < angle < 0.75 else 0.35
+    return 0.14 < r <= tooth
+
+
+def grown(shape, by):
+    """The shape widened by `by` on every side (an outline drawn under it)."""
+    offsets = [(by * math.cos(k * math.pi / 4), by * math.sin(k * math.pi / 4)) for k in range(8)]
+    return lambda u, v: shape(u, v) or any(shape(u + du, v + dv) for du, dv in offsets)
+
+
+def bulb(grow=0.0):
+    glass = in_circle(0.5, 0.4, 0.27 + grow)
+    neck = lambda u, v: 0.52 <= v <= 0.78 + grow and abs(u - 0.5) <= 0.15 + grow - 0.1 * (v - 0.52)
+    base = in_rounded(0.35 - grow, 0.72 - grow, 0.65 + grow, 0.92 + grow, 0.06 + grow)
+    return union(glass, neck, base)
+
+
+def cartridge(grow=0.0):
+    """A rifle round standing up: a pointed copper bullet in a brass case with a rim."""
+    def tip(u, v):
+        if not 0.04 - grow <= v <= 0.42:
+            return False
+        half = 0.2 * math.sqrt(max(0.0, (v - 0.04 + grow) / 0.38)) + grow
+        return abs(u - 0.5) <= half
+    case = in_rounded(0.28 - grow, 0.4 - grow, 0.72 + grow, 0.9 + grow, 0.03)
+    rim = in_rounded(0.24 - grow, 0.88 - grow, 0.76 + grow, 0.97 + grow, 0.02)
+    return union(tip, case, rim)
+
+
+def person(grow=0.0):
+    """Head and shoulders, as a target marker."""
+    head = in_circle(0.5, 0.36, 0.15 + grow)
+    shoulders = lambda u, v: v <= 0.8 + grow and (u - 0.5) ** 2 / 0.3 ** 2 + (v - 0.86) ** 2 / 0.3 ** 2 <= (1 + grow * 3) ** 2
+    return union(head, shoulders)
+
+
+def hand(grow=0.0):
+    """A hand pointing up with its index finger; the fingertip is at (0.42, 0.06)."""
+    index = in_capsule(0.42, 0.14, 0.42, 0.55, 0.085 + grow)
+    palm = in_rounded(0.3 - grow, 0.45 - grow, 0.8 + grow, 0.9 + grow, 0.12 + grow)
+    knuckles = union(in_capsule(0.57, 0.44, 0.57, 0.55, 0.07 + grow),
+                     in_capsule(0.7, 0.47, 0.7, 0.57, 0.065 + grow))
+    thumb = in_capsule(0.32, 0.7, 0.16, 0.5, 0.075 + grow)
+    return union(index, palm, knuckles, thumb)
+
+
+def write_interface_pictures():
+    white = (246, 248, 252)
+    # The settings button: a gear with teeth, pale on a dark rim so it reads on the sky.
+    write_bytes("resources/Icons/Setting.png", rasterise(128, 128, [
+        (grown(gear, 0.035), INK),
+        (gear, vertical((250, 252, 255), (200, 208, 220))),
+    ]))
+    # The hint: a lit bulb with its rays.
+    def rays(u, v):
+        dx, dy = u - 0.5, v - 0.4
+        r = math.hypot(dx, dy)
+        a = (math.atan2(dy, dx) / (2 * math.pi) * 8 + 0.5) % 1.0
+        return 0.35 < r < 0.47 and abs(a - 0.5) < 0.12 and dy < 0.12
+    write_bytes("resources/Icons/Hint.png", rasterise(128, 128, [
+        (rays, (255, 230, 90)),
+        (bulb(0.035), INK),
+        (bulb(), vertical((255, 244, 140), (250, 196, 40))),
+        (lambda u, v: 0.72 <= v <= 0.92 and bulb()(u, v), (150, 156, 168)),
+        (lambda u, v: (abs(v - 0.79) < 0.015 or abs(v - 0.85) < 0.015) and bulb()(u, v),
+         (96, 102, 116)),
+        (in_circle(0.4, 0.3, 0.06), (255, 255, 235)),
+    ]))
+    # The bullets: rounds for those left, a faint empty case for each one spent.
+    def brass(u, v):
+        shine = 1 - abs(u - 0.42) * 2.2
+        if v < 0.42:
+            return (int(150 + 80 * shine), int(80 + 50 * shine), int(40 + 30 * shine), 255)
+        return (int(170 + 80 * shine), int(130 + 70 * shine), int(40 + 40 * shine), 255)
+    write_bytes("resources/Icons/Bullet.png", rasterise(48, 96, [
+        (cartridge(0.035), INK), (cartridge(), brass)]))
+    write_bytes("resources/Icons/BulletSlot.png", rasterise(48, 96, [
+        (cartridge(0.035), (255, 255, 255, 110)), (cartridge(), (30, 36, 48, 90))]))
+    # The enemy row: an empty slot for each living target, a filled one for each down.
+    frame = in_rounded(0.04, 0.04, 0.96, 0.96, 0.2)
+    inner = in_rounded(0.12, 0.12, 0.88, 0.88, 0.14)
+    write_bytes("resources/Icons/EnemySlot.png", rasterise(64, 64, [
+        (frame, (255, 255, 255, 230)), (inner, (24, 30, 42, 150)),
+        (lambda u, v: inner(u, v) and person()(u, v), (255, 255, 255, 90))]))
+    write_bytes("resources/Icons/Enemy.png", rasterise(64, 64, [
+        (frame, (255, 255, 255, 240)), (inner, vertical((236, 70, 60), (176, 30, 30))),
+        (lambda u, v: inner(u, v) and person()(u, v), white)]))
+    # The settings view: an opaque panel, rows, a box for each switch and its check.
+    aspect = 760 / 900
+    write_bytes("resources/Icons/SettingsPanel.png", rasterise(152, 180, [
+        (in_rounded(0, 0, 1, 1, 0.07, aspect), (120, 140, 175)),
+        (in_rounded(0.012, 0.01, 0.988, 0.99, 0.062, aspect), vertical((44, 56, 80), (26, 32, 48))),
+        (lambda u, v: in_rounded(0.012, 0.01, 0.988, 0.99, 0.062, aspect)(u, v) and v < 0.17,
+         (58, 74, 106)),
+    ]))
+    write_bytes("resources/Icons/Row.png", rasterise(150, 30, [
+        (in_rounded(0, 0, 1, 1, 0.3, 5), (60, 74, 102))]))
+    write_bytes("resources/Icons/Box.png", rasterise(64, 64, [
+        (in_rounded(0.04, 0.04, 0.96, 0.96, 0.18), (226, 232, 242)),
+        (in_rounded(0.14, 0.14, 0.86, 0.86, 0.1), (18, 22, 32))]))
+
+    def tick(u, v):
+        return (in_capsule(0.26, 0.52, 0.44, 0.7, 0.07)(u, v) or
+                in_capsule(0.44, 0.7, 0.76, 0.32, 0.07)(u, v))
+    write_bytes("resources/Icons/Check.png", rasterise(64, 64, [
+        (in_rounded(0.14, 0.14, 0.86, 0.86, 0.1), (84, 196, 96)), (tick, white)]))
+    write_bytes("resources/Icons/Track.png", rasterise(120, 12, [
+        (in_rounded(0, 0, 1, 1, 0.5, 10), (18, 22, 32))]))
+    # Buttons drawn at their own shape (pictures stretch to their rectangle).
+    def pill(name, top, bottom, width=180, height=60):
+        a = width / height
+        write_bytes("resources/Icons/%s.png" % name, rasterise(width, height, [
+            (in_rounded(0, 0, 1, 1, 0.5, a), tuple(int(c * 0.55) for c in bottom)),
+            (in_rounded(0.02, 0.05, 0.98, 0.9, 0.42, a), vertical(top, bottom)),
+            (lambda u, v: in_rounded(0.06, 0.1, 0.94, 0.4, 0.3, a)(u, v),
+             tuple(min(255, int(c * 1.08) + 12) for c in top) + (120,)),
+        ], samples=3))
+    pill("ButtonGreen", (120, 214, 110), (52, 150, 62))
+    pill("ButtonOrange", (255, 176, 70), (214, 104, 24))
+    pill("ButtonGrey", (150, 160, 182), (88, 98, 122))
+    pill("ButtonRound", (110, 160, 236), (50, 96, 190), 64, 64)
+    # The tutorial's hand and the ring its fingertip leaves on the screen.
+    write_bytes("resources/Icons/Hand.png", rasterise(128, 128, [
+        (hand(0.03), INK), (hand(), vertical((255, 255, 255), (222, 226, 236)))]))
+    write_bytes("resources/Icons/Ring.png", rasterise(96, 96, [
+        (minus(in_circle(0.5, 0.5, 0.48), in_circle(0.5, 0.5, 0.38)), (255, 255, 255, 220))]))
+
+
+def muzzle_flash(x, y):
+    """A hot white core in a yellow-orange glow with six short spikes; alpha falls to 0 at the rim."""
+    c = 63.5
+    dx, dy = (x - c) / c, (y - c) / c
+    d = math.hypot(dx, dy)
+    if d >= 1:
+        return (0, 0, 0, 0)
+    rays = abs(math.cos(3 * math.atan2(dy, dx))) ** 12 * (1 - d) ** 1.5
+    glow = (1 - d) ** 2.2
+    a = min(1.0, glow + 0.8 * rays)
+    heat = min(1.0, (1 - d) ** 3 * 2.5)   # 1 white at the core, 0 orange at the edge
+    return (255, int(170 + 85 * heat), int(60 + 195 * heat), int(round(255 * a)))
+
+
+def hit_marker(x, y):
+    """Four white ticks on the diagonals round a clear centre, with a dark edge so the mark reads
+    on sky and on walls alike; the game tints it."""
+    c = 31.5
+    dx, dy = abs(x - c), abs(y - c)
+    along = (dx + dy) / math.sqrt(2)
+    across = abs(dx - dy) / math.sqrt(2)
+    if not 9 <= along <= 29:
+        return (0, 0, 0, 0)
+    if across <= 2.2:
+        return (255, 255, 255, 255)
+    if across <= 3.6:
+        return (0, 0, 0, 150)
+    return (0, 0, 0, 0)
+
+
+def write_shot_pictures():
+    write_bytes("resources/Icons/MuzzleFlash.png", png(128, 128, muzzle_flash))
+    write_bytes("resources/Icons/HitMarker.png", png(64, 64, hit_marker))
+
+
+def shot_feedback_hud(base):
+    """The shot's flash over the whole view, and the hit marker at the crosshair; both hidden
+    until a shot and never in the way of a touch."""
+    root = base + "/ShotFeedback"
+    quiet = {"interactable": False, "blocksRaycasts": False}
+    flash = ui("Flash", stretch(), [comp("CanvasGroup", alpha=0, **quiet)], [
+        ui("Tint", stretch(), [image(color=[1, 0.9, 0.7, 0.18])]),
+        ui("Glow", box([0.5, 0.5], [0, -140], [1100, 1100]), [image("Icons/MuzzleFlash")]),
+    ], active=False)
+    marker = ui("HitMarker", box([0.5, 0.5], [0, 0], [150, 150]),
+                [comp("CanvasGroup", alpha=0, **quiet), image("Icons/HitMarker")], active=False)
+    return ui("ShotFeedback", stretch(), [comp("ShotFeedback", m_flash=ref(root + "/Flash"),
+                                               m_hitMarker=ref(root + "/HitMarker"))],
+              [flash, marker])
 
 
 # ---------------------------------------------------------------- sounds
@@ -219,20 +469,133 @@ def write_sounds():
         return math.exp(-t / (rate * 0.01)) * noise.next() if t >= 0 else 0.0
     n = int(rate * 0.6)
     write_wave("Sounds/Sniper Reload", rate, [0.6 * (click(i, 0.0) + click(i, 0.3)) for i in range(n)])
-    # Music: four bars of a minor arpeggio, a whole number of notes so the loop joins cleanly.
-    notes = [220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94] * 2
-    note_len = int(rate * 0.2)
-    music = []
-    for f in notes:
-        for i in range(note_len):
-            env = min(1.0, i / 80) * (1 - i / note_len) ** 0.5
-            music.append(0.25 * env * (math.sin(2 * math.pi * f * i / rate) +
-                                       0.3 * math.sin(4 * math.pi * f * i / rate)))
-    write_wave(MUSIC, rate, music)
     # The kit's sound table: the button click and the game's loop.
     write_wave("Sounds/" + BUTTON_CLICK, rate, [
         0.5 * math.exp(-i / (rate * 0.004)) * math.sin(2 * math.pi * 1800 * i / rate)
         for i in range(int(rate * 0.05))], folder=RAW)
+
+
+def write_gunshot():
+    """The shot: a sharp crack, the blast, a low boom falling in pitch, and a tail with one
+    echo off the far buildings."""
+    rate = 11025
+    noise = Noise(19)
+    n = int(rate * 0.9)
+    raw = [noise.next() for _ in range(n)]
+    low, low2, out = 0.0, 0.0, []
+    phase = 0.0
+    for i in range(n):
+        t = i / rate
+        low += 0.18 * (raw[i] - low)      # dark noise for the blast and the tail
+        low2 += 0.05 * (low - low2)
+        phase += 2 * math.pi * (45 + 95 * math.exp(-t / 0.06)) / rate
+        crack = raw[i] * math.exp(-t / 0.004)
+        blast = 2.2 * low * math.exp(-t / 0.05)
+        boom = 0.9 * math.sin(phase) * math.exp(-t / 0.13) * min(1.0, t / 0.002)
+        tail = 3.0 * low2 * math.exp(-t / 0.28)
+        echo_t = t - 0.17
+        echo = 1.4 * low2 * math.exp(-echo_t / 0.12) if echo_t > 0 else 0.0
+        out.append(crack + blast + boom + tail + echo)
+    peak = max(abs(v) for v in out)
+    write_wave(GUNSHOT, rate, [0.95 * math.tanh(1.3 * v / peak) / math.tanh(1.3) for v in out])
+
+
+# The background loop: sixteen bars in A minor at 120 beats a minute, 32 s, in four phrases
+# that add the parts one after another (pad and bass; then the arpeggio and the drums; then
+# the tune), so it does not tire the ear the way a short loop does.
+MUSIC_SECONDS = 32.0
+MUSIC_BPM = 120
+
+
+def _note(name):
+    """MIDI number of a note name such as "A4", "G#3"."""
+    steps = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+    sharp = 1 if name[1] == "#" else 0
+    return 12 * (int(name[1 + sharp:]) + 1) + steps[name[0]] + sharp
+
+
+def _freq(midi):
+    return 440.0 * 2 ** ((midi - 69) / 12.0)
+
+
+MUSIC_CHORDS = {  # pad voicing, bass root
+    "Am": (["A3", "C4", "E4"], "A2"), "F": (["F3", "A3", "C4"], "F2"),
+    "C": (["G3", "C4", "E4"], "C3"), "G": (["G3", "B3", "D4"], "G2"),
+    "E": (["G#3", "B3", "E4"], "E2"), "Em": (["G3", "B3", "E4"], "E2"),
+    "Dm": (["A3", "D4", "F4"], "D2"),
+}
+MUSIC_BARS = ["Am", "F", "C", "G", "Am", "F", "G", "E", "F", "G", "Em", "Am", "Dm", "F", "G", "E"]
+# The tune of the last two phrases: (note, beats) per bar.
+MUSIC_TUNE = [
+    [("A4", 2), ("C5", 1), ("A4", 1)], [("G4", 2), ("B4", 1), ("D5", 1)],
+    [("E5", 3), ("D5", 1)], [("C5", 2), ("B4", 1), ("A4", 1)],
+    [("D5", 2), ("F5", 1), ("E5", 1)], [("C5", 2), ("A4", 2)],
+    [("B4", 1), ("C5", 1), ("D5", 2)], [("G#4", 2), ("B4", 2)],
+]
+
+
+def music_samples(rate):
+    total = int(rate * MUSIC_SECONDS)
+    beat = 60.0 / MUSIC_BPM
+    buf = [0.0] * total
+    noise = Noise(11)
+
+    def add(start, seconds, voice):
+        # Tails past the end wrap round to the start, so the loop joins without a seam.
+        first = int(start * rate)
+        for i in range(int(seconds * rate)):
+            buf[(first + i) % total] += voice(i / rate)
+
+    def pad(f, length, level):
+        def v(t):
+            env = min(1.0, t / 0.35) * min(1.0, max(0.0, (length - t) / 0.5))
+            return level * env * (math.sin(2 * math.pi * f * t) + 0.5 * math.sin(2 * math.pi * f * 1.003 * t)
+                                  + 0.15 * math.sin(4 * math.pi * f * t))
+        return v
+
+    def pluck(f, decay, level, bright=0.35):
+        def v(t):
+            env = min(1.0, t / 0.004) * math.exp(-t / decay)
+            return level * env * (math.sin(2 * math.pi * f * t) + bright * math.sin(4 * math.pi * f * t)
+                                  + 0.1 * math.sin(6 * math.pi * f * t))
+        return v
+
+    def kick(t):
+        return 0.5 * math.exp(-t / 0.09) * math.sin(2 * math.pi * (50 * t + 60 * 0.04 * (1 - math.exp(-t / 0.04))))
+
+    def hat(level):
+        return lambda t: level * math.exp(-t / 0.018) * noise.next()
+
+    for bar, name in enumerate(MUSIC_BARS):
+        start = bar * 4 * beat
+        phrase = bar // 4
+        chord, root = MUSIC_CHORDS[name]
+        for n in chord:
+            add(start, 4 * beat + 0.5, pad(_freq(_note(n)), 4 * beat + 0.5, 0.05))
+        for b in (0, 2):
+            add(start + b * beat, 1.6, pluck(_freq(_note(root)), 0.45, 0.22, 0.6))
+        if phrase >= 1:
+            tones = [_note(n) + 12 for n in chord] + [_note(chord[0]) + 24]
+            pattern = [0, 1, 2, 3, 2, 1, 0, 1] if phrase != 2 else [0, 2, 1, 3, 0, 2, 1, 3]
+            for e, k in enumerate(pattern):
+                add(start + e * beat / 2, 0.5, pluck(_freq(tones[k]), 0.12, 0.07))
+            for b in range(4):
+                if b % 2 == 0:
+                    add(start + b * beat, 0.35, kick)
+                add(start + (b + 0.5) * beat, 0.06, hat(0.05 if phrase >= 2 else 0.03))
+        if phrase >= 2:
+            at = start
+            for n, beats in MUSIC_TUNE[bar - 8]:
+                add(at, beats * beat + 0.4, pluck(_freq(_note(n)), 0.25 + 0.12 * beats, 0.13, 0.5))
+                at += beats * beat
+    peak = max(abs(v) for v in buf)
+    return [0.8 * math.tanh(v / peak * 1.2) / math.tanh(1.2) for v in buf]
+
+
+def write_music():
+    rate = 11025
+    music = music_samples(rate)
+    write_wave(MUSIC, rate, music)
     write_wave(MUSIC, rate, music, folder=RAW)
 
 
@@ -336,33 +699,96 @@ def screen_fade_template():
     ], [ui("Black", stretch(), [image(color=[0, 0, 0, 1], raycast=True)])])
 
 
+def styled_button(name, rect, behaviour, target_path, sprite, label, size=56):
+    """A button drawn at its own shape with a white label; shrinks while pressed."""
+    return ui(name, rect, [
+        image(sprite, raycast=True),
+        comp("Button", onClick=[{"target": ref(target_path), "method": behaviour + ".OnClick"}]),
+        comp(behaviour),
+        press_feedback(),
+    ], [ui("Label", stretch(), [text(label, size, color=[1, 1, 1, 1]), text_shadow()])])
+
+
+def text_shadow():
+    return comp("Shadow", effectColor=[0, 0, 0, 0.45], effectDistance=[3, -3])
+
+
+def bold(value, size, align="MiddleCenter", color=None):
+    c = text(value, size, align, color)
+    c["fontStyle"] = "Bold"
+    return c
+
+
+SETTINGS_TEXT = [0.93, 0.95, 1, 1]
+
+
 def settings_template():
+    """The settings view: an opaque panel with a row for each switch (its box always shows, its
+    check only while the feature is on) and the aim sensitivity with its steps and bar."""
     root = "SettingsScreen"
+    panel_path = root + "/Panel"
 
     def option(key, label, y):
-        return ui(key, box([0.5, 0.5], [0, y], [600, 120]), [
-            image("Icons/Button", raycast=True, color=[0.85, 0.85, 0.9, 1]),
-            comp("Button", onClick=[{"target": ref(root + "/Panel/" + key),
+        return ui(key, box([0.5, 0.5], [0, y], [640, 120]), [
+            image("Icons/Row", raycast=True),
+            comp("Button", onClick=[{"target": ref(panel_path + "/" + key),
                                      "method": "ConfigOption.OnClick"}]),
-            # The keys say what is off, so the indicator shows while the option is on.
-            comp("ConfigOption", id=key, inverse=True, m_on=ref(root + "/Panel/" + key + "/On")),
+            # The keys say what is off, so the check shows while the option is on.
+            comp("ConfigOption", id=key, inverse=True, m_on=ref(panel_path + "/" + key + "/On")),
             press_feedback(),
-        ], [ui("Label", box([0, 0.5], [40, 0], [380, 100], [0, 0.5]), [text(label, 44, "MiddleLeft",
-                                                                           [0.1, 0.1, 0.1, 1])]),
-            ui("On", box([1, 0.5], [-70, 0], [80, 80]), [image("Icons/Bar")])])
+        ], [ui("Label", box([0, 0.5], [40, 0], [420, 100], [0, 0.5]),
+               [bold(label, 46, "MiddleLeft", SETTINGS_TEXT)]),
+            ui("Box", box([1, 0.5], [-70, 0], [84, 84]), [image("Icons/Box")]),
+            ui("On", box([1, 0.5], [-70, 0], [84, 84]), [image("Icons/Check")])])
 
-    panel = ui("Panel", box([0.5, 0.5], [0, 0], [760, 900]), [image("Icons/Panel", raycast=True)], [
-        ui("Title", box([0.5, 1], [0, -90], [600, 100]), [text("SETTINGS", 64)]),
-        option("NotBgsound", "MUSIC", 180),
-        option("NotSound", "SOUND", 30),
-        option("NotVibration", "VIBRATION", -120),
-        button("Save", box([0.5, 0], [-160, 110], [260, 110]), "ButtonSetting",
-               root + "/Panel/Save", label="OK"),
-        button("Close", box([0.5, 0], [160, 110], [260, 110]), "ButtonClose",
-               root + "/Panel/Close", label="CLOSE"),
+    def step(name, x, steps, label):
+        path = panel_path + "/AimSensitivity/" + name
+        return ui(name, box([0.5, 0.5], [x, -24], [96, 96]), [
+            image("Icons/ButtonRound", raycast=True),
+            comp("Button", onClick=[{"target": ref(path), "method": "ButtonStep.OnClick"}]),
+            comp("ButtonStep", steps=steps),
+            press_feedback(),
+        ], [ui("Label", stretch(), [bold(label, 60, color=[1, 1, 1, 1])])])
+
+    sensitivity_path = panel_path + "/AimSensitivity"
+    sensitivity = ui("AimSensitivity", box([0.5, 0.5], [0, -190], [640, 190]), [
+        image("Icons/Row"),
+        comp("ConfigValue", id="AimSensitivity", defaultValue=1, min=0.5, max=2, step=0.1,
+             m_label=ref(sensitivity_path + "/Value"), m_fill=ref(sensitivity_path + "/Track/Fill")),
+    ], [
+        ui("Label", box([0, 1], [40, -44], [420, 70], [0, 0.5]),
+           [bold("AIM SENSITIVITY", 40, "MiddleLeft", SETTINGS_TEXT)]),
+        ui("Value", box([1, 1], [-40, -44], [160, 70], [1, 0.5]),
+           [bold("1.0x", 44, "MiddleRight", [1, 0.86, 0.35, 1])]),
+        step("Less", -250, -1, "-"),
+        ui("Track", box([0.5, 0.5], [0, -24], [340, 26]), [image("Icons/Track")], [
+            ui("Fill", stretch(), [image("Icons/Bar", imageType="Filled", fillMethod="Horizontal",
+                                         fillOrigin=0, fillAmount=0.333)])]),
+        step("More", 250, 1, "+"),
+    ])
+    panel = ui("Panel", box([0.5, 0.5], [0, 0], [760, 1000]),
+               [image("Icons/SettingsPanel", raycast=True)], [
+        ui("Title", box([0.5, 1], [0, -80], [600, 100]),
+           [bold("SETTINGS", 66, color=[1, 1, 1, 1]), text_shadow()]),
+        option("NotBgsound", "MUSIC", 260),
+        option("NotSound", "SOUND", 120),
+        option("NotVibration", "VIBRATION", -20),
+        sensitivity,
+        styled_button("Save", box([0.5, 0], [-165, 100], [280, 110]), "ButtonSetting",
+                      panel_path + "/Save", "Icons/ButtonGreen", "OK"),
+        styled_button("Close", box([0.5, 0], [165, 100], [280, 110]), "ButtonClose",
+                      panel_path + "/Close", "Icons/ButtonGrey", "CLOSE"),
     ])
     return ui(root, stretch(), [comp("ViewConfig"), image(color=[0, 0, 0, 0.6], raycast=True)],
               [panel])
+
+
+def victory_template():
+    """Placed at the camera with its rotation: two bursts go off ahead of the view, at its sides
+    and low enough that they never rise into the success view's title."""
+    return entity("Victory_Effect Variant", [comp("DestroyBehaviour", delay=3.0)], [
+        particles("Burst%d" % (i + 1), "Victory", 70, 1.3, 1.8, 0.07, True, position=[x, 0.4, 6])
+        for i, x in enumerate([-1.5, 1.5])])
 
 
 def write_templates():
@@ -371,10 +797,7 @@ def write_templates():
                effect_template("Impact", "Spark", 12, 0.3, 1.5, 0.04, 1.0))
     write_json("resources/Spark.prefab.json",
                effect_template("Spark", "Spark", 10, 0.25, 2.0, 0.04, 1.0))
-    # Placed at the camera with its rotation: the burst goes off ahead of the view, not in the lens.
-    write_json("resources/Victory_Effect Variant.prefab.json", entity(
-        "Victory_Effect Variant", [comp("DestroyBehaviour", delay=3.0)],
-        [particles("Burst", "Victory", 120, 1.5, 3.0, 0.07, True, position=[0, 0.8, 6])]))
+    write_json("resources/Victory_Effect Variant.prefab.json", victory_template())
     write_json("resources/ScreenFade.prefab.json", screen_fade_template())
     write_json("resources/SettingsScreen.prefab.json", settings_template())
     write_json("resources/Thirdparts.prefab.json", entity("Thirdparts", None, [
@@ -385,18 +808,134 @@ def write_templates():
 
 # ---------------------------------------------------------------- interface scene
 
+def icon_rows():
+    """The enemy row (an empty slot per target; the filled icon over it shows once the target
+    is down) and the bullets (a round per bullet left over the empty case it leaves)."""
+    enemies = []
+    for i in range(5):
+        at = box([0, 0.5], [10 + i * 86, 0], [76, 76], [0, 0.5])
+        enemies += [ui("Slot%d" % (i + 1), at, [image("Icons/EnemySlot")]),
+                    ui("Enemy%d" % (i + 1), at, [image("Icons/Enemy")])]
+    bullets = []
+    for i in range(8):
+        at = box([1, 0.5], [-20 - i * 52, 0], [44, 88], [1, 0.5])
+        bullets += [ui("Case%d" % (i + 1), at, [image("Icons/BulletSlot")]),
+                    ui("Bullet%d" % (i + 1), at, [image("Icons/Bullet")])]
+    return enemies, bullets
+
+
+# The success and failure views keep the middle of the screen clear, where the targets stand
+# and fall: the title sits high (below the stage label, the enemy row and the targets figure),
+# the button low, above the bullets.
+VIEW_TITLE_Y = -470
+VIEW_BUTTON_Y = 560
+
+
+def view_title(label, colour):
+    return ui("Title", box([0.5, 1], [0, VIEW_TITLE_Y], [960, 170]), [image("Icons/Panel")], [
+        ui("Text", stretch(), [bold(label, 104, color=colour), text_shadow()])])
+
+
+def success_view(base):
+    """Fades in while its title pops up. AdRoom is the free band kept for a house-ad panel:
+    960 x 240 reference pixels at the bottom centre, between the bullets and the button."""
+    return ui("Success", stretch(), [comp("CanvasGroup"),
+                                     comp("UIFadeAnimation", animateOnEnable=True, animTime=0.25,
+                                          startFromTransparent=True, fadeOutValue=1,
+                                          repeatNum=1)], [
+        dict(view_title("STAGE CLEAR", [1, 0.88, 0.3, 1]),
+             components=[image("Icons/Panel"), pop_in(0.4, 0.7)]),
+        # The kit's cross-promotion panel: it hides itself while there is nothing to promote.
+        ui("AdRoom", box([0.5, 0], [0, 290], [960, 240]), None, [
+            {"template": "Prefabs/Kit/HouseAdNative", "name": "HouseAdNative", "rect": stretch()}]),
+        styled_button("Next", box([0.5, 0], [0, VIEW_BUTTON_Y], [460, 150]), "ButtonNextStage",
+                      base + "/Success/Next", "Icons/ButtonGreen", "NEXT", 64),
+    ], active=False)
+
+
+def failed_view(base):
+    return ui("Failed", stretch(), None, [
+        view_title("FAILED", [1, 0.45, 0.35, 1]),
+        styled_button("Restart", box([0.5, 0], [0, VIEW_BUTTON_Y], [460, 150]), "ButtonRestart",
+                      base + "/Failed/Restart", "Icons/ButtonOrange", "RESTART", 64),
+    ], active=False)
+
+
+GUIDE_LOOP = 3.2
+
+
+def tutorial_guide():
+    """The tutorial's "press, drag, release": a hand presses (a ring shows under its
+    fingertip), drags up and across, and lets go, over and over, while the three words above
+    light up in turn; while the scope is up, a line at the bottom says what to do next. On real
+    time, so it keeps moving whatever the game's clock does."""
+    base = "Canvas/Interface/Guide"
+    dim, lit = [1, 1, 1, 0.45], [1, 0.86, 0.3, 1]
+    # The hand shows, rests a moment on the screen, then presses, drags and lets go.
+    press, drag, release = (0.75, 1.0), (1.0, 2.3), (2.3, 2.55)
+
+    def word(name, x, label, caption, at):
+        start, end = at
+        colour = {"path": name + "/Word", "property": "field", "component": "Text",
+                  "field": "color"}
+        for channel, off, on in zip("xyzw", dim, lit):
+            colour[channel] = [[0, off], [start - 0.01, off], [start, on], [end + 0.5, on],
+                               [end + 0.51, off], [GUIDE_LOOP, off]]
+        return colour, ui(name, box([0.5, 0.5], [x, 600], [340, 170]), None, [
+            ui("Word", box([0.5, 1], [0, -40], [340, 80]), [bold(label, 66, color=dim),
+                                                              text_shadow()]),
+            ui("Caption", box([0.5, 0], [0, 30], [340, 50]),
+               [text(caption, 34, color=[1, 1, 1, 0.9]), text_shadow()])])
+
+    tracks = []
+    words = []
+    for name, x, label, caption, at in [("Press", -330, "PRESS", "to raise the scope", press),
+                                        ("Drag", 0, "DRAG", "to aim", drag),
+                                        ("Release", 330, "RELEASE", "to fire", release)]:
+        track, element = word(name, x, label, caption, at)
+        tracks.append(track)
+        words.append(element)
+    # The finger: from lower left up to the right; the hand leans in while pressed.
+    start, end = [-170, -360], [150, -110]
+    tracks += [
+        {"path": "Finger", "property": "localPosition",
+         "x": [[0, start[0]], [drag[0], start[0]], [drag[1], end[0]], [GUIDE_LOOP, end[0]]],
+         "y": [[0, start[1]], [drag[0], start[1]], [drag[1], end[1]], [GUIDE_LOOP, end[1]]]},
+        {"path": "Finger/Hand", "property": "localScale",
+         "x": [[0, 1], [press[0], 1], [press[1], 0.86], [release[0], 0.86], [release[1], 1]],
+         "y": [[0, 1], [press[0], 1], [press[1], 0.86], [release[0], 0.86], [release[1], 1]]},
+        {"path": "Finger/Ring", "property": "active",
+         "x": [[0, 0], [press[1], 0], [press[1] + 0.01, 1], [release[0], 1],
+               [release[0] + 0.01, 0], [GUIDE_LOOP, 0]]},
+        {"path": "Finger/Hand", "property": "field", "component": "Image", "field": "color",
+         "w": [[0, 0], [0.3, 1], [release[1] + 0.25, 1], [GUIDE_LOOP - 0.05, 0],
+               [GUIDE_LOOP, 0]]},
+    ]
+    finger = ui("Finger", box([0.5, 0.5], start, [10, 10]), None, [
+        ui("Ring", box([0.5, 0.5], [0, 0], [110, 110]), [image("Icons/Ring")], active=False),
+        # The picture's fingertip is 42% across and 6% down: the pivot, so it touches the point.
+        ui("Hand", box([0.5, 0.5], [0, 0], [190, 190], [0.42, 0.94]), [image("Icons/Hand")]),
+    ])
+    ready = ui("Ready", stretch(), [comp("Animator", defaultState="Show", updateMode="UnscaledTime",
+                                         states=[{"name": "Show", "loop": True,
+                                                  "length": GUIDE_LOOP, "tracks": tracks}])],
+               words + [finger])
+    aiming = ui("Aiming", box([0.5, 0], [0, 380], [1000, 90]), None, [
+        ui("Text", stretch(), [bold("DRAG TO AIM, RELEASE TO FIRE", 52, color=[1, 1, 1, 1]),
+                               text_shadow()])])
+    return ui("Guide", stretch(), [comp("TutorialGuide", m_ready=ref(base + "/Ready"),
+                                        m_aiming=ref(base + "/Aiming"))], [ready, aiming])
+
+
 def interface():
     base = "Canvas/Interface"
     white = [1, 1, 1, 1]
-    enemies = [ui("Enemy%d" % (i + 1), box([0, 0.5], [30 + i * 70, 0], [60, 60], [0, 0.5]),
-                  [image("Icons/Enemy")]) for i in range(5)]
-    bullets = [ui("Bullet%d" % (i + 1), box([1, 0.5], [-30 - i * 50, 0], [40, 80], [1, 0.5]),
-                  [image("Icons/Bullet")]) for i in range(8)]
+    enemies, bullets = icon_rows()
     # Reference screen 1080 x 1920, rows from the top: time, stage label and settings;
     # enemy icons; the targets panel; the status panel (at the stage start) or the
     # preview (while aiming). The bullets sit at the bottom right.
     play_view = ui("PlayView", stretch(), None, [
-        ui("Enemies", box([0, 1], [20, -170], [420, 80], [0, 1]), None, enemies),
+        ui("Enemies", box([0, 1], [20, -160], [440, 90], [0, 1]), None, enemies),
         ui("Bullets", box([1, 0], [-20, 40], [440, 100], [1, 0]), None, bullets),
         ui("Targets", box([0.5, 1], [0, -300], [400, 90]), [image("Icons/Panel")], [
             ui("TargetText", stretch(), [text("", 56, color=white)])]),
@@ -426,6 +965,7 @@ def interface():
         scope,
         play_view,
         ui("Main", stretch(), None, [status]),
+        shot_feedback_hud(base),
         ui("Alert", box([0.5, 0.5], [0, 430], [800, 140]),
            [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour"),
             pop_in(0.3)], active=False),
@@ -440,24 +980,9 @@ def interface():
                sprite="Icons/Hint", active=False),
         button("Setting", box([1, 1], [-30, -30], [120, 120], [1, 1]), "ButtonConfig",
                base + "/Setting", sprite="Icons/Setting"),
-        # The success view fades in while its title pops up.
-        ui("Success", stretch(), [image(color=[0, 0, 0, 0.35]), comp("CanvasGroup"),
-                                  comp("UIFadeAnimation", animateOnEnable=True, animTime=0.25,
-                                       startFromTransparent=True, fadeOutValue=1, repeatNum=1)], [
-            ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("STAGE CLEAR", 110, color=white),
-                                                                 pop_in(0.4, 0.7)]),
-            button("Next", box([0.5, 0.5], [0, -250], [460, 150]), "ButtonNextStage",
-                   base + "/Success/Next", label="NEXT"),
-            # The kit's cross-promotion panel, between the title and NEXT: the player
-            # sees it between stages (it hides itself while there is nothing to promote).
-            {"template": "Prefabs/Kit/HouseAdNative", "name": "HouseAdNative",
-             "rect": box([0.5, 0.5], [0, 0], [860, 300])},
-        ], active=False),
-        ui("Failed", stretch(), [image(color=[0, 0, 0, 0.55])], [
-            ui("Title", box([0.5, 0.5], [0, 250], [900, 160]), [text("FAILED", 110, color=white)]),
-            button("Restart", box([0.5, 0.5], [0, -150], [460, 150]), "ButtonRestart",
-                   base + "/Failed/Restart", label="RESTART"),
-        ], active=False),
+        success_view(base),
+        failed_view(base),
+        tutorial_guide(),
     ]
     listener = comp(
         "InterfaceEventListener",
@@ -519,6 +1044,12 @@ def write_startup():
         entity("ObjectManager", [comp("ObjectManager")]),
         entity("SpriteAtlasManager", [comp("SpriteAtlasManager",
                                            spriteAtlas=res("Atlases/Stages"))]),
+        # Opponent names and countries; tools/names_content.py writes the lists and flags.
+        entity("IoGameManager", [comp("IoGameManager", flagAtlas=res("Atlases/Flags"),
+                                      CountryNamesFile=res("Data/country_names"),
+                                      CountryNamesHighFile=res("Data/country_names_high"),
+                                      EnglishNamesMakeFile=res("Data/english_names_make"),
+                                      EnglishNamesGeneratedFile=res("Data/english_names_generated"))]),
     ])
     # The kit's root with the common UI (logo, dialogs) lives on past the start-up
     # scene; the game's answers to its back key and rate-app flow sit beside it.
@@ -526,6 +1057,30 @@ def write_startup():
     dialogs = entity("KitDialogs", [comp("KitDialogs")])
     write_json("scenes/Startup.scene.json", {"entities": [
         entity("Loader", [comp("Loader")]), kit, kit_root, dialogs]})
+
+
+# ---------------------------------------------------------------- aim tuning
+
+# The scope's field of view and the unzoomed one, in degrees.
+SCOPE_FOV = 15
+WIDE_FOV = 60
+# The largest aim weight. The weight falls as sqrt(d * s / 1000) once a target's hips are
+# nearer the centre than 1000 * w^2 reference pixels: with 0.45 that is 11% of the screen's
+# height, and half speed within a quarter of that.
+AIM_WEIGHT = 0.45
+# Reference pixels (s * screen pixels) of a portrait 9:16 screen's height: s = 1024 / width.
+REFERENCE_HEIGHT = 1024 * 16 / 9
+
+
+def aim_tuning():
+    """The controller's aim figures: with the scope up and no target near the centre, a drag
+    turns the view by as many degrees as the picture shows over the same pixels, so the
+    picture under the finger moves as far as the finger (turn per pixel = weight * s * drag
+    scale; picture degrees per pixel near the centre = 2 tan(fov / 2) / screen height)."""
+    degrees_per_pixel_of_height = 2 * math.tan(math.radians(SCOPE_FOV / 2)) * 180 / math.pi
+    drag_scale = degrees_per_pixel_of_height / (REFERENCE_HEIGHT * AIM_WEIGHT)
+    return {"rangeZoom": {"min": SCOPE_FOV, "max": WIDE_FOV}, "fCameraMoveWeight": AIM_WEIGHT,
+            "fDragScale": round(drag_scale, 5)}
 
 
 # ---------------------------------------------------------------- main scene
@@ -545,7 +1100,7 @@ def write_main():
     player = entity("PlayerController", [
         comp("AudioSource", clip=res(MUSIC), loop=True, playOnAwake=False, volume=0.5),
         comp("BgsoundBehaviour"),
-        comp("PlayerController"),
+        comp("PlayerController", **aim_tuning()),
     ])
     # The sky: deep blue overhead fading to a pale horizon, drawn before the camera's view.
     sky = entity("Sky", [comp("GradientBackground", backgroundCam=ref("GameCamera/Camera"),
@@ -706,7 +1261,11 @@ def write_stages():
 
 def main():
     write_pictures()
+    write_interface_pictures()
     write_sounds()
+    write_gunshot()
+    write_music()
+    write_shot_pictures()
     write_materials()
     write_templates()
     write_startup()

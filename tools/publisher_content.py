@@ -257,20 +257,20 @@ def house_ad_path(*names):
 def house_ad_native():
     """The cross-promotion panel: a promoted game's video, its name and a store
     button. The game places it where a player sees it between stages."""
-    video = ui("Video", box([0, 0.5], [30, -20], [320, 180], [0, 0.5]), [
+    video = ui("Video", box([0, 0.5], [30, -16], [288, 162], [0, 0.5]), [
         comp("RawImage", raycastTarget=False, color=WHITE),
         comp("VideoPlayer", playOnAwake=False, looping=True),
     ])
     ad = ui("Ad", stretch(), None, [
         video,
-        ui("GameName", box([1, 0.5], [-30, 30], [420, 110], [1, 0.5]),
+        ui("GameName", box([1, 0.5], [-40, 24], [520, 90], [1, 0.5]),
            [text("", 44, color=WHITE)]),
-        ui("Store", box([1, 0.5], [-90, -75], [300, 96], [1, 0.5]),
+        ui("Store", box([1, 0.5], [-150, -62], [300, 90], [1, 0.5]),
            [image("Icons/Button", raycast=True), comp("Button"),
             comp("UIButtonAnimation", decreaseScale=0.08)],
            [ui("Label", stretch(), [text("PLAY FREE", 40, color=DARK)])]),
     ], active=False)
-    return ui(HOUSE_AD, box([0.5, 0.5], [0, 0], [860, 300]), [
+    return ui(HOUSE_AD, box([0.5, 0.5], [0, 0], [960, 240]), [
         image(color=PANEL, raycast=True),
         comp("HouseAdNative", ad=ref(house_ad_path("Ad")), noAd=ref(house_ad_path("NoAd")),
              button=ref(house_ad_path("Ad", "Store")),
@@ -279,10 +279,10 @@ def house_ad_native():
              loadingImage=ref(house_ad_path("Loading")),
              commingSoonText=ref(house_ad_path("CommingSoon"))),
     ], [
-        ui("Title", box([0.5, 1], [0, -30], [800, 44]), [text("MORE GAMES", 34, color=ACCENT)]),
+        ui("Title", box([0.5, 1], [0, -22], [900, 36]), [text("MORE GAMES", 30, color=ACCENT)]),
         ad,
         ui("NoAd", stretch(), [text("No games to show", 40, color=WHITE)], active=False),
-        ui("Loading", box([0, 0.5], [30, -20], [320, 180], [0, 0.5]),
+        ui("Loading", box([0, 0.5], [30, -16], [288, 162], [0, 0.5]),
            [image(color=[0, 0, 0, 1])], [ui("Label", stretch(), [text("LOADING", 36, color=WHITE)])],
            active=False),
         ui("CommingSoon", stretch(), [text("COMING SOON", 48, color=WHITE)], active=False),

@@ -14,7 +14,10 @@ GlRenderPhase::~GlRenderPhase() {
 void GlRenderPhase::Render(Runtime&) {
   int w = 0, h = 0;
   size_(w, h);
-  renderer_.Render(w, h);
+  if (area_)
+    renderer_.Render(w, h, area_());
+  else
+    renderer_.Render(w, h);
   ++frames_;
   if (afterDraw_) afterDraw_();
 }

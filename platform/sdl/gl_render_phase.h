@@ -27,6 +27,8 @@ class GlRenderPhase : public Subsystem {
   void Render(Runtime& runtime) override;
 
   void SetAfterDraw(std::function<void()> afterDraw) { afterDraw_ = std::move(afterDraw); }
+  // Where in the drawable the game goes, asked at each draw; the whole drawable without it.
+  void SetGameArea(std::function<PixelRect()> area) { area_ = std::move(area); }
   // Frames drawn so far.
   uint64_t Frames() const { return frames_; }
 
@@ -35,6 +37,7 @@ class GlRenderPhase : public Subsystem {
   GlRenderer& renderer_;
   DrawableSize size_;
   std::function<void()> afterDraw_;
+  std::function<PixelRect()> area_;
   uint64_t frames_ = 0;
 };
 

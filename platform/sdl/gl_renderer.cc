@@ -272,10 +272,16 @@ struct GlRenderer::Impl {
   GLuint batchTexture = 0;
 
   int viewW = 1, viewH = 1;
+  // Where the view starts in the bound framebuffer: the letterbox's corner in the window's,
+  // 0 in a render texture.
+  int viewX = 0, viewY = 0;
+  PixelRect game;
   bool targetHasDepth = true;
 
   bool Init();
-  void Render(int w, int h);
+  void Render(int w, int h, PixelRect area);
+  // The viewport (and, in the window, the scissor) of the view into the bound framebuffer.
+  void UseView(bool window);
 
   void CollectRenderers();
   void CollectFrom(Entity& e);
@@ -508,6 +514,7 @@ GpuTarget* GlRenderer::Impl::TargetFor(RenderTexture& rt) {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("renderer: the render texture " + rt.GetName() + " cannot be drawn into");
   // A new target starts clear rather than with whatever the driver left in it.
+  glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -521,7 +528,7 @@ GLuint GlRenderer::Impl::TextureFor(Texture* t, GLuint fallback) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
     GLuint tex = TargetFor(*rt)->texture;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
-    glViewport(0, 0, viewW, viewH);
+    UseView(fbo == 0);
     return tex;
   }
   auto* t2 = dynamic_cast<Texture2D*>(t);
@@ -622,12 +629,26 @@ bool GlRenderer::Impl::BindTarget(Camera& cam) {
     glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
     viewW = t->width, viewH = t->height;
     targetHasDepth = t->depth != 0;
+    UseView(false);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     targetHasDepth = true;
+    UseView(true);
   }
-  glViewport(0, 0, viewW, viewH);
   return true;
+}
+
+void GlRenderer::Impl::UseView(bool window) {
+  viewX = window ? game.x : 0;
+  viewY = window ? game.y : 0;
+  glViewport(viewX, viewY, viewW, viewH);
+  // Clears stay inside the letterbox, so the bars keep their black.
+  if (window) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewX, viewY, viewW, viewH);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
 }
 
 void GlRenderer::Impl::Clear(Camera& cam) {
@@ -799,7 +820,7 @@ void GlRenderer::Impl::DrawNightVision(NightVisionEffect& nv) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     screenCopyW = viewW, screenCopyH = viewH;
   }
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, viewW, viewH);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewX, viewY, viewW, viewH);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -1102,14 +1123,20 @@ void GlRenderer::Impl::DrawCanvas(Canvas& canvas, const Mat4& viewProj, const Ca
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::Impl::Render(int w, int h) {
+void GlRenderer::Impl::Render(int w, int h, PixelRect area) {
   drawCalls_ = 0;
   if (!ready) return;
   ++frame;
-  const int screenW = std::max(1, w), screenH = std::max(1, h);
+  // The game's own rectangle, kept inside the drawable.
+  const int drawableW = std::max(1, w), drawableH = std::max(1, h);
+  game.x = std::clamp(area.x, 0, drawableW - 1);
+  game.y = std::clamp(area.y, 0, drawableH - 1);
+  game.width = std::clamp(area.width, 1, drawableW - game.x);
+  game.height = std::clamp(area.height, 1, drawableH - game.y);
+  const int screenW = game.width, screenH = game.height;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   viewW = screenW, viewH = screenH;
-  glViewport(0, 0, screenW, screenH);
+  glViewport(0, 0, drawableW, drawableH);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -1143,7 +1170,7 @@ void GlRenderer::Impl::Render(int w, int h) {
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   viewW = screenW, viewH = screenH;
-  glViewport(0, 0, screenW, screenH);
+  UseView(true);
   // Overlay world space is screen pixels from the bottom-left.
   const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(screenW), 0.0f,
                                  static_cast<float>(screenH), -1000.0f, 1000.0f);
@@ -1153,6 +1180,7 @@ void GlRenderer::Impl::Render(int w, int h) {
 
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
   text.EndFrame(frame);
   Evict();
 }
@@ -1165,7 +1193,11 @@ bool GlRenderer::Init() {
 }
 
 void GlRenderer::Render(int drawableWidth, int drawableHeight) {
-  impl_->Render(drawableWidth, drawableHeight);
+  impl_->Render(drawableWidth, drawableHeight, PixelRect{0, 0, drawableWidth, drawableHeight});
+}
+
+void GlRenderer::Render(int drawableWidth, int drawableHeight, PixelRect game) {
+  impl_->Render(drawableWidth, drawableHeight, game);
 }
 
 int GlRenderer::DrawCalls() const {

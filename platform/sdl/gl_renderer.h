@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sdl/letterbox.h"
+
 namespace engine {
 
 class Runtime;
@@ -23,6 +25,8 @@ class GlRenderer {
   bool Init();
   // One frame into the default framebuffer of the given size.
   void Render(int drawableWidth, int drawableHeight);
+  // One frame drawn inside `game` only; the rest of the drawable is cleared to black.
+  void Render(int drawableWidth, int drawableHeight, PixelRect game);
   // The default framebuffer as RGBA bytes, rows from the top.
   bool ReadPixels(int w, int h, std::vector<uint8_t>& rgba);
   // The draw calls the last Render made.

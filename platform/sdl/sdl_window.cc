@@ -130,7 +130,13 @@ void SdlWindow::UpdateDrawableSize() {
   if (windowHeight_ <= 0) windowHeight_ = 1;
   if (drawableWidth_ <= 0) drawableWidth_ = windowWidth_;
   if (drawableHeight_ <= 0) drawableHeight_ = windowHeight_;
-  if (runtime_) runtime_->Service<Screen>().SetSize(drawableWidth_, drawableHeight_);
+  const PixelRect before = game_;
+  game_ = FitPortrait(drawableWidth_, drawableHeight_);
+  if (game_ != before && (game_.width != drawableWidth_ || game_.height != drawableHeight_))
+    Log::Info("window: the game is letterboxed to " + std::to_string(game_.width) + "x" +
+              std::to_string(game_.height) + " in the " + std::to_string(drawableWidth_) + "x" +
+              std::to_string(drawableHeight_) + " window");
+  if (runtime_) runtime_->Service<Screen>().SetSize(game_.width, game_.height);
 }
 
 void SdlWindow::Attach(Runtime& runtime) {
@@ -176,8 +182,13 @@ void SdlWindow::SwapBuffers() {
 void SdlWindow::ToScreen(float x, float y, float& outX, float& outY) const {
   float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
   float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
-  outX = x * sx;
-  outY = static_cast<float>(drawableHeight_) - y * sy;
+  outX = x * sx - static_cast<float>(game_.x);
+  outY = static_cast<float>(drawableHeight_) - y * sy - static_cast<float>(game_.y);
+}
+
+bool SdlWindow::OnGame(float x, float y) const {
+  return x >= 0 && y >= 0 && x < static_cast<float>(game_.width) &&
+         y < static_cast<float>(game_.height);
 }
 
 void SdlWindow::HandleEvent(const SDL_Event& e) {
@@ -200,7 +211,10 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
           if (focused == focused_) break;
           focused_ = focused;
           // Losing focus lets go of every finger in the Input service too.
-          if (!focused) fingers_.clear();
+          if (!focused) {
+            fingers_.clear();
+            barButtons_ = 0;
+          }
           if (announced_) runtime_->SendAppFocus(focused);
           break;
         }
@@ -227,10 +241,22 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
       int button = MouseButtonOf(e.button.button);
       if (button < 0) break;
       ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), x, y);
-      if (e.type == SDL_MOUSEBUTTONDOWN)
+      // A press on a bar is not the game's; a press on the game is released wherever it ends.
+      const unsigned bit = 1u << button;
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (!OnGame(x, y)) {
+          barButtons_ |= bit;
+          break;
+        }
+        barButtons_ &= ~bit;
         input.PressMouse(button, {x, y});
-      else
+      } else {
+        if (barButtons_ & bit) {
+          barButtons_ &= ~bit;
+          break;
+        }
         input.ReleaseMouse(button, {x, y});
+      }
       break;
     }
     case SDL_MOUSEMOTION:
@@ -246,11 +272,12 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Touch positions are fractions of the window.
-      x = e.tfinger.x * static_cast<float>(drawableWidth_);
-      y = (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_);
+      x = e.tfinger.x * static_cast<float>(drawableWidth_) - static_cast<float>(game_.x);
+      y = (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_) - static_cast<float>(game_.y);
       auto it = fingers_.find(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) {
-        if (it != fingers_.end()) break;
+        // A finger put down on a bar is not followed.
+        if (it != fingers_.end() || !OnGame(x, y)) break;
         int id = input.TouchDown({x, y});
         if (id >= 0) fingers_[e.tfinger.fingerId] = id;
       } else if (it != fingers_.end()) {

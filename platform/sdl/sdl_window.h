@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/letterbox.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -33,7 +35,7 @@ class SdlWindow {
   // False, after one log line with SDL's reason, when the window or the GLES
   // context cannot be made.
   bool Open(const WindowSettings& settings);
-  // Connects a world: its screen takes the drawable size and display facts, URLs
+  // Connects a world: its screen takes the letterbox's size and display facts, URLs
   // go to the system's opener, and events are fed into it from now on.
   void Attach(Runtime& runtime);
   // Tells the world whether the window has focus; the first frame runs
@@ -44,9 +46,11 @@ class SdlWindow {
   void PollEvents(int waitMs = 0);
   void SwapBuffers();
 
-  // The GL drawable: the screen size in pixels.
+  // The GL drawable in pixels, bars included.
   int DrawableWidth() const { return drawableWidth_; }
   int DrawableHeight() const { return drawableHeight_; }
+  // The game's letterbox in the drawable: the world's screen.
+  PixelRect GameArea() const { return game_; }
   bool Focused() const { return focused_; }
   bool Minimized() const { return minimized_; }
   // Whether the swap waits for the display.
@@ -57,8 +61,10 @@ class SdlWindow {
 
  private:
   void UpdateDrawableSize();
-  // Window points to screen pixels from the bottom-left.
+  // Window points to the game's screen pixels from the letterbox's bottom-left.
   void ToScreen(float x, float y, float& outX, float& outY) const;
+  // Whether a point of the game's screen lies inside the letterbox (not on a bar).
+  bool OnGame(float x, float y) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
@@ -68,6 +74,9 @@ class SdlWindow {
   int windowHeight_ = 1;
   int drawableWidth_ = 1;
   int drawableHeight_ = 1;
+  PixelRect game_{0, 0, 1, 1};
+  // Mouse buttons pressed on a bar: their release is dropped too.
+  unsigned barButtons_ = 0;
   bool vsync_ = false;
   bool focused_ = true;
   bool announced_ = false;

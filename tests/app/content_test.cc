@@ -22,6 +22,7 @@
 #include "kit/animation/ui_button_animation.h"
 #include "kit/services/access_manager.h"
 #include "kit/services/device_manager.h"
+#include "kit/services/io_game_manager.h"
 #include "kit/services/object_manager.h"
 #include "kit/services/sound_manager.h"
 #include "kit/services/sprite_atlas_manager.h"
@@ -160,6 +161,10 @@ TEST_F(ContentTest, TheKitsManagersAreLiveAndTheButtonsClickThroughTheSoundManag
   EXPECT_TRUE(ObjectManager::Instance);
   ASSERT_TRUE(SpriteAtlasManager::Instance);
   EXPECT_NE(SpriteAtlasManager::Instance->GetStageThumbnail(1), nullptr);
+  ASSERT_TRUE(IoGameManager::Instance);
+  EXPECT_FALSE(IoGameManager::EnglishNamesMake().empty());
+  EXPECT_NE(IoGameManager::GetCountryFlag(IoGameManager::CountryNamesHigh().at(0)), nullptr);
+  EXPECT_NE(IoGameManager::GetCountryFlag("Côte d\u2019Ivoire"), nullptr);
   ASSERT_NE(SoundManager::Instance(), nullptr);
   ASSERT_NE(SoundManager::GetClip("Button"), nullptr) << "the click loads from the raw assets";
 

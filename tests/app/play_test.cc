@@ -20,12 +20,17 @@
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/screen_fade_behaviour.h"
+#include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/view_config.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
 #include "kit/services/device_manager.h"
+#include "kit/services/sound_manager.h"
 #include "kit/ui/logo_screen.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -211,6 +216,41 @@ TEST_F(PlayTest, AHintedTargetShowsNoOutlineOnceDead) {
   for (engine::Renderer* r : target->GetEntity().GetComponentsInChildren<engine::Renderer>(true))
     EXPECT_EQ(r->GetEntity().GetComponent<MaterialProperty>(), nullptr) << r->GetEntity().GetPath();
   EXPECT_EQ(ShownEnemyIcons(), 1);
+}
+
+// On the real content a shot bangs through the game's sound path and flashes the view, a hit
+// marks the crosshair, and both sources of the background loop (the music source and the kit's
+// sound table) carry the long loop, not a few seconds that repeat.
+TEST_F(PlayTest, TheRealShotBangsFlashesAndMarksAndTheLoopIsLong) {
+  engine::LogCapture log;
+  Boot(0);
+  ShotFeedback* feedback = ShotFeedback::This.Get();
+  ASSERT_NE(feedback, nullptr);
+  ASSERT_FALSE(HumanBehaviour::Humans.empty());
+  engine::Ref<HumanBehaviour> target = HumanBehaviour::Humans.front();
+  rt->Service<engine::AudioSystem>().ClearEvents();
+  ShootAt(target->GetHipsPosition());
+  EXPECT_FALSE(target->IsLife());
+  int bangs = 0;
+  for (const auto& e : rt->Service<engine::AudioSystem>().Events())
+    bangs += e.clip == "Gunshot" ? 1 : 0;
+  EXPECT_EQ(bangs, 1);
+  ASSERT_TRUE(feedback->m_flash && feedback->m_hitMarker);
+  EXPECT_TRUE(feedback->m_flash->IsActiveInHierarchy());
+  EXPECT_TRUE(feedback->m_hitMarker->IsActiveInHierarchy());
+  Seconds(0.7);
+  EXPECT_FALSE(feedback->m_flash->IsActiveInHierarchy());
+  EXPECT_FALSE(feedback->m_hitMarker->IsActiveInHierarchy());
+
+  constexpr float kLoopSeconds = 32;
+  ASSERT_TRUE(PlayerController::This);
+  auto* music = PlayerController::This->GetEntity().GetComponent<engine::AudioSource>();
+  ASSERT_TRUE(music != nullptr && music->GetClip());
+  EXPECT_NEAR(music->GetClip()->GetLength(), kLoopSeconds, 0.01f);
+  engine::Ref<engine::AudioClip> table = SoundManager::GetClip("Loop");
+  ASSERT_TRUE(table);
+  EXPECT_NEAR(table->GetLength(), kLoopSeconds, 0.01f);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
 
 // Mixed play with every button: the hint after a miss shows the outline, the settings

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <tuple>
+
 #include "framework/bgsound_behaviour.h"
 #include "framework/config.h"
 #include "framework/framework_fixture.h"
@@ -10,6 +14,7 @@
 #include "gameplay/button_setting.h"
 #include "gameplay/c_game.h"
 #include "gameplay/config_option.h"
+#include "gameplay/config_value.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/player_controller.h"
@@ -21,6 +26,8 @@
 #include "platform/core/registry.h"
 #include "platform/input/input.h"
 #include "platform/sdk/analytics.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -59,8 +66,11 @@ class SettingsView : public framework_test::FrameworkTest {
     }
     save = Entity::Create("Save", &root->GetTransform(), true)->AddComponent<ButtonSetting>();
     close = Entity::Create("Close", &root->GetTransform(), true)->AddComponent<ButtonClose>();
+    if (more) more(root);
     root->SetActive(true);
   }
+  // Adds further parts to the view before it is shown.
+  std::function<void(Entity*)> more;
   bool Shown(int i) { return options[i]->m_on->IsActiveSelf(); }
   bool ViewGone() { return !viewRef; }
 
@@ -129,6 +139,70 @@ TEST_F(SettingsView, EscapeOrRightMouseClosesWithoutSaving) {
     EXPECT_TRUE(ViewGone()) << escape;
     EXPECT_FALSE(rt->Settings().HasKey("NotSound")) << escape;
   }
+}
+
+// The aim sensitivity: a number with "-" and "+" steps, a label and a bar, stored as a float
+// beside the switches when the view is saved and only then.
+TEST_F(SettingsView, TheAimSensitivityStepsInsideItsRangeAndIsStoredOnSave) {
+  auto make = [&] {
+    ConfigValue* value = nullptr;
+    ButtonStep *less = nullptr, *plus = nullptr;
+    more = [&](Entity* view) {
+      Entity* e = Entity::Create("AimSensitivity", &view->GetTransform(), true);
+      value = e->AddComponent<ConfigValue>();
+      value->min = 0.5f;
+      value->max = 2;
+      value->step = 0.1f;
+      value->m_label = Entity::Create("Value", &e->GetTransform(), true)->AddComponent<Text>();
+      value->m_fill = Entity::Create("Fill", &e->GetTransform(), true)->AddComponent<Image>();
+      less = Entity::Create("Less", &e->GetTransform(), true)->AddComponent<ButtonStep>();
+      less->steps = -1;
+      plus = Entity::Create("More", &e->GetTransform(), true)->AddComponent<ButtonStep>();
+    };
+    options.clear();
+    MakeView({{"NotSound", false}});
+    return std::tuple{value, less, plus};
+  };
+  auto [value, less, more] = make();
+  ASSERT_EQ(view->Values.size(), 1u);
+  EXPECT_EQ(more->m_value.Get(), value) << "found on the nearest ancestor";
+  EXPECT_FLOAT_EQ(value->Get(), 1) << "a new player's sensitivity";
+  EXPECT_EQ(value->m_label->GetText(), "1.0x");
+  EXPECT_NEAR(value->m_fill->GetFillAmount(), 1.0f / 3, 1e-4f);
+  for (int i = 0; i < 3; ++i) more->OnClick();
+  less->OnClick();
+  EXPECT_NEAR(value->Get(), 1.2f, 1e-5f);
+  EXPECT_EQ(value->m_label->GetText(), "1.2x");
+  EXPECT_FALSE(rt->Settings().HasKey("AimSensitivity")) << "nothing is stored before saving";
+  save->OnClick();
+  EXPECT_NEAR(rt->Settings().GetFloat("AimSensitivity", 0), 1.2f, 1e-5f);
+  EXPECT_NEAR(Config::AimSensitivity(), 1.2f, 1e-5f);
+  rt->Step();
+
+  // Read back when the view opens again; the steps stop at the ends of the range.
+  std::tie(value, less, more) = make();
+  EXPECT_NEAR(value->Get(), 1.2f, 1e-5f);
+  for (int i = 0; i < 20; ++i) more->OnClick();
+  EXPECT_FLOAT_EQ(value->Get(), 2);
+  EXPECT_FLOAT_EQ(value->m_fill->GetFillAmount(), 1);
+  for (int i = 0; i < 20; ++i) less->OnClick();
+  EXPECT_FLOAT_EQ(value->Get(), 0.5f);
+  EXPECT_EQ(value->m_label->GetText(), "0.5x");
+  rt->Destroy(root);
+  rt->Step();
+
+  // A damaged or hand-edited stored value is shown and applied inside the range.
+  for (float stored : {40.0f, -3.0f, std::nanf("")}) {
+    rt->Settings().SetFloat("AimSensitivity", stored);
+    std::tie(value, less, more) = make();
+    EXPECT_TRUE(value->Get() >= 0.5f && value->Get() <= 2) << stored;
+    const float applied = Config::AimSensitivity();
+    EXPECT_TRUE(applied >= Config::kMinAimSensitivity && applied <= Config::kMaxAimSensitivity)
+        << stored;
+    rt->Destroy(root);
+    rt->Step();
+  }
+  EXPECT_FLOAT_EQ(Config::AimSensitivity(), 1) << "not a number reads as the default";
 }
 
 TEST_F(SettingsView, CloseButtonRemovesTheView) {

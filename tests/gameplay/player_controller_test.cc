@@ -28,6 +28,7 @@
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/scene_utility_register.h"
+#include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/text_behaviour.h"
 #include "input/register.h"
@@ -44,6 +45,7 @@
 #include "platform/scene/resources.h"
 #include "platform/sdk/analytics.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/image.h"
 #include "platform/ui/register.h"
@@ -519,6 +521,54 @@ TEST_F(PlayerAim, DragTurnsTheViewInsideTheBoundary) {
   EXPECT_TRUE(Same(raw->GetLocalRotation(), EulerToQuat({-0.25f * 2 * s, 0.25f * 3 * s, 0})));
 }
 
+// A stroke turns the view as far whether it comes as one event or as one event a frame, and
+// the stored sensitivity and the content's drag scale both scale it.
+TEST_F(PlayerAim, AStrokeTurnsAsFarInOneEventAsInManyAndScalesWithTheSensitivity) {
+  const float s = ScreenBehaviour::GetScreenSize();
+  struct Case {
+    int events;
+    float sensitivity, dragScale;
+  };
+  for (Case c : {Case{1, 1, 1}, Case{10, 1, 1}, Case{10, 2, 1}, Case{1, 0.5f, 0.2f}}) {
+    TearDown();
+    SetUp();
+    if (c.sensitivity != 1) rt->Settings().SetFloat("AimSensitivity", c.sensitivity);
+    controller->fDragScale = c.dragScale;
+    MakeStage(200);
+    MakeTarget({8, 0, 10});
+    Raise();
+    // 20 pixels to the right, a frame between events, as a finger's stroke arrives.
+    touch.point = Centre();
+    for (int i = 1; i <= c.events; ++i) {
+      const Vec2 to = Centre() + Vec2(20.0f * i / c.events, 0);
+      ASSERT_TRUE(controller->ONDRAG(to, &touch));
+      touch.point = to;
+      rt->Step();
+    }
+    StepFor(0.2f);
+    const float turn = 0.25f * 20 * s * c.sensitivity * c.dragScale;
+    EXPECT_TRUE(Same(raw->GetLocalRotation(), EulerToQuat({0, turn, 0})))
+        << c.events << " events, sensitivity " << c.sensitivity << ": "
+        << raw->GetLocalEulerAngles().y << " for " << turn;
+  }
+}
+
+// Across the zero of the angles: the tween goes the short way however the angles read back.
+TEST_F(PlayerAim, AStrokeAcrossTheForwardDirectionTurnsTheShortWay) {
+  MakeStage(200);
+  MakeTarget({8, 0, 10});
+  Raise();
+  touch.point = Centre();
+  for (float dx : {2.0f, -4.0f, -4.0f}) {
+    const Vec2 to = touch.point + Vec2(dx, 0);
+    ASSERT_TRUE(controller->ONDRAG(to, &touch));
+    touch.point = to;
+    rt->Step();
+    const float yaw = raw->GetLocalEulerAngles().y;
+    EXPECT_TRUE(yaw < 10 || yaw > 350) << yaw;
+  }
+}
+
 TEST_F(PlayerAim, ViewStaysWithoutABoundaryOrPastIt) {
   for (float boundary : {0.0f, 4.0f}) {
     TearDown();
@@ -561,6 +611,110 @@ TEST_F(PlayerTest, StaticsWithoutInstancesAreQuiet) {
   PlayerBehaviour::Reload();
   PlayerController::PlayActive();
   PlayerController::Reset();
+}
+
+// The shot's own feedback on the interface: the bang, the flash, the kicks and the hit marker.
+class PlayerShotFeedback : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    RegisterShotFeedbackComponents(rt->Types());
+    rt->GetResources().RegisterBuiltin("Sounds/Gunshot",
+                                       AudioClip::Silence("Sounds/Gunshot", 0.9f));
+    Entity* hud = Entity::Create("ShotFeedback");
+    hud->SetActive(false);
+    feedback = hud->AddComponent<ShotFeedback>();
+    for (const char* name : {"Flash", "HitMarker"}) {
+      Entity* e = Child(hud, name);
+      e->AddComponent<CanvasGroup>()->SetAlpha(0);
+      e->AddComponent<Image>();
+      e->SetActive(false);
+      (std::string(name) == "Flash" ? feedback->m_flash : feedback->m_hitMarker) = e;
+    }
+    hud->SetActive(true);
+    rig = raw->GetParent();
+    rt->Step();
+  }
+
+  int Gunshots() {
+    int n = 0;
+    for (const std::string& clip : Sounds()) n += clip == "Sounds/Gunshot" ? 1 : 0;
+    return n;
+  }
+  float Alpha(const Ref<Entity>& e) {
+    return Shown(e) ? e->GetComponent<CanvasGroup>()->GetAlpha() : 0;
+  }
+  // Degrees the view looks above the horizon.
+  float ViewPitch() { return glm::degrees(std::asin(std::clamp(raw->Forward().y, -1.0f, 1.0f))); }
+
+  ShotFeedback* feedback = nullptr;
+  Transform* rig = nullptr;
+};
+
+// Every shot, hit or miss, bangs once, flashes and kicks the view up and the gun back; both
+// settle back to rest within their times. The kick comes after the cast and stays out of the
+// aim: the target at the centre dies, and the camera's own turn (the aim) never carries it.
+TEST_F(PlayerShotFeedback, EveryShotBangsOnceFlashesAndKicksBackToRest) {
+  for (bool onTarget : {true, false}) {
+    TearDown();
+    SetUp();
+    HumanBehaviour* target = MakeTarget({onTarget ? 0.0f : 8.0f, 0, 10});
+    const Quat rest = rig->GetLocalRotation();
+    const Vec3 gunRest = gun->GetTransform().GetLocalPosition();
+    Shoot();
+    EXPECT_EQ(Gunshots(), 1);
+    EXPECT_EQ(target->IsLife(), !onTarget) << "the shot went where the view was";
+    EXPECT_FLOAT_EQ(Alpha(feedback->m_flash), 1);
+    EXPECT_EQ(Shown(feedback->m_hitMarker), onTarget) << "the marker shows on a hit only";
+
+    float peak = 0, gunBack = 0;
+    for (float t = 0; t < feedback->fViewRecoilTime - 0.01f; t += 0.05f) {
+      rt->Step();
+      peak = std::max(peak, ViewPitch());
+      gunBack = std::max(gunBack, gunRest.z - gun->GetTransform().GetLocalPosition().z);
+      EXPECT_TRUE(Same(raw->GetLocalRotation(), Quat(1, 0, 0, 0))) << "the aim carries no kick";
+    }
+    EXPECT_NEAR(peak, feedback->fViewKick, 0.2f) << "up, by about the kick";
+    EXPECT_GT(gunBack, feedback->fGunKick / 2);
+    EXPECT_FALSE(Shown(feedback->m_flash)) << "the flash is over";
+    StepFor(0.05f);
+    EXPECT_TRUE(Same(rig->GetLocalRotation(), rest)) << "the view is back at rest";
+    StepFor(feedback->fGunRecoilTime - feedback->fViewRecoilTime);
+    EXPECT_TRUE(NearlyEqual(gun->GetTransform().GetLocalPosition(), gunRest));
+    EXPECT_EQ(Gunshots(), 1) << "one bang a shot";
+  }
+}
+
+// The kick is an offset: a turn given to the rig while it settles (a stage's start view) is
+// kept when the kick has gone.
+TEST_F(PlayerShotFeedback, TheKickLeavesOtherTurnsOfTheViewInPlace) {
+  MakeTarget({8, 0, 10});
+  Shoot();
+  rt->Step();
+  const Quat turn = EulerToQuat({0, 30, 0});
+  rig->SetLocalRotation(turn * rig->GetLocalRotation());
+  StepFor(feedback->fViewRecoilTime + 0.05f);
+  EXPECT_TRUE(Same(rig->GetLocalRotation(), turn));
+}
+
+// The marker of a hit: red for a kill, white on a corpse; it holds, fades and goes.
+TEST_F(PlayerShotFeedback, TheHitMarkerTellsAKillFromACorpseAndFades) {
+  MakeTarget({0, 0, 10});
+  MakeTarget({8, 0, 10});
+  Shoot();
+  auto* image = feedback->m_hitMarker->GetComponent<Image>();
+  EXPECT_FLOAT_EQ(Alpha(feedback->m_hitMarker), 1);
+  EXPECT_EQ(image->GetColor(), feedback->killColor);
+  StepFor(0.4f);
+  const float fading = Alpha(feedback->m_hitMarker);
+  EXPECT_GT(fading, 0);
+  EXPECT_LT(fading, 1);
+  StepFor(0.25f);
+  EXPECT_FALSE(Shown(feedback->m_hitMarker));
+
+  Shoot();
+  EXPECT_TRUE(Shown(feedback->m_hitMarker)) << "a corpse hit is a hit";
+  EXPECT_EQ(image->GetColor(), feedback->hitColor);
 }
 
 }  // namespace

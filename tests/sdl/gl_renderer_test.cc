@@ -151,6 +151,31 @@ TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
   EXPECT_EQ(again, px);
 }
 
+// In a window wider than the game, the frame is drawn inside the letterbox only: the camera's
+// clear, the scene and the overlay stay in it, and the bars are black.
+TEST_F(GlRendererTest, ALetterboxedFrameKeepsToItsRectangleAndLeavesTheBarsBlack) {
+  const PixelRect game = FitPortrait(kW, kH);
+  ASSERT_EQ(game, (PixelRect{46, 0, 68, 120}));
+  rt_->Service<Screen>().SetSize(game.width, game.height);
+  MakeCamera("Camera", {0, 0, 1, 1});
+  MakeCube("Toon/Lit", {1, 0, 0, 1});
+  MakeCornerElement("Green", {0, 0}, {10, 10})->AddComponent<Image>()->SetColor({0, 1, 0, 1});
+  rt_->Step();
+  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  ASSERT_TRUE(renderer_->Init());
+  renderer_->Render(kW, kH, game);
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(renderer_->ReadPixels(kW, kH, px));
+  for (int x : {0, 45, 114, kW - 1})
+    for (int y : {0, kH / 2, kH - 1})
+      EXPECT_EQ(At(px, x, y), Color32(0, 0, 0, 255)) << x << "," << y;
+  EXPECT_EQ(At(px, 47, 1), Color32(0, 0, 255, 255)) << "the clear colour inside the letterbox";
+  Color32 centre = At(px, kW / 2, kH / 2);
+  EXPECT_GT(centre.r, 100) << "the cube in the middle of the game";
+  EXPECT_EQ(At(px, 50, kH - 5), Color32(0, 255, 0, 255)) << "the overlay's corner is the game's";
+  EXPECT_EQ(At(px, 58, kH - 5), Color32(0, 0, 255, 255));
+}
+
 // A scene whose unload has begun keeps its entities until the unload completes, and they
 // stay drawn until then: a stage replaced by a fresh copy never leaves an empty frame.
 TEST_F(GlRendererTest, AnUnloadingSceneIsDrawnUntilItsUnloadCompletes) {

@@ -70,8 +70,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 12;
-  o.screenshotAt = {0.5, 2.3, 3.2, 10.8, 11.5};
+  o.maxSeconds = 14;
+  o.screenshotAt = {0.5, 2.3, 3.2, 12.0, 13.0};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -101,11 +101,46 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
-  // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
-  Frame kill = Load(dir / "frame-10.8.png");
+  // After the last kill: the yellow alert, then the "STAGE CLEAR" title high on the screen.
+  Frame kill = Load(dir / "frame-12.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-11.5.png");
-  EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
+  Frame after = Load(dir / "frame-13.png");
+  EXPECT_GT(after.Count(100, 205, 440, 265, Yellow), 800) << "the success view's title";
+  fs::remove_all(dir);
+}
+
+// In a landscape window the portrait game is letterboxed: black bars at the sides, the game's
+// sky and interface in the middle, nothing stretched across the window.
+TEST(PlayerFrames, ALandscapeWindowShowsTheGameBetweenBlackBars) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  fs::path dir = fs::temp_directory_path() / ("longshot-letterbox-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  longshot::Options o;
+  o.dataDir = dir / "data";
+  o.bot = "perfect";
+  o.seed = 7;
+  o.width = 1280;
+  o.height = 720;
+  o.maxSeconds = 2.5;
+  o.screenshotAt = {2.3};
+  o.screenshotDir = dir;
+  GameBehaviour::ResetStatics();
+  engine::LogCapture log;
+  int status = longshot::RunWindow(o);
+  GameBehaviour::ResetStatics();
+  if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
+  ASSERT_EQ(status, 0);
+  Frame frame = Load(dir / "frame-2.3.png");
+  ASSERT_EQ(frame.texture->GetWidth(), 1280);
+  ASSERT_EQ(frame.texture->GetHeight(), 720);
+  EXPECT_EQ(frame.Count(0, 0, 437, 720, Black), 437 * 720) << "the left bar";
+  EXPECT_EQ(frame.Count(842, 0, 1280, 720, Black), 438 * 720) << "the right bar";
+  const Color32 zenith = frame.At(460, 10);
+  EXPECT_GT(zenith.b, zenith.r + 80) << "the sky at the top of the game";
+  // The tutorial's middle target in the middle of the game: 405 x 720 is 3/4 of 540 x 960.
+  EXPECT_GT(frame.Count(620, 330, 660, 405, Blue), 300) << "the target's shirt";
   fs::remove_all(dir);
 }
 

@@ -19,15 +19,17 @@
 namespace engine::test {
 namespace {
 
-// A real window (the offscreen driver without a display) fed synthetic SDL events.
+// A real window (the offscreen driver without a display) fed synthetic SDL events; the
+// game's own 9:16 shape unless a test asks for another.
 class SdlWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open(180, 320); }
+  void Open(int width, int height) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
       setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowSettings ws;
-    ws.width = 200;
-    ws.height = 300;
+    ws.width = width;
+    ws.height = height;
     if (!window_.Open(ws)) GTEST_SKIP() << "no window or GLES 3 context: " << SDL_GetError();
     RuntimeOptions o;
     o.clock = std::make_shared<ManualClock>(1.0 / 60);
@@ -74,15 +76,15 @@ class SdlWindowTest : public ::testing::Test {
 };
 
 TEST_F(SdlWindowTest, TheScreenIsTheDrawableSize) {
-  EXPECT_GE(window_.DrawableWidth(), 200);
-  EXPECT_GE(window_.DrawableHeight(), 300);
+  EXPECT_GE(window_.DrawableWidth(), 180);
+  EXPECT_GE(window_.DrawableHeight(), 320);
   EXPECT_EQ(rt_->Service<Screen>().Width(), window_.DrawableWidth());
   EXPECT_EQ(rt_->Service<Screen>().Height(), window_.DrawableHeight());
 }
 
 TEST_F(SdlWindowTest, TheMouseActsAsOneFingerFromTheBottomLeft) {
   const float h = static_cast<float>(window_.DrawableHeight());
-  const float scale = window_.DrawableWidth() / 200.0f;
+  const float scale = window_.DrawableWidth() / 180.0f;
   Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 50);
   rt_->Step();
   EXPECT_TRUE(input_->GetMouseButtonDown(0));
@@ -177,6 +179,70 @@ TEST_F(SdlWindowTest, MinimisingPausesAndLosingFocusLetsGo) {
   Finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
   rt_->Step();
   EXPECT_EQ(input_->TouchCount(), 0);
+}
+
+TEST(LetterboxTest, ThePortraitGameKeepsItsShapeInAnyWindow) {
+  struct Case {
+    int w, h;
+    PixelRect game;
+  };
+  const Case cases[] = {
+      {540, 960, {0, 0, 540, 960}},     // the game's own shape
+      {1280, 720, {437, 0, 405, 720}},  // landscape: bars at the sides
+      {700, 800, {125, 0, 450, 800}},   // odd-sized, wider than 9:16
+      {540, 1170, {0, 0, 540, 1170}},   // a tall phone's 9:19.5 is filled
+      {300, 1000, {0, 150, 300, 700}},  // taller than 9:21: bars above and below
+      {0, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitPortrait(c.w, c.h), c.game) << c.w << "x" << c.h;
+}
+
+// A 1280 x 720 window: the world's screen is the 405 x 720 letterbox, input is mapped into
+// it, and a press on a bar never reaches the game.
+class LetterboxedWindowTest : public SdlWindowTest {
+ protected:
+  void SetUp() override { Open(1280, 720); }
+};
+
+TEST_F(LetterboxedWindowTest, TheScreenIsTheLetterboxAndInputIsMappedIntoIt) {
+  if (window_.DrawableWidth() != 1280 || window_.DrawableHeight() != 720)
+    GTEST_SKIP() << "the drawable is not 1280 x 720 here";
+  const PixelRect game = window_.GameArea();
+  EXPECT_EQ(game, (PixelRect{437, 0, 405, 720}));
+  EXPECT_EQ(rt_->Service<Screen>().Width(), 405);
+  EXPECT_EQ(rt_->Service<Screen>().Height(), 720);
+
+  // A click in the middle of the window is the middle of the game.
+  Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+  rt_->Step();
+  EXPECT_TRUE(input_->GetMouseButtonDown(0));
+  EXPECT_FLOAT_EQ(input_->MousePosition().x, 640 - 437);
+  EXPECT_FLOAT_EQ(input_->MousePosition().y, 360);
+  // A drag that ends over a bar is released there, off the game's edge.
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 1000;
+  move.motion.y = 100;
+  window_.HandleEvent(move);
+  Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1000, 100);
+  rt_->Step();
+  EXPECT_TRUE(input_->GetMouseButtonUp(0));
+  EXPECT_FLOAT_EQ(input_->MousePosition().x, 1000 - 437);
+  EXPECT_FLOAT_EQ(input_->MousePosition().y, 620);
+
+  // A press and a touch on a bar are not the game's, nor are their releases.
+  Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 300);
+  rt_->Step();
+  EXPECT_FALSE(input_->GetMouseButton(0));
+  Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 600, 300);
+  rt_->Step();
+  EXPECT_FALSE(input_->GetMouseButtonUp(0));
+  Finger(SDL_FINGERDOWN, 7, 0.05f, 0.5f);
+  Finger(SDL_FINGERDOWN, 8, 0.5f, 0.25f);
+  rt_->Step();
+  ASSERT_EQ(input_->TouchCount(), 1);
+  EXPECT_FLOAT_EQ(input_->GetTouch(0).position.x, 640 - 437);
+  EXPECT_FLOAT_EQ(input_->GetTouch(0).position.y, 540);
 }
 
 TEST(WritePngTest, WritesTopDownPixelsAndRefusesTooFew) {

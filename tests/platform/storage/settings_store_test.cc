@@ -26,7 +26,9 @@ using Type = SettingsStore::Entry::Type;
 
 stdfs::path MakeTempDir() {
   auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("longshot-") + test->test_suite_name() + "-" + test->name();
+  // The process id keeps two checkouts testing at once out of each other's folders.
+  std::string name = std::string("longshot-") + test->test_suite_name() + "-" + test->name() + "-" +
+                     std::to_string(getpid());
   std::replace(name.begin(), name.end(), '/', '_');
   auto dir = stdfs::temp_directory_path() / name;
   stdfs::remove_all(dir);

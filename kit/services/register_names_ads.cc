@@ -1,0 +1,8 @@
+#include "kit/services/register_names_ads.h"
+
+#include "kit/services/io_game_manager.h"
+#include "platform/core/registry.h"
+
+void RegisterNamesAndAdsComponents(engine::TypeRegistry& types) {
+  types.Register<IoGameManager>("IoGameManager");
+}
