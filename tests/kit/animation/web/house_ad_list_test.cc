@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/services/house_ad_manager.h"
-#include "kit/web/web_fixture.h"
+#include "kit/animation/web/web_fixture.h"
 
 namespace web_test {
 namespace {

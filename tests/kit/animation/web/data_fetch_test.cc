@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/tasks/task_extensions.h"
-#include "kit/web/web_fixture.h"
+#include "kit/animation/web/web_fixture.h"
 #include "platform/core/folders.h"
 #include "platform/render/texture.h"
 #include "platform/ui/raw_image.h"
