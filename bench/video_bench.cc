@@ -36,7 +36,8 @@ fs::path WriteClip() {
         bool bar = (x + f * 7) % kWidth < 60;
         pixels[static_cast<size_t>(y) * kWidth + x] =
             bar ? Color32(250, 250, 250)
-                : Color32(static_cast<uint8_t>((x + f * 3) & 255), static_cast<uint8_t>(y * 255 / kHeight),
+                : Color32(static_cast<uint8_t>((x + f * 3) & 255),
+                          static_cast<uint8_t>(y * 255 / kHeight),
                           static_cast<uint8_t>((x * y / 64 + f) & 255));
       }
     if (!writer.WriteFrame(pixels)) return {};

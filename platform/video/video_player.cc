@@ -307,8 +307,8 @@ struct VideoPlayer::Impl {
       swsFull = full;
     }
     // The texture's rows run bottom-up: write from its top row backwards.
-    uint8_t* top = reinterpret_cast<uint8_t*>(texture->PixelData() +
-                                              static_cast<size_t>(height - 1) * width);
+    uint8_t* top =
+        reinterpret_cast<uint8_t*>(texture->PixelData() + static_cast<size_t>(height - 1) * width);
     uint8_t* planes[4] = {top, nullptr, nullptr, nullptr};
     int strides[4] = {-4 * width, 0, 0, 0};
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);

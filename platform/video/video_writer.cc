@@ -32,8 +32,7 @@ struct VideoWriter::Impl {
   ~Impl() { Free(); }
 
   void Free() {
-    if (format != nullptr && (format->oformat->flags & AVFMT_NOFILE) == 0)
-      avio_closep(&format->pb);
+    if (format != nullptr && (format->oformat->flags & AVFMT_NOFILE) == 0) avio_closep(&format->pb);
     avformat_free_context(format);
     format = nullptr;
     stream = nullptr;
@@ -76,8 +75,7 @@ bool VideoWriter::Open(const std::filesystem::path& file, int width, int height,
   m.error.clear();
   m.written = 0;
   video_detail::RouteFfmpegLog();
-  if (width < 2 || height < 2 || width > 4096 || height > 4096 || width % 2 != 0 ||
-      height % 2 != 0)
+  if (width < 2 || height < 2 || width > 4096 || height > 4096 || width % 2 != 0 || height % 2 != 0)
     return m.Fail("the size " + std::to_string(width) + "x" + std::to_string(height) +
                   " is not two even numbers from 2 to 4096");
   if (framesPerSecond < 1 || framesPerSecond > 120)
@@ -154,8 +152,8 @@ bool VideoWriter::WriteFrame(const std::vector<Color32>& pixels) {
   int r = av_frame_make_writable(m.frame);
   if (r < 0) return m.Fail(FfmpegError(r));
   // Bottom-up rows: start at the top row and step backwards.
-  const uint8_t* top = reinterpret_cast<const uint8_t*>(pixels.data() +
-                                                        static_cast<size_t>(m.height - 1) * m.width);
+  const uint8_t* top =
+      reinterpret_cast<const uint8_t*>(pixels.data() + static_cast<size_t>(m.height - 1) * m.width);
   const uint8_t* source[1] = {top};
   const int stride[1] = {-4 * m.width};
   sws_scale(m.sws, source, stride, 0, m.height, m.frame->data, m.frame->linesize);

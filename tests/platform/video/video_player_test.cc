@@ -32,7 +32,8 @@ std::vector<Color32> FramePixels(int index) {
   std::vector<Color32> pixels(static_cast<size_t>(kWidth) * kHeight);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      pixels[static_cast<size_t>(y) * kWidth + x] = y >= kHeight / 2 ? kPalette[index % 4] : kBottom;
+      pixels[static_cast<size_t>(y) * kWidth + x] =
+          y >= kHeight / 2 ? kPalette[index % 4] : kBottom;
   return pixels;
 }
 
@@ -194,10 +195,10 @@ TEST_F(VideoPlayerTest, ClipsInEachContainerAndCodecDecode) {
     const char* file;
     VideoWriter::Codec codec;
   };
-  for (Case c : {Case{"clip.mkv", VideoWriter::Codec::Mpeg4},
-                 Case{"clip.avi", VideoWriter::Codec::Mpeg4},
-                 Case{"mjpeg.avi", VideoWriter::Codec::Mjpeg},
-                 Case{"mjpeg.mkv", VideoWriter::Codec::Mjpeg}}) {
+  for (Case c :
+       {Case{"clip.mkv", VideoWriter::Codec::Mpeg4}, Case{"clip.avi", VideoWriter::Codec::Mpeg4},
+        Case{"mjpeg.avi", VideoWriter::Codec::Mjpeg},
+        Case{"mjpeg.mkv", VideoWriter::Codec::Mjpeg}}) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(WriteClip(dir / c.file, c.codec));
     VideoPlayer* player = MakePlayer(false);
@@ -227,8 +228,8 @@ TEST_F(VideoPlayerTest, FilesThatCannotPlayEndInAnErrorAndOneLogLine) {
       {"a text file named .mp4", write("notes.mp4", std::string(2000, 'x') + "\nnot a video\n")},
       {"an HTML page", write("page.mp4", "<!DOCTYPE html><html><body>Not found</body></html>")},
       {"an empty file", write("empty.mp4", "")},
-      {"a list naming other files", write("list.mp4", "ffconcat version 1.0\nfile '" +
-                                                          clip.string() + "'\n")},
+      {"a list naming other files",
+       write("list.mp4", "ffconcat version 1.0\nfile '" + clip.string() + "'\n")},
       {"a missing file", (dir / "missing.mp4").string()},
       {"a folder", (dir / "folder.mp4").string()},
       {"a web address", "http://127.0.0.1:9/clip.mp4"},
