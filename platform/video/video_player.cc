@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
@@ -78,6 +80,21 @@ std::string CheckLocalFile(const std::string& path) {
   return "";
 }
 
+// What tells one version of a file from the next (a cached clip downloaded again).
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  std::error_code ec;
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(path, ec);
+  stamp.written = std::filesystem::last_write_time(path, ec);
+  return stamp;
+}
+
 }  // namespace
 
 struct VideoPlayer::Impl {
@@ -94,6 +111,7 @@ struct VideoPlayer::Impl {
   std::string errorText;
   int decoded = 0;
   std::shared_ptr<Texture2D> texture;
+  FileStamp opened;  // the file as it was when opened
 
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
@@ -164,6 +182,7 @@ struct VideoPlayer::Impl {
       Fail(why);
       return false;
     }
+    opened = StampOf(source);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", video_detail::kProtocolWhitelist, 0);
     av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
@@ -175,7 +194,12 @@ struct VideoPlayer::Impl {
       Fail("not a video file FFmpeg can open (" + FfmpegError(r) + ")");
       return false;
     }
-    r = avformat_find_stream_info(format, nullptr);
+    // The decoders that look at the streams refuse pictures beyond the bound, as ours does.
+    std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& o : probeOptions)
+      av_dict_set_int(&o, "max_pixels", int64_t{kMaxSide} * kMaxSide, 0);
+    r = avformat_find_stream_info(format, probeOptions.data());
+    for (AVDictionary*& o : probeOptions) av_dict_free(&o);
     if (r < 0) {
       Fail("its streams cannot be read (" + FfmpegError(r) + ")");
       return false;
@@ -208,6 +232,7 @@ struct VideoPlayer::Impl {
     if (r >= 0) {
       // Decoding stays on the calling (main) thread.
       codec->thread_count = 1;
+      codec->max_pixels = int64_t{kMaxSide} * kMaxSide;
       r = avcodec_open2(codec, decoder, nullptr);
     }
     if (r < 0) {
@@ -410,7 +435,10 @@ VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::SetSource(std::string path) {
   Impl& m = *impl_;
-  if (path == m.source && !path.empty() && !m.failed) return;
+  // The same file again plays on, unless it changed since it was opened.
+  if (path == m.source && !path.empty() && !m.failed &&
+      (m.format == nullptr || StampOf(path) == m.opened))
+    return;
   m.Reset();
   m.source = std::move(path);
   if (m.source.empty()) {

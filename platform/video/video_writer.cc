@@ -75,9 +75,9 @@ bool VideoWriter::Open(const std::filesystem::path& file, int width, int height,
   m.error.clear();
   m.written = 0;
   video_detail::RouteFfmpegLog();
-  if (width < 2 || height < 2 || width > 4096 || height > 4096 || width % 2 != 0 || height % 2 != 0)
+  if (width < 2 || height < 2 || width > 8192 || height > 8192 || width % 2 != 0 || height % 2 != 0)
     return m.Fail("the size " + std::to_string(width) + "x" + std::to_string(height) +
-                  " is not two even numbers from 2 to 4096");
+                  " is not two even numbers from 2 to 8192");
   if (framesPerSecond < 1 || framesPerSecond > 120)
     return m.Fail("the frame rate " + std::to_string(framesPerSecond) + " is outside 1 to 120");
   int r = avformat_alloc_output_context2(&m.format, nullptr, nullptr, m.file.c_str());
