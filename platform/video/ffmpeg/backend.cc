@@ -55,7 +55,8 @@ void OnFfmpegLog(void* avcl, int level, const char* fmt, va_list args) {
       return;
     }
     s.last = line;
-    if (s.repeats > 0) line += " (the line before repeated " + std::to_string(s.repeats) + " times)";
+    if (s.repeats > 0)
+      line += " (the line before repeated " + std::to_string(s.repeats) + " times)";
     s.repeats = 0;
   }
   LogHook hook = logHook.load();

@@ -41,8 +41,8 @@ class Encoder {
  public:
   virtual ~Encoder() = default;
   // Sizes and rate are checked by the caller. The container follows the file's extension.
-  virtual bool Open(const std::string& path, int width, int height, int framesPerSecond,
-                    bool mjpeg, std::string& why) = 0;
+  virtual bool Open(const std::string& path, int width, int height, int framesPerSecond, bool mjpeg,
+                    std::string& why) = 0;
   // One RGBA frame: picture row r (from the top) at `topRow` + r * `stride`.
   virtual bool Write(const uint8_t* topRow, int stride, std::string& why) = 0;
   virtual bool Close(std::string& why) = 0;

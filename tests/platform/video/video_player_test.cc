@@ -273,6 +273,37 @@ TEST_F(VideoPlayerTest, FilesThatCannotPlayEndInAnErrorAndOneLogLine) {
   }
 }
 
+// Damage inside the frames (a bad download, a bad disk): the player plays what it can or
+// reports an error, and in either case comes to rest within a bounded number of updates.
+TEST_F(VideoPlayerTest, ADamagedClipPlaysWhatItCanOrFailsAndComesToRest) {
+  for (const char* name : {"damaged.mp4", "damaged.avi"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteClip(dir / name));
+    std::string bytes;
+    {
+      std::ifstream in(dir / name, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every 5th byte of the middle fifth (frame data, clear of the headers), scrambled.
+    for (size_t i = bytes.size() * 2 / 5; i < bytes.size() * 3 / 5; i += 5) bytes[i] ^= 0x5a;
+    std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
+    LogCapture quiet;
+    VideoPlayer* player = MakePlayer();
+    player->SetSource((dir / name).string());
+    player->Play();
+    int updates = 0;
+    while (updates < 100 && !player->HasError() && (player->IsPlaying() || updates == 0)) {
+      rt->Step();
+      ++updates;
+    }
+    EXPECT_LT(updates, 100);
+    EXPECT_FALSE(player->IsPlaying());
+    if (!player->HasError()) {
+      EXPECT_NE(player->GetTexture(), nullptr) << "what decoded stays shown";
+    }
+  }
+}
+
 TEST_F(VideoPlayerTest, ANewSourceReplacesTheClipAndAnEmptyOneClears) {
   VideoPlayer* player = MakePlayer();
   {
