@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -156,15 +157,26 @@ void BM_VideoInWindow(benchmark::State& state) {
   }
   player->SetPlaybackSpeed(static_cast<float>(state.range(0)));
   long renderAllocations = 0;
+  double stepSeconds = 0, renderSeconds = 0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     rt.Step();
+    auto t1 = Clock::now();
     const long before = bench::AllocationCount();
     renderer.Render(window.DrawableWidth(), window.DrawableHeight());
     renderAllocations += bench::AllocationCount() - before;
     window.SwapBuffers();
+    auto t2 = Clock::now();
+    stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+    renderSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
-  state.counters["render_allocations_per_frame"] = benchmark::Counter(
-      static_cast<double>(renderAllocations) / static_cast<double>(state.iterations()));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["render_allocations_per_frame"] =
+      benchmark::Counter(static_cast<double>(renderAllocations) / n);
+  // The step holds the decode, the render the GL upload and the draw.
+  state.counters["step_ms"] = benchmark::Counter(stepSeconds * 1e3 / n);
+  state.counters["render_and_swap_ms"] = benchmark::Counter(renderSeconds * 1e3 / n);
   if (!player->IsPrepared()) state.SkipWithError("the clip did not play");
   std::filesystem::remove(file);
 }

@@ -210,6 +210,9 @@ struct GpuMesh {
 
 struct GpuTexture {
   GLuint texture = 0;
+  // A texture refilled again and again (a video) alternates between two: the next frame
+  // goes into the one the last draws do not read, so the upload does not wait for them.
+  GLuint spare = 0;
   uint64_t version = 0;
   uint64_t lastUsed = 0;
   int width = 0, height = 0;
@@ -324,7 +327,10 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(1, &m.ibo);
     glDeleteVertexArrays(1, &m.vao);
   }
-  for (auto& [id, t] : textures) glDeleteTextures(1, &t.texture);
+  for (auto& [id, t] : textures) {
+    glDeleteTextures(1, &t.texture);
+    if (t.spare) glDeleteTextures(1, &t.spare);
+  }
   for (auto& [id, t] : targets) {
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteTextures(1, &t.texture);
@@ -538,26 +544,26 @@ GLuint GlRenderer::Impl::TextureFor(Texture* t, GLuint fallback) {
   if (g.texture && g.version == t2->GetVersion()) return g.texture;
   const auto& px = t2->GetPixels32();
   if (px.size() != static_cast<size_t>(t2->GetWidth()) * t2->GetHeight()) return fallback;
-  bool fresh = !g.texture;
-  if (fresh) glGenTextures(1, &g.texture);
-  glBindTexture(GL_TEXTURE_2D, g.texture);
+  // Rows are bottom-up on both sides, so the pixels go up as they are.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Rows are bottom-up on both sides, so the pixels go up as they are. A texture
-  // refilled at the same size (a video frame) keeps its GL storage.
-  if (!fresh && g.width == t2->GetWidth() && g.height == t2->GetHeight()) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    px.data());
+  if (g.texture && g.width == t2->GetWidth() && g.height == t2->GetHeight()) {
+    // Refilled at the same size: into the spare, made once, then the two trade places.
+    if (!g.spare)
+      g.spare = MakeTexture(g.width, g.height, reinterpret_cast<const uint8_t*>(px.data()));
+    else {
+      glBindTexture(GL_TEXTURE_2D, g.spare);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      px.data());
+    }
+    std::swap(g.texture, g.spare);
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->GetWidth(), t2->GetHeight(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, px.data());
+    if (g.texture) glDeleteTextures(1, &g.texture);
+    if (g.spare) glDeleteTextures(1, &g.spare);
+    g.spare = 0;
+    g.texture =
+        MakeTexture(t2->GetWidth(), t2->GetHeight(), reinterpret_cast<const uint8_t*>(px.data()));
     g.width = t2->GetWidth();
     g.height = t2->GetHeight();
-  }
-  if (fresh) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   g.version = t2->GetVersion();
   return g.texture;
@@ -579,6 +585,7 @@ void GlRenderer::Impl::Evict() {
   for (auto it = textures.begin(); it != textures.end();) {
     if (it->second.lastUsed + kKeep < frame) {
       glDeleteTextures(1, &it->second.texture);
+      if (it->second.spare) glDeleteTextures(1, &it->second.spare);
       it = textures.erase(it);
     } else {
       ++it;

@@ -2,7 +2,9 @@
 // entity shows (when there is one). Decoding is done with FFmpeg's libraries on the
 // main thread, a frame at a time as playback time passes; the same happens headless,
 // so tests see the frames. FFmpeg opens only local files: its own network and other
-// protocols are off, downloads are the HTTP client's job.
+// protocols are off, downloads are the HTTP client's job. It reads MP4/QuickTime,
+// Matroska/WebM and AVI files (no playlists or lists of other files), pictures up to
+// 4096 x 4096, the video stream only.
 //
 // Setting a source starts preparing; IsPrepared() turns true once the first frame is
 // decoded, in the first update after. A file that cannot be opened or decoded reports
@@ -24,19 +26,25 @@ class VideoPlayer : public Component {
   VideoPlayer();
   ~VideoPlayer() override;
 
-  // An absolute path of a local file; an empty text stops and clears the player.
+  // An absolute path of a local file; an empty text stops and clears the player. The
+  // same path again changes nothing unless the file changed since it was opened or the
+  // last attempt failed (a file downloaded again is opened anew).
   void SetSource(std::string path);
   const std::string& Source() const;
 
+  // Plays from where the clip stands (once prepared); after the end of a clip that does
+  // not loop, from its first frame again.
   void Play();
   void Pause();
+  // Ends playback and shows the first frame again.
   void Stop();
+  // From Play until Pause, Stop, an error or the end of a clip that does not loop.
   bool IsPlaying() const;
   bool IsPrepared() const;
   bool HasError() const;
   const std::string& ErrorText() const;
 
-  // 1 is normal speed; 0 holds the current frame.
+  // 1 is normal speed; 0 holds the current frame; below 0 counts as 0.
   float PlaybackSpeed() const;
   void SetPlaybackSpeed(float speed);
   bool IsLooping() const;

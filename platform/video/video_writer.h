@@ -21,7 +21,7 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Even sizes from 2 to 4096 and 1 to 120 frames a second. False, with ErrorText(), when
+  // Even sizes from 2 to 8192 and 1 to 120 frames a second. False, with ErrorText(), when
   // the file cannot be made. A writer that is still open is closed first.
   bool Open(const std::filesystem::path& file, int width, int height, int framesPerSecond,
             Codec codec = Codec::Mpeg4);

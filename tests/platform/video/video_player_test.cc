@@ -219,23 +219,38 @@ TEST_F(VideoPlayerTest, FilesThatCannotPlayEndInAnErrorAndOneLogLine) {
     return (dir / name).string();
   };
   fs::create_directories(dir / "folder.mp4");
+  // A clip wider than the player takes (and still small on disk).
+  {
+    VideoWriter wide;
+    ASSERT_TRUE(wide.Open(dir / "wide.avi", 4098, 16, kRate, VideoWriter::Codec::Mjpeg))
+        << wide.ErrorText();
+    ASSERT_TRUE(wide.WriteFrame(std::vector<Color32>(4098 * 16, kBottom)));
+    ASSERT_TRUE(wide.Close());
+  }
   struct Case {
     const char* what;
     std::string source;
+    const char* reason;
   };
+  const std::string notOpened = "not a video file FFmpeg can open";
   const Case cases[] = {
-      {"a truncated file", write("truncated.mp4", bytes.substr(0, bytes.size() / 2))},
-      {"a text file named .mp4", write("notes.mp4", std::string(2000, 'x') + "\nnot a video\n")},
-      {"an HTML page", write("page.mp4", "<!DOCTYPE html><html><body>Not found</body></html>")},
-      {"an empty file", write("empty.mp4", "")},
+      {"a truncated file", write("truncated.mp4", bytes.substr(0, bytes.size() / 2)),
+       notOpened.c_str()},
+      {"a text file named .mp4", write("notes.mp4", std::string(2000, 'x') + "\nnot a video\n"),
+       notOpened.c_str()},
+      {"an HTML page", write("page.mp4", "<!DOCTYPE html><html><body>Not found</body></html>"),
+       notOpened.c_str()},
+      {"an empty file", write("empty.mp4", ""), notOpened.c_str()},
       {"a list naming other files",
-       write("list.mp4", "ffconcat version 1.0\nfile '" + clip.string() + "'\n")},
-      {"a missing file", (dir / "missing.mp4").string()},
-      {"a folder", (dir / "folder.mp4").string()},
-      {"a web address", "http://127.0.0.1:9/clip.mp4"},
-      {"a concat source", "concat:" + clip.string() + "|" + clip.string()},
-      {"a file URL", "file:" + clip.string()},
-      {"a relative path", "clip.mp4"},
+       write("list.mp4", "ffconcat version 1.0\nfile '" + clip.string() + "'\n"),
+       notOpened.c_str()},
+      {"a picture too large", (dir / "wide.avi").string(), "larger than 4096x4096"},
+      {"a missing file", (dir / "missing.mp4").string(), "no such file"},
+      {"a folder", (dir / "folder.mp4").string(), "not a regular file"},
+      {"a web address", "http://127.0.0.1:9/clip.mp4", "not an absolute path"},
+      {"a concat source", "concat:" + clip.string() + "|" + clip.string(), "not an absolute path"},
+      {"a file URL", "file:" + clip.string(), "not an absolute path"},
+      {"a relative path", "clip.mp4", "not an absolute path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,9 +266,41 @@ TEST_F(VideoPlayerTest, FilesThatCannotPlayEndInAnErrorAndOneLogLine) {
     EXPECT_EQ(player->GetTexture(), nullptr);
     EXPECT_EQ(player->GetEntity().GetComponent<RawImage>()->GetTexture(), nullptr);
     EXPECT_NE(player->ErrorText().find(c.source), std::string::npos) << player->ErrorText();
+    EXPECT_NE(player->ErrorText().find(c.reason), std::string::npos) << player->ErrorText();
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 1u)
         << ::testing::PrintToString(log.Texts(LogLevel::Warning));
     EXPECT_TRUE(log.Contains("video: cannot play", LogLevel::Warning));
+  }
+}
+
+// Damage inside the frames (a bad download, a bad disk): the player plays what it can or
+// reports an error, and in either case comes to rest within a bounded number of updates.
+TEST_F(VideoPlayerTest, ADamagedClipPlaysWhatItCanOrFailsAndComesToRest) {
+  for (const char* name : {"damaged.mp4", "damaged.avi"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteClip(dir / name));
+    std::string bytes;
+    {
+      std::ifstream in(dir / name, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every 5th byte of the middle fifth (frame data, clear of the headers), scrambled.
+    for (size_t i = bytes.size() * 2 / 5; i < bytes.size() * 3 / 5; i += 5) bytes[i] ^= 0x5a;
+    std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
+    LogCapture quiet;
+    VideoPlayer* player = MakePlayer();
+    player->SetSource((dir / name).string());
+    player->Play();
+    int updates = 0;
+    while (updates < 100 && !player->HasError() && (player->IsPlaying() || updates == 0)) {
+      rt->Step();
+      ++updates;
+    }
+    EXPECT_LT(updates, 100);
+    EXPECT_FALSE(player->IsPlaying());
+    if (!player->HasError()) {
+      EXPECT_NE(player->GetTexture(), nullptr) << "what decoded stays shown";
+    }
   }
 }
 
@@ -272,6 +319,24 @@ TEST_F(VideoPlayerTest, ANewSourceReplacesTheClipAndAnEmptyOneClears) {
   EXPECT_EQ(player->ErrorText(), "");
   rt->Step();
   ASSERT_TRUE(player->IsPrepared());
+  Texture2D* first = player->GetTexture();
+  player->SetSource((dir / "missing.mp4").string());
+  EXPECT_EQ(player->GetTexture(), first) << "the same unchanged file plays on";
+
+  // Replaced by another clip (downloaded again), the same source opens the new one.
+  {
+    VideoWriter writer;
+    ASSERT_TRUE(writer.Open(dir / "missing.mp4", 32, 32, kRate));
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(writer.WriteFrame(std::vector<Color32>(32 * 32, kBottom)));
+    ASSERT_TRUE(writer.Close());
+  }
+  player->SetSource((dir / "missing.mp4").string());
+  EXPECT_FALSE(player->IsPrepared());
+  rt->Step();
+  ASSERT_TRUE(player->IsPrepared());
+  EXPECT_EQ(player->GetTexture()->GetWidth(), 32);
+  EXPECT_TRUE(Near(player->GetTexture()->GetPixel32(16, 16), kBottom));
 
   player->SetSource("");
   EXPECT_FALSE(player->IsPrepared());
@@ -308,7 +373,7 @@ TEST(VideoWriterTest, RefusesSizesRatesAndFilesItCannotWrite) {
   VideoWriter writer;
   EXPECT_FALSE(writer.Open(dir / "a.mp4", 63, 48, 16));
   EXPECT_NE(writer.ErrorText().find("63x48"), std::string::npos);
-  EXPECT_FALSE(writer.Open(dir / "a.mp4", 8192, 48, 16));
+  EXPECT_FALSE(writer.Open(dir / "a.mp4", 8194, 48, 16));
   EXPECT_FALSE(writer.Open(dir / "a.mp4", 64, 48, 0));
   EXPECT_FALSE(writer.Open(dir / "a.unknownext", 64, 48, 16));
   EXPECT_FALSE(writer.Open(dir / "no" / "such" / "folder.mp4", 64, 48, 16));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/tasks/task_extensions.h"
 #include "kit/animation/web/web_fixture.h"
+#include "kit/tasks/task_extensions.h"
 #include "platform/core/folders.h"
 #include "platform/render/texture.h"
 #include "platform/ui/raw_image.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/animation/web/web_fixture.h"
 #include "kit/services/house_ad_manager.h"
 #include "kit/ui/house_ad_native.h"
-#include "kit/animation/web/web_fixture.h"
 #include "platform/core/transform.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/button.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/services/house_ad_manager.h"
 #include "kit/animation/web/web_fixture.h"
+#include "kit/services/house_ad_manager.h"
 
 namespace web_test {
 namespace {
