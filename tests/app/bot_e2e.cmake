@@ -103,6 +103,10 @@ elseif(CASE STREQUAL "seed")
   if(NOT log1 MATCHES "\"Complete\"" OR NOT log1 MATCHES "\"Fail\"")
     message(FATAL_ERROR "mixed play should both complete and fail stages:\n${log1}")
   endif()
+  # Hitting half the time, some stage runs out of bullets and is restarted.
+  if(NOT run1_err MATCHES "tapped restart [1-9]")
+    message(FATAL_ERROR "mixed:0.5 lost no stage:\n${run1_err}")
+  endif()
   # Mixed play uses the other buttons too: the hint, the settings (the vibration switch
   # flipped an odd number of times is stored off) and NEXT.
   if(NOT run1_err MATCHES "hint [1-9][0-9]* times, settings 3 times, next [1-9][0-9]* times")

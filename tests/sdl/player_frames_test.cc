@@ -70,8 +70,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 12;
-  o.screenshotAt = {0.5, 2.3, 3.2, 10.8, 11.5};
+  o.maxSeconds = 13;
+  o.screenshotAt = {0.5, 2.3, 3.6, 11.4, 12.4};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -87,9 +87,12 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(logo.Count(130, 550, 410, 610, White), 1000) << "the game's name";
   EXPECT_EQ(logo.Count(240, 440, 300, 540, Blue), 0) << "no target through the logo";
 
-  // The tutorial's middle target stands in the middle of the view.
+  // The tutorial's targets stand to both sides of the view, none straight ahead: the first
+  // shot needs an aim.
   Frame start = Load(dir / "frame-2.3.png");
-  EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
+  EXPECT_EQ(start.Count(240, 440, 300, 540, Blue), 0) << "nothing in the middle";
+  EXPECT_GT(start.Count(30, 440, 120, 540, Blue), 500) << "the shirts on the left";
+  EXPECT_GT(start.Count(330, 440, 420, 540, Blue), 500) << "and on the right";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
   // The gradient sky: deep blue at the top of the window, paler towards the horizon.
   const Color32 zenith = start.At(20, 10), horizon = start.At(20, 240);
@@ -97,14 +100,14 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(horizon.r, zenith.r + 25) << "paler above the wall";
 
   // Aiming: the scope masks the corners and the zoomed figure fills the middle.
-  Frame aim = Load(dir / "frame-3.2.png");
+  Frame aim = Load(dir / "frame-3.6.png");
   EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
   // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
-  Frame kill = Load(dir / "frame-10.8.png");
+  Frame kill = Load(dir / "frame-11.4.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-11.5.png");
+  Frame after = Load(dir / "frame-12.4.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }
