@@ -12,9 +12,9 @@
 #include "app/real_game_test.h"
 #include "camera/camera_behaviour.h"
 #include "framework/application_behaviour.h"
-#include "gameplay/attach_behaviour.h"
 #include "framework/declare.h"
 #include "framework/game_service.h"
+#include "gameplay/attach_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
@@ -71,8 +71,8 @@ class StageSetTest : public RealGameTest {
     const uint32_t mask = (1u << LAYER::FIELD) | (1u << LAYER::TARGET);
     engine::RaycastHit hit;
     scenery = false;
-    if (!engine::Physics::Raycast(*rt, engine::Ray(eye, point - eye), 300,
-                                  engine::LayerMask{mask}, hit) ||
+    if (!engine::Physics::Raycast(*rt, engine::Ray(eye, point - eye), 300, engine::LayerMask{mask},
+                                  hit) ||
         hit.collider == nullptr)
       return nullptr;
     auto* h = hit.collider->GetEntity().GetComponentInParent<HumanBehaviour>();
