@@ -434,7 +434,7 @@ void Bot::AimAt(HumanBehaviour& target) {
       drag[axis] = 0.8f * error[axis] / gain_[axis];
     }
   }
-  lastDrag_ = Drag(drag);
+  lastDrag_ = Drag(drag, kMaxAimStepPixels);
   seenBeforeDrag_ = *seen;
   dragWorld_ = aimWorld;
   awaitingResponse_ = true;
@@ -602,9 +602,9 @@ void Bot::AimAway() {
   }
 }
 
-engine::Vec2 Bot::Drag(engine::Vec2 pixels) {
+engine::Vec2 Bot::Drag(engine::Vec2 pixels, float most) {
   float length = glm::length(pixels);
-  if (length > kMaxStepPixels) pixels *= kMaxStepPixels / length;
+  if (length > most) pixels *= most / length;
   mouse_ += pixels;
   runtime_.Service<engine::Input>().MoveMouse(mouse_);
   return pixels;

@@ -50,6 +50,8 @@ class Bot : public engine::Subsystem {
   engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
   // Largest mouse movement of one frame, in pixels.
   static constexpr float kMaxStepPixels = 6;
+  // Largest movement of one aiming flick, in pixels: a finger sweeps a slow scope farther.
+  static constexpr float kMaxAimStepPixels = 40;
   // Frames to wait for a press, an aim or a restart before giving up on it.
   static constexpr int kPressTimeoutFrames = 30;
   static constexpr int kAimTimeoutFrames = 300;
@@ -115,7 +117,7 @@ class Bot : public engine::Subsystem {
   engine::Vec3 AimWorldPoint(HumanBehaviour& target, bool& moving);
   void AimAway();
   // Answers the movement made, cut to the largest step.
-  engine::Vec2 Drag(engine::Vec2 pixels);
+  engine::Vec2 Drag(engine::Vec2 pixels, float most = kMaxStepPixels);
   void Release();
   HumanBehaviour* ChooseTarget();
   // The living target the shot through the screen centre would hit now, or the

@@ -107,12 +107,13 @@ elseif(CASE STREQUAL "seed")
   if(NOT run1_err MATCHES "tapped restart [1-9]")
     message(FATAL_ERROR "mixed:0.5 lost no stage:\n${run1_err}")
   endif()
-  # Mixed play uses the other buttons too: the hint, the settings (the vibration switch
-  # flipped an odd number of times is stored off) and NEXT.
-  if(NOT run1_err MATCHES "hint [1-9][0-9]* times, settings 3 times, next [1-9][0-9]* times")
+  # Mixed play uses the other buttons too: the hint, the settings (each visit flips the
+  # vibration switch and saves it, so an odd number of visits leaves it stored off) and NEXT.
+  if(NOT run1_err MATCHES "hint [1-9][0-9]* times, settings ([1-9][0-9]*) times, next [1-9][0-9]* times")
     message(FATAL_ERROR "mixed play did not tap hint, settings and next:\n${run1_err}")
   endif()
-  expect_setting("${WORK}/seed1" NotVibration int 1)
+  math(EXPR off "${CMAKE_MATCH_1} % 2")
+  expect_setting("${WORK}/seed1" NotVibration int ${off})
 
 elseif(CASE STREQUAL "all")
   set(dir "${WORK}/all")

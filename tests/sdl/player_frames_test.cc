@@ -70,8 +70,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 13;
-  o.screenshotAt = {0.5, 2.3, 3.6, 11.4, 12.4};
+  o.maxSeconds = 12;
+  o.screenshotAt = {0.5, 2.3, 3.6, 10.6, 11.4};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -105,9 +105,9 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
   // After the last kill: the yellow alert, then the white "STAGE CLEAR" title.
-  Frame kill = Load(dir / "frame-11.4.png");
+  Frame kill = Load(dir / "frame-10.6.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-12.4.png");
+  Frame after = Load(dir / "frame-11.4.png");
   EXPECT_GT(after.Count(100, 330, 500, 385, White), 800) << "the success view";
   fs::remove_all(dir);
 }
