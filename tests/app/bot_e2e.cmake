@@ -129,6 +129,11 @@ elseif(CASE STREQUAL "all")
   if(NOT "progression Complete Stage ${count}" IN_LIST all_lines)
     message(FATAL_ERROR "perfect play did not complete all ${count} stages:\n  ${all_lines}")
   endif()
+  # One shot a target: no shot went into cover or scenery either.
+  math(EXPR shots "${total} * 5")
+  if(NOT all_err MATCHES "fired ${shots} shots")
+    message(FATAL_ERROR "perfect play needed other than ${shots} shots:\n${all_err}")
+  endif()
 
 else()
   message(FATAL_ERROR "unknown CASE \"${CASE}\"")
