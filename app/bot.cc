@@ -14,6 +14,7 @@
 #include "framework/declare.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/human_behaviour.h"
+#include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
@@ -42,6 +43,10 @@ namespace longshot {
 namespace {
 
 constexpr int kStuckFrames = 20;
+// A target moving less than this (metres a frame) is aimed at as if it stood still.
+constexpr float kStillSpeed = 0.002f;
+// A jump of more than this in one frame is a walker starting its walk over.
+constexpr float kJumpMetres = 0.5f;
 
 float Wrap180(float degrees) {
   degrees = std::fmod(degrees + 180.0f, 360.0f);
@@ -296,6 +301,9 @@ bool Bot::StartShot() {
   gain_ = {0, 0};
   // The view is expected to turn the way of the drag, so a target moves against it.
   probeSign_ = {-1, -1};
+  seenFrames_ = 0;
+  arrivalFrame_ = -1;
+  leadFrames_ = 0;
   return true;
 }
 
@@ -354,6 +362,9 @@ void Bot::Aiming() {
     if (target == nullptr || !target->IsLife() || !target->IsActive()) {
       target = ChooseTarget();
       target_ = target;
+      seenFrames_ = 0;
+      arrivalFrame_ = -1;
+      leadFrames_ = 0;
     }
     if (target == nullptr) {
       Release();
@@ -367,10 +378,19 @@ void Bot::Aiming() {
 
 void Bot::AimAt(HumanBehaviour& target) {
   PlayerController* controller = PlayerController::This.Get();
+  bool moving = false;
+  const engine::Vec3 aimWorld = AimWorldPoint(target, moving);
+  bool anything = false;
+  HumanBehaviour* under = UnderCrosshair(anything);
+  // A moving target is shot the moment it is under the crosshair.
+  if (moving && under == &target) {
+    Release();
+    return;
+  }
   // Each drag is watched to its end before the next: the view follows it over a moment.
   if (controller->IsEnabled()) return;
   const engine::Vec2 centre = ShotPoint(runtime_);
-  std::optional<engine::Vec2> seen = OnScreen(target);
+  std::optional<engine::Vec2> seen = OnScreen(aimWorld);
   if (!seen) {
     // Behind the view: turn that way at full speed.
     Drag({MaxStepPixels(), 0});
@@ -378,7 +398,8 @@ void Bot::AimAt(HumanBehaviour& target) {
   }
   if (awaitingResponse_) {
     awaitingResponse_ = false;
-    const engine::Vec2 moved = *seen - seenBeforeDrag_;
+    // Measured on the point the drag was made for, so the target's own walk is left out.
+    const engine::Vec2 moved = OnScreen(dragWorld_).value_or(seenBeforeDrag_) - seenBeforeDrag_;
     for (int axis = 0; axis < 2; ++axis) {
       if (std::abs(lastDrag_[axis]) < 0.05f) continue;
       const float g = moved[axis] / lastDrag_[axis];
@@ -392,19 +413,17 @@ void Bot::AimAt(HumanBehaviour& target) {
   }
   const engine::Vec2 error = centre - *seen;
   const float miss = glm::length(error);
-  bool anything = false;
-  HumanBehaviour* under = UnderCrosshair(anything);
-  if (under == &target &&
+  if (!moving && under == &target &&
       (miss < kAimedPixels || stuckFrames_ > kStuckFrames || frames_ > kAimTimeoutFrames)) {
     Release();
     return;
   }
-  if (frames_ > 2 * kAimTimeoutFrames) {
+  if (frames_ > (moving ? 4 : 2) * kAimTimeoutFrames) {
     // The target cannot be reached from here (outside the boundary, behind cover).
     Release();
     return;
   }
-  if (miss < 0.25f) return;
+  if (miss < (moving ? 1.0f : 0.25f)) return;
   engine::Vec2 drag(0, 0);
   // Not yet known: a small try along one axis at a time shows which way and how far the
   // view goes (a try along both would be refused whole at the boundary).
@@ -422,9 +441,134 @@ void Bot::AimAt(HumanBehaviour& target) {
       drag[axis] = 0.8f * error[axis] / gain_[axis];
     }
   }
-  lastDrag_ = Drag(drag);
+  lastDrag_ = Drag(drag, kMaxAimStepPixels);
   seenBeforeDrag_ = *seen;
+  dragWorld_ = aimWorld;
   awaitingResponse_ = true;
+}
+
+engine::Vec3 Bot::AimWorldPoint(HumanBehaviour& target, bool& moving) {
+  const engine::Vec3 hips = target.GetHipsPosition();
+  const int size = static_cast<int>(track_.size());
+  if (seenFrames_ > 0 && glm::length(hips - track_[trackHead_]) > kJumpMetres) {
+    // The walk started over: what was learnt of it no longer holds.
+    seenFrames_ = 0;
+    arrivalFrame_ = -1;
+  }
+  trackHead_ = (trackHead_ + 1) % size;
+  track_[trackHead_] = hips;
+  ++seenFrames_;
+  const int span = std::min(seenFrames_ - 1, 10);
+  const engine::Vec3 recent = track_[(trackHead_ - span + size) % size];
+  moving = span >= 2 && glm::length(hips - recent) > kStillSpeed * static_cast<float>(span);
+  if (!moving) {
+    arrivalFrame_ = -1;
+    return AimPoint(target);
+  }
+  // Watched long enough to tell its way: wait for it ahead; until then follow it.
+  if (!Predict(0)) return AimPoint(target);
+  // Waited for too long past the meeting: wait farther ahead.
+  if (arrivalFrame_ >= 0 && frames_ > arrivalFrame_ + 30) {
+    arrivalFrame_ = -1;
+    leadFrames_ = std::min(leadFrames_ * 2, 480);
+  }
+  if (arrivalFrame_ < 0) {
+    if (leadFrames_ <= 0) leadFrames_ = 90;
+    // The first meeting point ahead where some part of the body shows.
+    auto* headNode = target.GetEntity().GetComponentInChildren<HumanoidHead>();
+    const engine::Vec3 head =
+        headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
+    const engine::Vec3 offsets[] = {engine::Vec3(0), 0.45f * (head - hips), head - hips};
+    int lead = leadFrames_;
+    waitOffset_ = offsets[0];
+    // Cover that travels with the target (a gondola's side) hides the same part later as
+    // now: a part seen now is preferred.
+    bool seenNow[3] = {};
+    bool anySeen = false;
+    for (int i = 0; i < 3; ++i) anySeen |= seenNow[i] = Visible(target, hips + offsets[i]);
+    for (int tries = 0; tries < 6; ++tries) {
+      bool found = false;
+      for (int i = 0; i < 3; ++i) {
+        const engine::Vec3& o = offsets[i];
+        if ((seenNow[i] || !anySeen) && ClearTo(*Predict(lead) + o)) {
+          waitOffset_ = o;
+          found = true;
+          break;
+        }
+      }
+      if (found) break;
+      lead += lead / 2;
+    }
+    arrivalFrame_ = frames_ + lead;
+  }
+  return *Predict(std::max(0, arrivalFrame_ - frames_)) + waitOffset_;
+}
+
+std::optional<engine::Vec3> Bot::Predict(int frames) const {
+  const int size = static_cast<int>(track_.size());
+  if (seenFrames_ < size) return std::nullopt;
+  const engine::Vec3 p0 = track_[(trackHead_ + 1) % size];
+  const engine::Vec3 p1 = track_[(trackHead_ + 1 + kTrackGap) % size];
+  const engine::Vec3 p2 = track_[trackHead_];
+  const float ahead = static_cast<float>(frames);
+  // Off the straight line by a hair: a walk.
+  if (glm::length(p1 - 0.5f * (p0 + p2)) < 0.003f)
+    return p2 + (p2 - p0) * (ahead / static_cast<float>(2 * kTrackGap));
+  // Round the circle through the three sightings, at the same turn a frame.
+  const engine::Vec3 u = p1 - p0, w = p2 - p0, n = glm::cross(u, w);
+  const engine::Vec3 centre =
+      p0 + (glm::dot(w, w) * glm::cross(n, u) + glm::dot(u, u) * glm::cross(w, n)) /
+               (2.0f * glm::dot(n, n));
+  const engine::Vec3 axis = glm::normalize(n);
+  const engine::Vec3 r1 = p1 - centre, r2 = p2 - centre;
+  const float turn = std::atan2(glm::dot(glm::cross(r1, r2), axis), glm::dot(r1, r2)) /
+                     static_cast<float>(kTrackGap);
+  const float a = turn * ahead;
+  const engine::Vec3 turned = r2 * std::cos(a) + glm::cross(axis, r2) * std::sin(a) +
+                              axis * glm::dot(axis, r2) * (1.0f - std::cos(a));
+  return centre + turned;
+}
+
+engine::Vec3 Bot::AimPoint(HumanBehaviour& target) {
+  const engine::Vec3 hips = target.GetHipsPosition();
+  auto* headNode = target.GetEntity().GetComponentInChildren<HumanoidHead>();
+  const engine::Vec3 head =
+      headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
+  for (const engine::Vec3& p : {hips, hips + 0.45f * (head - hips), head})
+    if (Visible(target, p)) return p;
+  return hips;
+}
+
+bool Bot::Visible(HumanBehaviour& target, engine::Vec3 point) {
+  engine::Transform* raw = RawCamera(Framework::Camera());
+  if (raw == nullptr) return false;
+  const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
+  const engine::Vec3 eye = raw->GetPosition();
+  engine::RaycastHit hit;
+  return engine::Physics::Raycast(runtime_, engine::Ray(eye, point - eye),
+                                  glm::length(point - eye) + 0.5f,
+                                  engine::LayerMask{static_cast<uint32_t>(mask)}, hit) &&
+         hit.collider != nullptr &&
+         hit.collider->GetEntity().GetComponentInParent<HumanBehaviour>() == &target;
+}
+
+bool Bot::ClearTo(engine::Vec3 point) {
+  engine::Transform* raw = RawCamera(Framework::Camera());
+  if (raw == nullptr) return false;
+  const engine::Vec3 eye = raw->GetPosition();
+  engine::RaycastHit hit;
+  return !engine::Physics::Raycast(
+      runtime_, engine::Ray(eye, point - eye), glm::length(point - eye),
+      engine::LayerMask{static_cast<uint32_t>(LayerBit(LAYER::FIELD))}, hit);
+}
+
+std::optional<engine::Vec2> Bot::OnScreen(engine::Vec3 world) {
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  if (lens == nullptr) return std::nullopt;
+  engine::Vec3 p = lens->WorldToScreenPoint(world);
+  if (!(p.z > 0)) return std::nullopt;
+  return engine::Vec2(p.x, p.y);
 }
 
 std::optional<engine::Vec2> Bot::OnScreen(HumanBehaviour& target) {
@@ -465,9 +609,9 @@ void Bot::AimAway() {
   }
 }
 
-engine::Vec2 Bot::Drag(engine::Vec2 pixels) {
+engine::Vec2 Bot::Drag(engine::Vec2 pixels, float most) {
   float length = glm::length(pixels);
-  const float most = MaxStepPixels();
+  if (most <= 0) most = MaxStepPixels();
   if (length > most) pixels *= most / length;
   if (engine::Transform* raw = RawCamera(Framework::Camera());
       raw != nullptr && measureDrag_ == 0) {
@@ -509,7 +653,6 @@ HumanBehaviour* Bot::ChooseTarget() {
   if (raw == nullptr) return nullptr;
   CameraBehaviour* camera = Framework::Camera();
   const float reach = camera != nullptr ? camera->Distance() : 0;
-  const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
   const engine::Vec2 centre = ShotPoint(runtime_);
   // The nearest to the crosshair on the screen; a target in plain sight before one behind
   // cover, and any in view before one behind the camera.
@@ -519,15 +662,10 @@ HumanBehaviour* Bot::ChooseTarget() {
   for (const engine::Ref<HumanBehaviour>& ref : HumanBehaviour::Humans) {
     HumanBehaviour* h = ref.Get();
     if (h == nullptr || !h->IsLife() || !h->IsActive()) continue;
-    engine::Vec3 hips = h->GetHipsPosition();
     std::optional<engine::Vec2> seen = OnScreen(*h);
     float distance = seen ? glm::length(*seen - centre) : std::numeric_limits<float>::max();
-    engine::RaycastHit hit;
-    bool inSight = engine::Physics::Raycast(
-                       runtime_, engine::Ray(raw->GetPosition(), hips - raw->GetPosition()), reach,
-                       engine::LayerMask{static_cast<uint32_t>(mask)}, hit) &&
-                   hit.collider != nullptr &&
-                   hit.collider->GetEntity().GetComponentInParent<HumanBehaviour>() == h;
+    const engine::Vec3 point = AimPoint(*h);
+    bool inSight = glm::length(point - raw->GetPosition()) < reach && Visible(*h, point);
     if (best == nullptr || inSight > bestInSight ||
         (inSight == bestInSight && distance < bestDistance)) {
       best = h;

@@ -8,6 +8,7 @@
 // it never moves the camera or changes game state itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ class Bot : public engine::Subsystem {
   static constexpr float kStepDegrees = 2.5f;
   static constexpr float kMaxStepOfHeight = 0.125f;
   float MaxStepPixels() const;
+  // Largest movement of one aiming flick, in pixels: a finger sweeps a slow scope farther.
+  static constexpr float kMaxAimStepPixels = 40;
   // Frames to wait for a press, an aim or a restart before giving up on it.
   static constexpr int kPressTimeoutFrames = 30;
   static constexpr int kAimTimeoutFrames = 300;
@@ -106,9 +109,20 @@ class Bot : public engine::Subsystem {
   void Tapping();
   void NewStageChoices();
   void AimAt(HumanBehaviour& target);
+  // The part of the target to aim at: the hips, the chest or the head, the first that
+  // the view reaches without cover in the way (the hips when none is seen).
+  engine::Vec3 AimPoint(HumanBehaviour& target);
+  // Nothing but the target itself lies between the eye and the point.
+  bool Visible(HumanBehaviour& target, engine::Vec3 point);
+  // Nothing of the scenery lies between the eye and the point.
+  bool ClearTo(engine::Vec3 point);
+  // Follows the target's movement; answers where to aim now (a moving target is waited
+  // for where it will be, a still one aimed at directly).
+  engine::Vec3 AimWorldPoint(HumanBehaviour& target, bool& moving);
   void AimAway();
   // Answers the movement made, cut to the largest step.
-  engine::Vec2 Drag(engine::Vec2 pixels);
+  // `most` 0: the learnt step (MaxStepPixels).
+  engine::Vec2 Drag(engine::Vec2 pixels, float most = 0);
   void Release();
   HumanBehaviour* ChooseTarget();
   // The living target the shot through the screen centre would hit now, or the
@@ -118,6 +132,7 @@ class Bot : public engine::Subsystem {
   std::optional<engine::Vec2> FreePressPoint();
   // The hips as they show on the screen; none when behind the camera.
   std::optional<engine::Vec2> OnScreen(HumanBehaviour& target);
+  std::optional<engine::Vec2> OnScreen(engine::Vec3 world);
 
   engine::Runtime& runtime_;
   BotPlan plan_;
@@ -143,6 +158,19 @@ class Bot : public engine::Subsystem {
   bool awaitingResponse_ = false;
   engine::Vec2 lastDrag_{0, 0};
   engine::Vec2 seenBeforeDrag_{0, 0};
+  engine::Vec3 dragWorld_{0, 0, 0};
+  // Where the target is expected `frames` from now, from where its hips were seen over the
+  // last frames: along a line, or round a circle (a wheel); none until seen long enough.
+  std::optional<engine::Vec3> Predict(int frames) const;
+  // The target's hips over the last frames, newest at trackHead_.
+  static constexpr int kTrackGap = 40;
+  std::array<engine::Vec3, 2 * kTrackGap + 1> track_{};
+  int trackHead_ = 0;
+  int seenFrames_ = 0;
+  // Where a moving target is waited for: the frame it arrives and the part aimed at.
+  int arrivalFrame_ = -1;
+  int leadFrames_ = 0;
+  engine::Vec3 waitOffset_{0, 0, 0};
   // Buttons still to tap, in order, and how long the first has been waited for.
   std::vector<std::string> taps_;
   int tapWaitFrames_ = 0;

@@ -19,7 +19,8 @@ namespace {
 using namespace engine;
 
 // The real content, booted headless with the tutorial already won and the
-// stored stage index on the last stage (the most targets).
+// stored stage index on the last stage (the busiest: five targets, three of them
+// riding the Ferris wheel and two walking).
 std::unique_ptr<Runtime> BootLastStage() {
   GameBehaviour::ResetStatics();
   RuntimeOptions o;

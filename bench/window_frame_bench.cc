@@ -1,8 +1,11 @@
 // A frame of the game in a window: the world's step and the GL renderer's draw
 // of it, at 540 × 960 and 1080 × 1920, on whatever GL this machine has (SDL's
 // offscreen driver with Mesa's software GL here), with the draw calls per frame
-// and the heap allocations of the renderer's part of it. Then a playing video in a raw
-// image against the same picture held: the difference is one frame's decode and GL upload.
+// and the heap allocations of the renderer's part of it. Two scenes: the tutorial
+// played by the bot, and the busiest stage (the last: the most movers and targets)
+// at its start view, its wheel turning and its walkers walking. Then a playing video in
+// a raw image against the same picture held: the difference is one frame's decode and
+// GL upload.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -38,6 +41,7 @@ void BM_WindowFrame(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
+  const bool busiest = state.range(2) != 0;
   SdlWindow window;
   WindowSettings ws;
   ws.width = width;
@@ -51,7 +55,7 @@ void BM_WindowFrame(benchmark::State& state) {
   longshot::Options o;
   o.dataDir = std::filesystem::temp_directory_path() / "longshot-window-bench";
   std::filesystem::remove_all(o.dataDir);
-  o.bot = "perfect";
+  if (!busiest) o.bot = "perfect";
   o.seed = 1;
   int status = 0;
   auto session = longshot::StartGame(o, std::make_shared<ManualClock>(1.0 / 60.0), status);
@@ -60,13 +64,17 @@ void BM_WindowFrame(benchmark::State& state) {
     return;
   }
   Runtime& rt = *session->runtime;
+  if (busiest) {
+    rt.Settings().SetInt("Tutorial", 1);
+    rt.Settings().SetInt("StageIndex", rt.Scenes().BuildCount() - 5);
+  }
   window.Attach(rt);
   GlRenderer renderer(rt);
   if (!renderer.Init()) {
     state.SkipWithError("the renderer did not start");
     return;
   }
-  for (int i = 0; i < 120; ++i) {  // into the tutorial, every cache warm
+  for (int i = 0; i < (busiest ? 180 : 120); ++i) {  // into the scene, past the logo, caches warm
     rt.Step();
     renderer.Render(window.DrawableWidth(), window.DrawableHeight());
   }
@@ -92,7 +100,13 @@ void BM_WindowFrame(benchmark::State& state) {
   session.reset();
   GameBehaviour::ResetStatics();
 }
-BENCHMARK(BM_WindowFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame)
+    ->ArgNames({"width", "height", "busiest"})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A 640 x 360 clip at 30 frames a second in a raw image filling a 540 x 960 window,
 // one clip frame per step; range(0) is the playback speed (0 holds the first frame).

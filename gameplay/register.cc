@@ -11,11 +11,13 @@
 #include "gameplay/scene_utility_register.h"
 #include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_view.h"
 #include "platform/core/registry.h"
 
 void RegisterGameplayComponents(engine::TypeRegistry& types) {
   types.Register<CGame>("CGame");
   types.Register<StageBehaviour>("StageBehaviour");
+  types.Register<StageView>("StageView");
   types.Register<BoundaryBehaviour>("BoundaryBehaviour");
   types.Register<EnableBehaviour>("EnableBehaviour");
   RegisterTargetComponents(types);

@@ -25,7 +25,7 @@ write_bytes = _FOLDER.write_bytes
 write_text = _FOLDER.write_text
 write_json = _FOLDER.write_json
 
-STAGE_COUNT = 20
+STAGE_COUNT = 40
 # Faces for texts without a font of their own (Latin, then CJK for the alerts); the
 # packages fonts-dejavu-core and fonts-droid-fallback install them.
 SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -1136,58 +1136,437 @@ def gun(bullets):
                   transform=tf(position=[0.22, EYE_HEIGHT - 0.28, 0.55]))
 
 
-# Every stage holds as many targets as the interface counts for it (its enemy icons and the
-# status bar, five a stage); the stages differ in distance, size, cover and spare bullets.
+# ---------------------------------------------------------------- stage set
+#
+# Forty stages in four settings, four stages a setting in turn (a group of the status bar
+# is one setting): the street, the rooftops, the warehouse and the park with its Ferris
+# wheel. Every stage holds five targets, as many as the interface counts for it (its enemy
+# icons and the status bar, five a stage). Along the set the targets stand farther off and
+# smaller, more of them stand behind cover that shows only part of the body (windows,
+# crates, car bonnets, parapets, hedges, the wheel's gondolas), more of them move (walkers
+# on SimpleMover paths, riders on the wheel) and fewer bullets are spare.
+
 STAGE_TARGETS = 5
+SETTINGS = ["street", "park", "rooftops", "warehouse"]
+STAGES_PER_SETTING = 4
+
+# One frame of the walkers' SimpleMover is a fixed step (metres a frame at 60 frames a second).
+WALK_CURVE = [[0, 0, 0, 0], [0.03, 1, 0, 0], [0.97, 1, 0, 0], [1, 0, 0, 0]]
+
+STAGE_MATERIALS = {
+    # street
+    "Asphalt": ("Standard", [0.23, 0.24, 0.26]),
+    "Sidewalk": ("Standard", [0.62, 0.6, 0.56]),
+    "Brick": ("Standard", [0.66, 0.34, 0.26]),
+    "Plaster": ("Standard", [0.85, 0.78, 0.62]),
+    "Stone": ("Standard", [0.55, 0.56, 0.6]),
+    "Glass": ("Standard", [0.16, 0.22, 0.3]),
+    "Interior": ("Standard", [0.2, 0.17, 0.15]),
+    "CarRed": ("Toon/Lit", [0.78, 0.16, 0.14]),
+    "CarBlue": ("Toon/Lit", [0.2, 0.38, 0.7]),
+    "CarYellow": ("Toon/Lit", [0.92, 0.72, 0.15]),
+    "Tyre": ("Standard", [0.08, 0.08, 0.09]),
+    "Awning": ("Toon/Lit", [0.2, 0.55, 0.4]),
+    # rooftops
+    "RoofTar": ("Standard", [0.3, 0.29, 0.31]),
+    "Parapet": ("Standard", [0.58, 0.5, 0.46]),
+    "Tower": ("Standard", [0.45, 0.44, 0.52]),
+    "TowerFar": ("Standard", [0.52, 0.55, 0.66]),
+    "Tank": ("Toon/Lit", [0.5, 0.33, 0.2]),
+    "Vent": ("Standard", [0.68, 0.7, 0.72]),
+    "LitWindow": ("Unlit/Color", [1.0, 0.85, 0.5]),
+    # warehouse
+    "Concrete": ("Standard", [0.52, 0.52, 0.5]),
+    "ShedWall": ("Standard", [0.5, 0.6, 0.66]),
+    "Ceiling": ("Standard", [0.25, 0.27, 0.3]),
+    "CrateDark": ("Standard", [0.45, 0.3, 0.15]),
+    "Rack": ("Toon/Lit", [0.9, 0.45, 0.1]),
+    "Forklift": ("Toon/Lit", [0.95, 0.75, 0.1]),
+    "Lamp": ("Unlit/Color", [1.0, 0.96, 0.8]),
+    "Stripe": ("Unlit/Color", [0.95, 0.8, 0.1]),
+    # park
+    "Grass": ("Standard", [0.36, 0.58, 0.28]),
+    "Path": ("Standard", [0.78, 0.7, 0.52]),
+    "Trunk": ("Standard", [0.4, 0.27, 0.16]),
+    "Leaves": ("Toon/Lit", [0.22, 0.5, 0.22]),
+    "Hedge": ("Toon/Lit", [0.18, 0.42, 0.2]),
+    "Bench": ("Toon/Lit", [0.55, 0.36, 0.2]),
+    "WheelWhite": ("Toon/Lit", [0.92, 0.92, 0.95]),
+    "Gondola": ("Toon/Lit", [0.85, 0.22, 0.3]),
+    "GondolaBlue": ("Toon/Lit", [0.2, 0.5, 0.85]),
+    "Lake": ("Standard", [0.25, 0.45, 0.65]),
+}
+
+# The setting's light (the direction as Euler angles, colour, intensity, ambient share) and sky.
+SETTING_LOOK = {
+    "street": {"light": ([48, -35, 0], [1, 0.97, 0.9], 1.0, 0.5),
+               "sky": ([0.2, 0.45, 0.82, 1], [0.88, 0.92, 0.96, 1])},
+    "rooftops": {"light": ([22, 62, 0], [1, 0.86, 0.7], 1.05, 0.5),
+                 "sky": ([0.22, 0.2, 0.45, 1], [0.98, 0.62, 0.38, 1])},
+    "warehouse": {"light": ([70, 20, 0], [1, 0.96, 0.86], 1.1, 0.6),
+                  "sky": ([0.12, 0.13, 0.16, 1], [0.3, 0.3, 0.32, 1])},
+    "park": {"light": ([38, 28, 0], [1, 1, 0.94], 1.0, 0.5),
+             "sky": ([0.28, 0.58, 0.95, 1], [0.8, 0.93, 1.0, 1])},
+}
 
 
-def stage_plan(k):
-    """Stage k (1-based): the targets' places and the bullets. Farther, smaller, more spread,
-    more cover and fewer spare bullets as k grows."""
-    spare = 3 if k <= 7 else (2 if k <= 14 else 1)
-    near = 10 + 1.4 * k
-    scale = 1.0 - 0.015 * k
-    spread = 10.0 + 0.3 * k
-    shift = (k * 5) % 7 - 3
-    targets = []
-    for i in range(STAGE_TARGETS):
-        angle = shift - spread + 2 * spread * i / (STAGE_TARGETS - 1)
-        z = near + (i * 7 + k * 3) % 9
-        x = z * math.tan(math.radians(angle))
-        yaw = 180 + ((k * 31 + i * 47) % 60) - 30
-        targets.append({"x": x, "z": z, "yaw": yaw, "scale": scale, "round": i})
-    return targets, STAGE_TARGETS + spare
+def write_stage_materials():
+    for name, (shader, rgb) in STAGE_MATERIALS.items():
+        write_json("resources/Materials/%s.material.json" % name,
+                   {"shader": shader, "color": rgb + [1]})
 
 
-def tutorial_plan():
-    """Close, large and in plain view; the tutorial spends no bullet."""
-    targets = []
-    for i in range(STAGE_TARGETS):
-        angle = -12 + 6 * i
-        z = 8 + (i % 2)
-        targets.append({"x": z * math.tan(math.radians(angle)), "z": z, "yaw": 180 - angle,
-                        "scale": 1.0, "round": i})
-    return targets, 3
+# ---- geometry (left-handed, Y up, +Z forward; Euler angles applied z, then x, then y)
+
+def rotate(v, euler):
+    """v turned by the Euler angles (degrees), as the engine turns it."""
+    x, y, z = v
+    ax, ay, az = (math.radians(a) for a in euler)
+    x, y = x * math.cos(az) - y * math.sin(az), x * math.sin(az) + y * math.cos(az)
+    y, z = y * math.cos(ax) - z * math.sin(ax), y * math.sin(ax) + z * math.cos(ax)
+    x, z = x * math.cos(ay) + z * math.sin(ay), -x * math.sin(ay) + z * math.cos(ay)
+    return [x, y, z]
 
 
-def scenery(targets, k, far):
-    parts = [cube("Ground", [0, -0.5, far / 2], [80, 1, far + 40], "Ground")]
-    props = [cube("WallBack", [0, 3, far + 8], [60, 6, 1], "Wall")]
-    # Cover from the sixth stage: a crate before a target hides its legs (never the hips).
-    cover = []
-    for i, t in enumerate(targets):
-        if k >= 6 and (i + k) % 2 == 0:
-            cover.append(cube("Crate%d" % (i + 1), [t["x"] + 0.15, 0.35, t["z"] - 1.2], [0.9, 0.7, 0.7],
-                              "Crate", [0, (k * 13 + i * 29) % 40, 0]))
-    # Side walls and crates off the line of fire make the stage read as a place.
-    props += [cube("WallLeft", [-14, 2, far / 2], [1, 4, far], "Wall"),
-              cube("WallRight", [14, 2, far / 2], [1, 4, far], "Wall")]
-    props += [cube("Barrel%d" % j, [(-9 if j % 2 else 9) + (k % 3) * 0.5, 0.5, 8 + j * 6], [1, 1, 1],
-                   "Metal") for j in range(1 + k % 3)]
-    # Scenery shows sparks where a shot strikes it; the ground, outside this branch, the impact.
-    field = entity("Field", [comp("BulletMaterialBehaviour", sample=res("Spark"))], props + cover)
-    return parts + [windmill(k, far), hanging_sign(k, far)], field
+def add(a, b):
+    return [a[0] + b[0], a[1] + b[1], a[2] + b[2]]
 
+
+def look_angles(eye, point):
+    """The pitch and yaw (degrees) that turn +Z from the eye towards the point."""
+    dx, dy, dz = point[0] - eye[0], point[1] - eye[1], point[2] - eye[2]
+    return [-math.degrees(math.atan2(dy, math.hypot(dx, dz))), math.degrees(math.atan2(dx, dz))]
+
+
+def prop(name, position, size, material, euler=None, solid=True, mesh_kind="Cube"):
+    """A scenery piece: a scaled mesh, with a collider unless it is only for the look."""
+    comps = ([comp("BoxCollider", size=[1, 1, 1])] if solid and mesh_kind == "Cube" else []) + \
+        ([comp("CapsuleCollider", radius=0.5, height=2, direction=1)]
+         if solid and mesh_kind == "Cylinder" else []) + \
+        ([comp("SphereCollider", radius=0.5)] if solid and mesh_kind == "Sphere" else []) + \
+        mesh(mesh_kind, material)
+    return entity(name, comps, layer="Field", transform=tf(position=position, euler=euler, scale=size))
+
+
+def wall_with_holes(name, origin, axis, length, height, thickness, material, holes):
+    """A wall standing at `origin` (its lower start corner), running `length` along x
+    (axis "x") or z (axis "z"), with rectangular openings (u centre along the wall, v
+    bottom, width, height). Built from boxes around the openings, band by band."""
+    cuts = sorted({0.0, height} | {h[1] for h in holes} | {h[1] + h[3] for h in holes})
+    parts = []
+    for b0, b1 in zip(cuts, cuts[1:]):
+        if b1 - b0 < 1e-3:
+            continue
+        gaps = sorted((h[0] - h[2] / 2, h[0] + h[2] / 2) for h in holes
+                      if h[1] <= b0 + 1e-6 and h[1] + h[3] >= b1 - 1e-6)
+        u = 0.0
+        for g0, g1 in gaps + [(length, length)]:
+            if g0 - u > 1e-3:
+                mid, w = (u + g0) / 2, g0 - u
+                if axis == "x":
+                    pos, size = [origin[0] + mid, origin[1] + (b0 + b1) / 2, origin[2]], [w, b1 - b0, thickness]
+                else:
+                    pos, size = [origin[0], origin[1] + (b0 + b1) / 2, origin[2] + mid], [thickness, b1 - b0, w]
+                parts.append(prop("%s%d" % (name, len(parts) + 1), pos, size, material))
+            u = max(u, g1)
+    return parts
+
+
+class Stage:
+    """Collects one stage: its scenery, cover, targets and the points the view must reach."""
+
+    def __init__(self, k, setting, eye):
+        self.k = k
+        self.setting = setting
+        self.eye = eye
+        self.field = []      # scenery a shot strikes (sparks)
+        self.ground = []     # the ground, outside the sparks' branch
+        self.decor = []      # moving or hanging pieces of their own
+        self.targets = []    # {"kind", "position", "yaw", "scale", "round", ...}
+        self.reach = []      # points the aim must be able to reach
+        self.movers = 0
+        self.cover = 0
+        self.cover_spots = []  # where cover stands, kept clear of other figures' bearings
+        self.view = None       # the start view's Euler angles, when not the targets' middle
+
+    def human(self, name, position, yaw, scale, rnd, parent=None):
+        return {"template": "Prefabs/Human", "name": name,
+                "transform": tf(position=position, euler=[0, yaw, 0], scale=[scale] * 3),
+                "overrides": {"": {"components": {"HumanBehaviour": {"nRoundIndex": rnd}}}}}
+
+    def stand(self, position, scale, yaw, covered=False):
+        self.targets.append({"kind": "stand", "position": position, "yaw": yaw, "scale": scale,
+                             "covered": covered})
+        self.reach.append(add(position, [0, 1.4 * scale, 0]))
+        self.cover += 1 if covered else 0
+
+    def walker(self, start, heading, speed, seconds, scale):
+        """Walks from `start` along the heading (degrees about y) for `seconds`, then
+        starts over (shrinking away and growing back at the ends of the walk)."""
+        self.targets.append({"kind": "walker", "position": start, "yaw": heading, "scale": scale,
+                             "speed": speed, "seconds": seconds})
+        end = add(start, rotate([0, 0, speed * 60 * seconds], [0, heading, 0]))
+        self.reach += [add(start, [0, 1.4 * scale, 0]), add(end, [0, 1.4 * scale, 0])]
+        self.movers += 1
+
+    def facing_yaw(self, position):
+        """The yaw that turns a figure at `position` to face the player."""
+        return look_angles(position, self.eye)[1]
+
+
+def facing(stage, position):
+    return stage.facing_yaw(position)
+
+
+# ---- the street: a road between two rows of houses, shop windows, parked cars
+
+def street_house(stage, side, z0, length, floors, material):
+    """A row house on the left (side -1) or right (+1) of the road, its facade at x = side*9,
+    glass in its windows above the shop floor and an awning over the pavement."""
+    x = side * 9.0
+    h = 3.2 * floors
+    tag = "%s%d" % ("L" if side < 0 else "R", int(z0))
+    stage.field.append(prop("House" + tag, [x + side * 3.0, h / 2, z0 + length / 2], [6.0, h, length], material))
+    stage.field.append(prop("Cornice" + tag, [x - side * 0.15, h + 0.15, z0 + length / 2], [0.6, 0.3, length],
+                            "Stone"))
+    for f in range(1, floors):
+        for j in range(int(length // 3)):
+            stage.decor.append(entity("Window", mesh("Cube", "Glass"), transform=tf(
+                position=[x - side * 0.02, 3.2 * f + 1.6, z0 + 1.5 + 3 * j], scale=[0.05, 1.5, 1.2])))
+    stage.decor.append(entity("Awning", mesh("Cube", "Awning"), transform=tf(
+        position=[x - side * 0.9, 3.0, z0 + length / 2], euler=[0, 0, side * 15], scale=[1.8, 0.08, length * 0.8])))
+
+
+def end_house(stage, z, floors, windows):
+    """The house across the end of the street, facing the player. `windows` are (x, floor)
+    openings a target stands behind: the sill hides the legs and hips, the room is dark."""
+    h = 3.2 * floors
+    sill = 0.9
+    holes = [(x + 20, 3.2 * f + sill, 2.0, 1.7) for x, f in windows]
+    stage.field += wall_with_holes("Facade", [-20, 0, z], "x", 40, h, 0.3, "Plaster", holes)
+    stage.field.append(prop("EndBlock", [0, h / 2, z + 3.6], [40, h, 4.4], "Plaster"))
+    for i, (x, f) in enumerate(windows):
+        fy = 3.2 * f
+        room = "Room%d" % (i + 1)
+        stage.field += [prop(room + "Floor", [x, fy - 0.1, z + 0.8], [2.8, 0.2, 1.4], "Interior"),
+                        prop(room + "Back", [x, fy + 1.6, z + 1.45], [2.8, 3.2, 0.1], "Interior"),
+                        prop(room + "Top", [x, fy + 3.1, z + 0.8], [2.8, 0.2, 1.4], "Interior")]
+    taken = {(round(x), f) for x, f in windows}
+    for f in range(1, floors):
+        for j in range(12):
+            x = -16.5 + 3 * j
+            if any(abs(x - wx) < 2.6 and f == wf for wx, wf in windows):
+                continue
+            stage.decor.append(entity("Window", mesh("Cube", "Glass"), transform=tf(
+                position=[x, 3.2 * f + 1.7, z - 0.17], scale=[1.2, 1.5, 0.05])))
+    del taken
+    return sill
+
+
+def car(stage, name, position, material, yaw=0):
+    """A parked car: a body and a cabin with colliders, wheels for the look. Its bonnet hides
+    a figure up to the waist."""
+    body = prop(name + "Body", add(position, [0, 0.65, 0]), [1.8, 0.75, 4.2], material, [0, yaw, 0])
+    cabin = prop(name + "Cabin", add(position, rotate([0, 1.3, -0.3], [0, yaw, 0])), [1.6, 0.6, 2.2], material,
+                 [0, yaw, 0])
+    stage.field += [body, cabin]
+    stage.cover_spots += [add(position, rotate([0, 0, dz], [0, yaw, 0])) for dz in (-2.1, 0, 2.1)]
+    for dx in (-0.9, 0.9):
+        for dz in (-1.3, 1.3):
+            stage.decor.append(entity("Wheel", mesh("Cylinder", "Tyre"), transform=tf(
+                position=add(position, rotate([dx, 0.35, dz], [0, yaw, 0])), euler=[0, yaw, 90],
+                scale=[0.7, 0.12, 0.7])))
+
+
+def build_street(stage, d, scale):
+    near = 16 + 20 * d
+    far = near + 12
+    stage.ground.append(prop("Road", [0, -0.5, far / 2 + 10], [10, 1, far + 60], "Asphalt"))
+    for side in (-1, 1):
+        stage.ground.append(prop("Pavement%d" % (side + 1), [side * 7.0, -0.4, far / 2 + 10], [4, 1, far + 60],
+                                 "Sidewalk"))
+        street_house(stage, side, -6, far + 12, 4, "Brick" if side < 0 else "Stone")
+    for j in range(int((far + 8) // 6)):
+        stage.decor.append(entity("Line", mesh("Cube", "Stripe"), transform=tf(
+            position=[0, 0.005, 9 + j * 6], scale=[0.15, 0.01, 2.5])))
+    return near, far
+
+
+# ---- the rooftops: the player on a roof, the targets on the roofs across the street
+
+def roof_block(stage, name, x, z, w, depth, top, material, parapet=1.0):
+    """A block of flats whose roof is at height `top`, with a parapet round its roof edge."""
+    bottom = -30.0
+    stage.field.append(prop(name, [x, (top + bottom) / 2, z + depth / 2], [w, top - bottom, depth], material))
+    if parapet > 0:
+        stage.field.append(prop(name + "Parapet", [x, top + parapet / 2, z + 0.15], [w, parapet, 0.3], "Parapet"))
+    # Lit windows down its face.
+    for f in range(1, 6):
+        for j in range(max(1, int(w // 3))):
+            stage.decor.append(entity("Window", mesh("Cube", "LitWindow" if (f + j + int(x)) % 3 == 0 else "Glass"),
+                                      transform=tf(position=[x - w / 2 + 1.5 + 3 * j, top - 3.2 * f + 1.2, z - 0.03],
+                                                   scale=[1.1, 1.4, 0.05])))
+
+
+def build_rooftops(stage, d, scale):
+    near = 18 + 22 * d
+    far = near + 14
+    # The player's own roof and its parapet, just below the view.
+    stage.ground.append(prop("OwnRoof", [0, -0.5, -2], [14, 1, 10], "RoofTar"))
+    stage.field.append(prop("OwnParapet", [0, 0.25, 1.3], [14, 0.5, 0.3], "Parapet"))
+    # The street far below, and the towers of the city behind.
+    stage.ground.append(prop("StreetBelow", [0, -30.5, far], [120, 1, far * 2 + 80], "Asphalt"))
+    for j in range(11):
+        x = -75 + j * 15
+        h = 6 + (j * 37 + stage.k * 11) % 30
+        z = far + 60 + (j % 3) * 14
+        stage.field.append(prop("Tower%d" % (j + 1), [x, (h - 30) / 2, z], [9, h + 30, 9], "TowerFar"))
+        for f in range(2, int(h // 3.2) + 8, 2):
+            for c in (-2.5, 0, 2.5):
+                lit = (f + j + int(c)) % 4 == 0
+                stage.decor.append(entity("Window", mesh("Cube", "LitWindow" if lit else "Glass"), transform=tf(
+                    position=[x + c, h - 3.2 * f / 2, z - 4.55], scale=[1.2, 1.1, 0.05])))
+    return near, far
+
+
+# ---- the warehouse: a hall of crate stacks and racks, a catwalk along its back wall
+
+def crate_stack(stage, name, x, z, levels, size=1.2, material="Crate", yaw=0):
+    stage.cover_spots.append([x, 0, z])
+    for i in range(levels):
+        stage.field.append(prop("%s_%d" % (name, i + 1), [x, size * (i + 0.5), z], [size, size, size],
+                                material if i % 2 == 0 else "CrateDark", [0, yaw + (i * 7) % 15, 0]))
+
+
+def build_warehouse(stage, d, scale):
+    near = 14 + 16 * d
+    far = near + 12
+    depth = far + 10
+    stage.ground.append(prop("Floor", [0, -0.5, depth / 2], [30, 1, depth + 8], "Concrete"))
+    stage.field += [prop("BackWall", [0, 5, depth], [30, 10, 0.5], "ShedWall"),
+                    prop("WallL", [-15, 5, depth / 2], [0.5, 10, depth + 8], "ShedWall"),
+                    prop("WallR", [15, 5, depth / 2], [0.5, 10, depth + 8], "ShedWall"),
+                    prop("Roof", [0, 10.2, depth / 2], [30, 0.4, depth + 8], "Ceiling"),
+                    prop("FrontWall", [0, 5, -3], [30, 10, 0.5], "ShedWall")]
+    for j in range(int(depth // 6) + 1):
+        z = 2 + j * 6
+        stage.decor.append(entity("Beam", mesh("Cube", "Ceiling"), transform=tf(
+            position=[0, 9.6, z], scale=[30, 0.4, 0.3])))
+        for x in (-6, 6):
+            stage.decor.append(entity("Lamp", mesh("Cube", "Lamp"), transform=tf(
+                position=[x, 8.6, z], scale=[1.2, 0.12, 0.5])))
+            stage.decor.append(entity("Cord", mesh("Cube", "Ceiling"), transform=tf(
+                position=[x, 9.1, z], scale=[0.04, 1.0, 0.04])))
+    # Yellow lines along the aisle.
+    for x in (-3.2, 3.2):
+        stage.decor.append(entity("Line", mesh("Cube", "Stripe"), transform=tf(
+            position=[x, 0.005, depth / 2], scale=[0.12, 0.01, depth])))
+    return near, far
+
+
+def rack(stage, name, x, z, length, levels=3):
+    """A pallet rack along z: uprights, beams and crates on its shelves."""
+    for i, dz in enumerate([-length / 2, length / 2]):
+        for dx in (-0.6, 0.6):
+            stage.field.append(prop("%sPost%d%d" % (name, i, int(dx > 0)), [x + dx, 2.2, z + dz], [0.12, 4.4, 0.12],
+                                    "Rack"))
+    for lv in range(levels):
+        y = 0.2 + lv * 1.45
+        stage.field.append(prop("%sShelf%d" % (name, lv), [x, y, z], [1.3, 0.1, length], "Rack"))
+        for j in range(int(length // 1.3)):
+            if (j + lv + stage.k) % 3 == 0:
+                continue
+            stage.field.append(prop("%sBox%d_%d" % (name, lv, j), [x, y + 0.5, z - length / 2 + 0.7 + j * 1.3],
+                                    [0.9, 0.9, 0.9], "Crate" if j % 2 else "CrateDark"))
+
+
+# ---- the park: lawns and paths, trees, hedges, a lake and the Ferris wheel
+
+def tree(stage, name, x, z, h=4.0):
+    stage.field.append(prop(name + "Trunk", [x, h / 2, z], [0.4, h / 2, 0.4], "Trunk", mesh_kind="Cylinder"))
+    stage.field.append(prop(name + "Crown", [x, h + 0.6, z], [2.6, 2.4, 2.6], "Leaves", mesh_kind="Sphere"))
+    stage.decor.append(entity(name + "Crown2", mesh("Sphere", "Leaves"),
+                              transform=tf(position=[x + 0.7, h - 0.2, z - 0.4], scale=[1.8, 1.6, 1.8])))
+
+
+def build_park(stage, d, scale):
+    near = 16 + 18 * d
+    far = near + 14
+    stage.ground.append(prop("Lawn", [0, -0.5, far / 2 + 15], [120, 1, far + 90], "Grass"))
+    stage.decor.append(entity("PathMain", mesh("Cube", "Path"), transform=tf(
+        position=[0, 0.01, far / 2 + 8], scale=[3, 0.02, far + 30])))
+    stage.decor.append(entity("PathCross", mesh("Cube", "Path"), transform=tf(
+        position=[0, 0.012, near - 2.5], scale=[60, 0.02, 5])))
+    stage.decor.append(entity("Lake", mesh("Cylinder", "Lake"), transform=tf(
+        position=[-22, 0.02, far + 4], scale=[16, 0.01, 9])))
+    for j in range(8):
+        side = -1 if j % 2 else 1
+        tree(stage, "Tree%d" % (j + 1), side * (9 + (j * 5 + stage.k) % 7), 6 + j * (far / 7.0),
+             3.5 + (j * 3 + stage.k) % 3 * 0.6)
+    # The fence at the back of the park.
+    stage.field.append(prop("Fence", [0, 0.6, far + 22], [120, 1.2, 0.2], "Bench"))
+    return near, far
+
+
+def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
+    """The wheel turns on its own axis (FerrisWheel_Rotation); each gondola hangs from a
+    seat on its rim that keeps hanging down (FerrisWheel_SeatsPos); a rider standing in a
+    gondola follows its seat (AttachBehaviour) and shows from the waist up."""
+    spokes = [entity("Spoke%d" % (i + 1), mesh("Cube", "WheelWhite"), transform=tf(
+        euler=[0, 0, i * 180.0 / seats], scale=[0.12, radius * 2, 0.12])) for i in range(seats)]
+    rim = []
+    for i in range(seats * 2):
+        a = (i + 0.5) * math.pi / seats
+        rim.append(entity("Rim%d" % (i + 1), mesh("Cube", "WheelWhite"), transform=tf(
+            position=[radius * math.cos(a), radius * math.sin(a), 0], euler=[0, 0, math.degrees(a)],
+            scale=[0.16, 2 * radius * math.sin(math.pi / (2 * seats)) + 0.05, 0.16])))
+    seat_entities = []
+    paths = []
+    for i in range(seats):
+        a = 2 * math.pi * i / seats
+        pivot = [radius * math.cos(a), radius * math.sin(a), 0]
+        colour = "Gondola" if i % 2 == 0 else "GondolaBlue"
+        gondola = [
+            entity("Hanger", mesh("Cube", "WheelWhite"), transform=tf(position=[0, -0.35, 0], scale=[0.08, 0.7, 0.08])),
+            entity("Canopy", mesh("Cube", colour), transform=tf(position=[0, -0.7, 0], scale=[1.6, 0.12, 1.4])),
+            # The front panel is cover: it hides the rider's legs and hips.
+            entity("Front", [comp("BoxCollider", size=[1, 1, 1])] + mesh("Cube", colour), layer="Field",
+                   transform=tf(position=[0, -2.35, -0.62], scale=[1.6, 1.1 * scale + 0.1, 0.08])),
+            entity("Back", mesh("Cube", colour), transform=tf(position=[0, -2.35, 0.62], scale=[1.6, 1.2, 0.08])),
+            entity("FloorPlate", mesh("Cube", colour), transform=tf(position=[0, -2.9, 0], scale=[1.6, 0.1, 1.3])),
+        ]
+        seat_entities.append(entity("Seat%d" % (i + 1), [comp("FerrisWheel_SeatsPos")], gondola,
+                                    transform=tf(position=pivot)))
+        paths.append(add(centre, pivot))
+    wheel = entity("Wheel", [comp("FerrisWheel_Rotation", speed=speed)], spokes + rim + seat_entities,
+                   transform=tf(position=centre))
+    legs = []
+    for side in (-1, 1):
+        for dz in (-0.8, 0.8):
+            top = add(centre, [0, 0, dz])
+            foot = [centre[0] + side * radius * 0.55, 0, centre[2] + dz]
+            mid = [(top[0] + foot[0]) / 2, top[1] / 2, top[2]]
+            length = math.hypot(top[0] - foot[0], top[1])
+            legs.append(prop("Leg%d%d" % (side + 1, int(dz > 0)), mid, [0.35, length, 0.35], "WheelWhite",
+                             [0, 0, math.degrees(math.atan2(top[0] - foot[0], top[1]))]))
+    hub = entity("Hub", mesh("Cylinder", "Stone"), transform=tf(position=centre, euler=[90, 0, 0],
+                                                                 scale=[1.0, 1.0, 1.0]))
+    base = prop("WheelBase", [centre[0], 0.3, centre[2]], [radius * 1.4, 0.6, 3], "Stone")
+    stage.field += legs + [base]
+    stage.decor += [hub, entity("FerrisWheel", None, [wheel])]
+    for i in range(riders):
+        seat = (i * seats) // riders + (stage.k % 2)
+        pivot = paths[seat % seats]
+        feet = add(pivot, [0, -2.85, 0])
+        stage.targets.append({"kind": "rider", "position": feet, "yaw": 180, "scale": scale,
+                              "seat": "Scenery/FerrisWheel/Wheel/Seat%d" % (seat % seats + 1)})
+        stage.movers += 1
+        stage.cover += 1
+    for a in range(0, 360, 30):
+        stage.reach.append(add(centre, [radius * math.cos(math.radians(a)), radius * math.sin(math.radians(a)) - 1.5, 0]))
+
+
+# ---- moving decor of the stages
 
 def hanging_sign(k, far):
     """A sign hanging from a bracket on the back wall's face, swinging in the wall's plane on game
@@ -1227,36 +1606,377 @@ def windmill(k, far):
                   transform=tf(position=[side * (3.5 + k % 3), 0, far + 12]))
 
 
-def stage_scene(targets, bullets, k):
-    far = max(t["z"] for t in targets)
-    ground, field = scenery(targets, k, far)
-    humans = []
-    for i, t in enumerate(targets):
-        humans.append({"template": "Prefabs/Human", "name": "Target%d" % (i + 1),
-                       "transform": tf(position=[t["x"], 0, t["z"]], euler=[0, t["yaw"], 0],
-                                       scale=[t["scale"]] * 3),
-                       "overrides": {"": {"components": {"HumanBehaviour": {"nRoundIndex": t["round"]}}}}})
-    # The aiming boundary: a thin wall far behind everything, on a layer the shot ignores.
+# ---- the stages
+
+def stage_difficulty(k):
+    """What stage k (1-based) asks: 0 to 1 along the set, the figures' size, how many are
+    covered and how many move, and the spare bullets."""
+    d = (k - 1) / 39.0
+    scale = round(1.0 - 0.22 * d, 3)
+    movers = min(5, (k + 2) // 8)
+    covered = min(STAGE_TARGETS - movers, 1 + int(3.5 * d))
+    spare = 3 if k <= 10 else (2 if k <= 25 else 1)
+    return d, scale, movers, covered, spare
+
+
+def free_spot(stage, slots, candidates, separation=4.0):
+    """The first candidate place whose bearing from the eye stays `separation` degrees off
+    every target placed so far (so no figure stands hidden behind another's cover), else
+    the one farthest off them."""
+    taken = [look_angles(stage.eye, slot[1])[1] for slot in slots if slot[0] == "stand"] + \
+        [look_angles(stage.eye, p)[1] for p in stage.cover_spots]
+    best, best_gap = candidates[0], -1.0
+    for c in candidates:
+        gap = min([abs(look_angles(stage.eye, c)[1] - a) for a in taken] or [180.0])
+        if gap >= separation:
+            return c
+        if gap > best_gap:
+            best, best_gap = c, gap
+    return best
+
+
+def bearings(k, z, limit, count=9, widest=15.0):
+    """Places at distance z on bearings spread over +-widest degrees (in a stage's own order),
+    within `limit` of the middle."""
+    out = []
+    for j in range(count):
+        a = -widest + 2 * widest * ((j * 4 + k) % count) / (count - 1)
+        x = z * math.tan(math.radians(a))
+        if abs(x) <= limit:
+            out.append([x, 0, z])
+    return out or [[0, 0, z]]
+
+
+def spot(k, i, count, lo, hi):
+    """Spreads `count` places over [lo, hi] with a stage's own shuffle."""
+    order = [(j * 3 + k) % count for j in range(count)]
+    return lo + (hi - lo) * (order[i] + 0.5) / count
+
+
+def walk(start, end, speed=None):
+    """A walker's slot: from start to end (on level ground), then again from the start."""
+    return ("walk", start, end)
+
+
+def plan_street(stage, d, scale, movers, covered):
+    near, far = build_street(stage, d, scale)
+    k = stage.k
+    slots, windows = [], []
+    house_z = far + 6
+    for i in range(covered):
+        if i % 2 == 0:
+            # Behind a car stopped across the lane: its bonnet hides the figure up to the waist.
+            z = near + spot(k, i // 2, max((covered + 1) // 2, 1), 0, far - near)
+            x = (-1 if (i // 2 + k) % 2 else 1) * 3.0
+            car(stage, "Car%d" % (i + 1), [x, 0, z], ["CarRed", "CarBlue", "CarYellow"][(i + k) % 3],
+                90 if x < 0 else -90)
+            slots.append(("stand", [x * 0.5, 0, z + 1.3], True))
+        else:
+            x = [-6.0, 5.5, -2.5, 2.2][(i // 2 + k) % 4]
+            floor = 1 + (1 if d > 0.5 and (i + k) % 2 else 0)
+            windows.append((x, floor))
+            slots.append(("stand", [x, 3.2 * floor, house_z + 0.75], True))
+    end_house(stage, house_z, 4, windows)
+    # A shop sign swinging on the house across the street.
+    sign = hanging_sign(k, far)
+    sign["transform"] = tf(position=[0, 5.4, house_z - 0.45])
+    stage.decor.append(sign)
+    # A wind wheel on its roof.
+    mill = windmill(k, far)
+    mill["transform"] = tf(position=[-12 if k % 2 else 12, 12.8, house_z + 3])
+    stage.decor.append(mill)
+    statics = STAGE_TARGETS - movers - covered
+    for i in range(statics):
+        z = near + spot(k + 1, i, max(statics, 1), 0, far - near)
+        slots.append(("stand", free_spot(stage, slots, bearings(k + i, z, 6.0)), False))
+    for i in range(movers):
+        z = near - 3 - 2.5 * i
+        x0 = -6.5 if (i + k) % 2 else 6.5
+        slots.append(walk([x0, 0, z], [-x0, 0, z]))
+    return slots, far
+
+
+def plan_rooftops(stage, d, scale, movers, covered):
+    near, far = build_rooftops(stage, d, scale)
+    k = stage.k
+    slots = []
+    # Three roofs across the street, each at its own height.
+    roofs = []
+    for j in range(3):
+        x = -9 + j * 9
+        z = near + (j * 5 + k * 2) % 8
+        top = -7 + ((j * 5 + k * 3) % 9)
+        roofs.append((x, z, top))
+        roof_block(stage, "Roof%d" % (j + 1), x, z, 8.4, 12, top, ["Brick", "Tower", "Plaster"][(j + k) % 3])
+        stage.field.append(prop("Vent%d" % (j + 1), [x + 2.8, top + 0.6, z + 8], [1.6, 1.2, 1.6], "Vent"))
+        stage.field.append(prop("TankLeg%d" % (j + 1), [x - 2.8, top + 1.2, z + 9], [0.3, 1.2, 0.3], "Vent",
+                                mesh_kind="Cylinder"))
+        stage.field.append(prop("Tank%d" % (j + 1), [x - 2.8, top + 3.2, z + 9], [2.2, 1.0, 2.2], "Tank",
+                                mesh_kind="Cylinder"))
+    for i in range(covered):
+        x, z, top = roofs[i % 3]
+        if i % 2 == 0:
+            # Behind the parapet: only the chest and head rise over it (the parapet is raised).
+            px = x - 2 + (i * 3 + k) % 4
+            stage.field.append(prop("HighParapet%d" % (i + 1), [px, top + 0.6 * scale + 0.05, z - 0.2],
+                                    [2.2, 1.2 * scale + 0.1, 0.3], "Parapet"))
+            slots.append(("stand", [px, top, z + 0.6], True, 0))
+            stage.cover_spots += [[px - 1.1, top, z], [px + 1.1, top, z]]
+        else:
+            # In the window of a stair hut on the roof.
+            hx = x + 2 - (i % 3)
+            hz = z + 3.5
+            stage.field += wall_with_holes("Hut%dFront" % (i + 1), [hx - 1.5, top, hz], "x", 3.0, 3.0, 0.25,
+                                           "Parapet", [(1.5, 1.1 * scale, 1.3, 1.5)])
+            stage.field += [prop("Hut%dBack" % (i + 1), [hx, top + 1.5, hz + 2.5], [3, 3, 0.25], "Interior"),
+                            prop("Hut%dSideA" % (i + 1), [hx - 1.5, top + 1.5, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
+                            prop("Hut%dSideB" % (i + 1), [hx + 1.5, top + 1.5, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
+                            prop("Hut%dTop" % (i + 1), [hx, top + 3.1, hz + 1.25], [3.3, 0.25, 2.8], "RoofTar")]
+            slots.append(("stand", [hx, top, hz + 0.9], True, 0))
+            stage.cover_spots += [[hx - 1.5, top, hz], [hx + 1.5, top, hz]]
+    statics = STAGE_TARGETS - movers - covered
+    for i in range(statics):
+        x, z, top = roofs[(i + 1) % 3]
+        zz = z + 2 + i % 2
+        slots.append(("stand", free_spot(stage, slots, [[x + dx, top, zz] for dx in
+                                                        ([-2, -1, 0, 1, 2][(i + k) % 5:] + [-2, -1, 0, 1, 2])]),
+                      False, 0))
+    for i in range(movers):
+        x, z, top = roofs[(i + 2) % 3]
+        x0 = x - 3.6 if (i + k) % 2 else x + 3.6
+        slots.append(walk([x0, top, z + 1.5], [2 * x - x0, top, z + 1.5]))
+    return slots, far
+
+
+def plan_warehouse(stage, d, scale, movers, covered):
+    near, far = build_warehouse(stage, d, scale)
+    k = stage.k
+    slots = []
+    # Racks down both sides, the catwalk along the back wall.
+    for side in (-1, 1):
+        rack(stage, "Rack%s" % ("L" if side < 0 else "R"), side * 12.5, near - 2, 10)
+    cat_y = 4.0
+    cat_z = far + 6
+    stage.field += [prop("Catwalk", [0, cat_y - 0.1, cat_z], [26, 0.2, 2.0], "Rack"),
+                    prop("CatwalkRail", [0, cat_y + 0.5, cat_z - 0.95], [26, 0.08, 0.08], "Rack", solid=False)]
+    for x in range(-12, 13, 4):
+        stage.field.append(prop("CatwalkPost%d" % (x + 12), [x, cat_y / 2, cat_z + 0.8], [0.15, cat_y, 0.15], "Rack"))
+    for i in range(covered):
+        z = near + spot(k, i, max(covered, 1), 0, far - near)
+        x = free_spot(stage, slots, bearings(k + i, z, 10.0), 6.0)[0]
+        if i % 3 == 1:
+            # On the catwalk, behind a steel kick-panel.
+            stage.field.append(prop("Panel%d" % (i + 1), [x, cat_y + 0.55 * scale + 0.05, cat_z - 0.9],
+                                    [2.0, 1.1 * scale + 0.1, 0.06], "Rack"))
+            slots.append(("stand", [x, cat_y, cat_z], True, 0))
+            stage.cover_spots += [[x - 1.0, cat_y, cat_z - 0.9], [x + 1.0, cat_y, cat_z - 0.9]]
+        else:
+            # Between two stacks of crates, behind a low one: a slice of the body shows.
+            gap = 0.42
+            crate_stack(stage, "StackA%d" % (i + 1), x - gap - 0.6, z - 0.4, 3)
+            crate_stack(stage, "StackB%d" % (i + 1), x + gap + 0.6, z - 0.4, 2 + (i + k) % 2)
+            stage.field.append(prop("Low%d" % (i + 1), [x, 0.6 * scale, z - 1.0], [1.4, 1.2 * scale, 0.9],
+                                    "CrateDark"))
+            slots.append(("stand", [x, 0, z + 0.1], True, 0))
+    statics = STAGE_TARGETS - movers - covered
+    for i in range(statics):
+        z = near + spot(k + 2, i, max(statics, 1), 0, far - near)
+        slots.append(("stand", free_spot(stage, slots, bearings(k + i, z, 10.0)), False, 0))
+    # A forklift in the aisle, and loose crates for the look.
+    stage.field += [prop("Forklift", [-9.5, 0.8, near - 6], [1.4, 1.6, 2.4], "Forklift", [0, 35, 0]),
+                    prop("ForkliftMast", [-10.25, 1.8, near - 4.93], [1.2, 3.6, 0.15], "Tyre", [0, 35, 0])]
+    for i in range(movers):
+        x0 = -11 if (i + k) % 2 else 11
+        if i % 2 == 0:
+            slots.append(walk([x0, cat_y, cat_z + 0.6], [-x0, cat_y, cat_z + 0.6]))
+        else:
+            slots.append(walk([x0 * 0.9, 0, near - 1], [-x0 * 0.9, 0, near - 1]))
+    return slots, far
+
+
+def plan_park(stage, d, scale, movers, covered):
+    near, far = build_park(stage, d, scale)
+    k = stage.k
+    slots = []
+    riders = max(1, min(3, movers))
+    walkers = movers - riders if movers > riders else 0
+    side = -1 if k % 2 else 1
+    centre = [side * 10.0, 10.5, far + 8]
+    ferris_wheel(stage, centre, 7.0, 8, (6 + (k % 4)) * (1 if k % 3 else -1), riders, scale)
+    mill = windmill(k, far)
+    mill["transform"] = tf(position=[-side * 14, 0, far + 18])
+    stage.decor.append(mill)
+    covered_left = max(0, covered - riders)
+    for i in range(covered_left):
+        z = near + spot(k, i, max(covered_left, 1), 0, far - near)
+        x = free_spot(stage, slots, [c for c in bearings(k + i, z, 9.0) if c[0] * side <= 1] or
+                      [[-side * 4, 0, z]], 6.0)[0]
+        if i % 2 == 0:
+            # Behind a hedge up to the chest.
+            stage.field.append(prop("Hedge%d" % (i + 1), [x, 0.65 * scale, z - 0.8], [2.6, 1.3 * scale, 0.9],
+                                    "Hedge"))
+            stage.cover_spots += [[x - 1.3, 0, z - 0.8], [x + 1.3, 0, z - 0.8]]
+        else:
+            # Behind a tree's trunk and a bench: a side shows.
+            stage.field.append(prop("BenchSeat%d" % (i + 1), [x, 0.45, z - 0.9], [2.0, 0.9 * scale + 0.1, 0.5],
+                                    "Bench"))
+            stage.field.append(prop("Pillar%d" % (i + 1), [x - 0.45, 1.8, z - 0.5], [0.55, 3.6, 0.55], "Stone"))
+            stage.cover_spots += [[x - 1.0, 0, z - 0.9], [x + 1.0, 0, z - 0.9]]
+        slots.append(("stand", [x, 0, z], True, 0))
+    statics = STAGE_TARGETS - riders - walkers - covered_left
+    for i in range(statics):
+        z = near + spot(k + 1, i, max(statics, 1), 0, far - near)
+        slots.append(("stand", free_spot(stage, slots, bearings(k + i, z, 8.0)), False, 0))
+    for i in range(walkers):
+        x0 = -8 if (i + k) % 2 else 8
+        slots.append(walk([x0, 0, near - 2 - 2.5 * i], [-x0, 0, near - 2 - 2.5 * i]))
+    return slots, far
+
+
+PLANS = {"street": plan_street, "rooftops": plan_rooftops, "warehouse": plan_warehouse, "park": plan_park}
+EYES = {"street": [0, EYE_HEIGHT, 0], "rooftops": [0, EYE_HEIGHT, 0], "warehouse": [0, EYE_HEIGHT, 0],
+        "park": [0, EYE_HEIGHT, 0]}
+
+
+def stage_setting(k):
+    return SETTINGS[((k - 1) // STAGES_PER_SETTING) % len(SETTINGS)]
+
+
+def build_stage(k):
+    setting = stage_setting(k)
+    d, scale, movers, covered, spare = stage_difficulty(k)
+    stage = Stage(k, setting, EYES[setting])
+    slots, far = PLANS[setting](stage, d, scale, movers, covered)
+    for slot in slots:
+        kind, position = slot[0], slot[1]
+        if kind == "stand":
+            stage.stand(position, scale, facing(stage, position), covered=slot[2])
+        else:
+            # About 1.1 m a second on the first walks, 0.8 on the farthest.
+            speed = round(0.018 - 0.005 * d, 4)
+            end = slot[2]
+            heading = math.degrees(math.atan2(end[0] - position[0], end[2] - position[2]))
+            seconds = round(math.dist(position, end) / (speed * 60), 2)
+            stage.walker(position, heading, speed, seconds, scale)
+    return stage, STAGE_TARGETS + spare, far
+
+
+def tutorial_stage():
+    """Close, large and in plain view, but none straight ahead: each needs a real aim.
+    The tutorial spends no bullet."""
+    stage = Stage(0, "street", [0, EYE_HEIGHT, 0])
+    far = 14
+    stage.ground.append(prop("Yard", [0, -0.5, 10], [60, 1, 50], "Sidewalk"))
+    stage.field += [prop("YardWall", [0, 2, 22], [40, 4, 0.6], "Brick"),
+                    prop("YardWallL", [-14, 2, 10], [0.6, 4, 24], "Brick"),
+                    prop("YardWallR", [14, 2, 10], [0.6, 4, 24], "Brick")]
+    # Four on the ground to both sides, one on the wall straight ahead above the aim: a shot
+    # fired straight ahead strikes the wall below its feet.
+    for i, angle in enumerate([-13, -7, 7, 13]):
+        z = 9 + (i % 2) * 1.5
+        position = [z * math.tan(math.radians(angle)), 0, z]
+        stage.stand(position, 1.0, facing(stage, position))
+    stage.field.append(prop("WallWalk", [0, 3.9, 21.2], [6, 0.2, 1.2], "Stone"))
+    stage.stand([0.4, 4.0, 21.4], 1.0, 180)
+    stage.view = [1.5, 0, 0]
+    for j, x in enumerate([-8, -3, 3, 8]):
+        stage.field.append(prop("Barrel%d" % (j + 1), [x, 0.5, 18], [0.9, 0.5, 0.9], "Metal", mesh_kind="Cylinder"))
+    return stage, 3, far
+
+
+def stage_scene(stage, bullets, far):
+    """The stage's scene: the view, the gun beside it, the boundary round the targets' area,
+    the scenery, light and the targets."""
+    eye = stage.eye
+    # The start view looks at the middle of the targets as they stand at the start.
+    chests = [add(t["position"], [0, 1.3 * t["scale"], 0]) for t in stage.targets]
+    centre = [sum(p[i] for p in chests) / len(chests) for i in range(3)]
+    pitch, yaw = look_angles(eye, centre)
+    view = stage.view or [pitch, yaw, 0]
+    pitch, yaw = view[0], view[1]
+    # The aiming boundary: a board far out along the view, wide enough for every point to be
+    # reached with some room round it, on a layer the shot ignores.
+    half_yaw, half_pitch = 18.0, 14.0
+    for p in stage.reach:
+        pp, py = look_angles(eye, p)
+        half_yaw = max(half_yaw, abs(py - yaw) + 9)
+        half_pitch = max(half_pitch, abs(pp - pitch) + 8)
+    distance = 120.0
     boundary = entity("Boundary", [comp("BoxCollider", size=[1, 1, 1])], layer="Ignore Raycast",
-                      transform=tf(position=[0, EYE_HEIGHT, 100], scale=[120, 80, 1]))
-    stage = entity("Stage", [comp("StageBehaviour", m_boundary=ref("Stage/Boundary"))],
-                   [boundary, gun(bullets), field] + ground + humans)
-    light = entity("Light", transform=tf(position=[0, 10, 0], euler=[50, -30, 0]))
-    return {"entities": [stage, light]}
+                      transform=tf(position=add(eye, rotate([0, 0, distance], view)), euler=view,
+                                   scale=[2 * distance * math.tan(math.radians(min(half_yaw, 75))),
+                                          2 * distance * math.tan(math.radians(min(half_pitch, 70))), 1]))
+    weapon = gun(bullets)
+    weapon["transform"] = tf(position=add(eye, rotate([0.22, -0.28, 0.55], view)), euler=view)
+    humans, rnd = [], 0
+    # The rounds go from the easiest: in the open, behind cover, walking, on the wheel.
+    def rank(t):
+        return {"stand": 1 if t.get("covered") else 0, "walker": 2, "rider": 3}[t["kind"]]
+    order = sorted(range(len(stage.targets)), key=lambda i: (rank(stage.targets[i]), i))
+    for n, i in enumerate(order):
+        t = stage.targets[i]
+        name = "Target%d" % (n + 1)
+        if t["kind"] == "stand":
+            humans.append(stage.human(name, t["position"], t["yaw"], t["scale"], n))
+        elif t["kind"] == "walker":
+            humans.append(entity("Walker%d" % (n + 1), [
+                comp("SimpleMover", forward=[0, 0, 1], curve=WALK_CURVE, MoveTime=t["seconds"], speed=t["speed"],
+                     RandomFactorScale=0)],
+                [stage.human(name, [0, 0, 0], 0, t["scale"], n)],
+                transform=tf(position=t["position"], euler=[0, t["yaw"], 0])))
+        else:
+            humans.append(entity("Rider%d" % (n + 1), [comp("AttachBehaviour", target=ref(t["seat"]))],
+                                 [stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n)],
+                                 transform=tf(position=t["position"])))
+        rnd += 1
+    look = SETTING_LOOK[stage.setting]
+    sky_top, sky_bottom = look["sky"]
+    view_comp = comp("StageView", vPosition=eye, vEuler=view, setSky=True, topColor=sky_top, bottomColor=sky_bottom)
+    field = entity("Field", [comp("BulletMaterialBehaviour", sample=res("Spark"))], stage.field)
+    stage_root = entity("Stage", [comp("StageBehaviour", m_boundary=ref("Stage/Boundary")), view_comp],
+                        [boundary, weapon, field] + stage.ground + humans)
+    scenery_root = entity("Scenery", None, stage.decor) if stage.decor else None
+    direction, colour, intensity, ambient = look["light"]
+    light = entity("Light", [comp("Light", color=colour + [1], intensity=intensity, ambient=ambient)],
+                   transform=tf(position=[0, 10, 0], euler=direction))
+    roots = [stage_root, light] + ([scenery_root] if scenery_root else [])
+    return {"entities": roots}
+
+
+def stage_row(k, stage, bullets):
+    d, scale, movers, covered, spare = stage_difficulty(k)
+    walkers = sum(1 for t in stage.targets if t["kind"] == "walker")
+    riders = sum(1 for t in stage.targets if t["kind"] == "rider")
+    nearest = min(math.dist(stage.eye, t["position"]) for t in stage.targets)
+    farthest = max(math.dist(stage.eye, t["position"]) for t in stage.targets)
+    moving = ", ".join(x for x in ["%d walking" % walkers if walkers else "",
+                                   "%d on the wheel" % riders if riders else ""] if x) or "—"
+    return "| %d | %s | %d (%d behind cover) | %s | %d | %.0f–%.0f m | %.2f |" % (
+        k, stage.setting, len(stage.targets), stage.cover, moving, bullets, nearest, farthest, scale)
 
 
 def write_stages():
-    tutorial, bullets = tutorial_plan()
-    write_json("scenes/Tutorial.scene.json", stage_scene(tutorial, bullets, 0))
-    names = []
+    tutorial, bullets, far = tutorial_stage()
+    write_json("scenes/Tutorial.scene.json", stage_scene(tutorial, bullets, far))
+    names, rows = [], []
     for k in range(1, STAGE_COUNT + 1):
-        targets, bullets = stage_plan(k)
+        stage, bullets, far = build_stage(k)
         name = "Stage%02d" % k
-        write_json("scenes/%s.scene.json" % name, stage_scene(targets, bullets, k))
+        write_json("scenes/%s.scene.json" % name, stage_scene(stage, bullets, far))
         names.append(name)
+        rows.append(stage_row(k, stage, bullets))
     # Texts without a font of their own use these faces, each glyph from the first that has it.
     write_json("build.json", {"scenes": ["Startup", "MainUI", "Main", "Tutorial"] + names,
                               "fonts": SYSTEM_FONTS})
+    return rows
+
+
+def stage_table():
+    """The README's stage table, in Markdown."""
+    rows = [build_stage(k) for k in range(1, STAGE_COUNT + 1)]
+    head = ["| stage | setting | targets | moving | bullets | distance | size |",
+            "|---|---|---|---|---|---|---|"]
+    return "\n".join(head + [stage_row(k, s, b) for k, (s, b, _) in enumerate(rows, 1)])
 
 
 def main():
@@ -1267,6 +1987,7 @@ def main():
     write_music()
     write_shot_pictures()
     write_materials()
+    write_stage_materials()
     write_templates()
     write_startup()
     write_main_ui()
@@ -1275,4 +1996,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) > 1 and sys.argv[1] == "--table":
+        print(stage_table())
+    else:
+        main()

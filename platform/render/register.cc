@@ -5,6 +5,7 @@
 #include "platform/render/animation_system.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/night_vision.h"
@@ -35,6 +36,7 @@ void RegisterRenderComponents(TypeRegistry& types) {
   types.Register<ParticleSystemRenderer>("ParticleSystemRenderer");
   types.Register<Animator>("Animator");
   types.Register<NightVisionEffect>("NightVisionEffect");
+  types.Register<Light>("Light");
 }
 
 void RegisterRenderResources(Runtime& runtime) {

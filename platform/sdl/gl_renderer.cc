@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/night_vision.h"
@@ -78,6 +79,8 @@ uniform sampler2D uTex;
 uniform int uMode;
 uniform bool uVertexColor;
 uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform float uAmbient;
 uniform float uDesaturation;
 out vec4 fragColor;
 void main() {
@@ -87,14 +90,14 @@ void main() {
     float light = 1.0;
     if (length(vNormal) > 1e-4) {
       float d = dot(normalize(vNormal), -uLightDir);
-      if (uMode == 2) light = d > 0.3 ? 1.0 : (d > -0.2 ? 0.78 : 0.58);
-      else light = 0.45 + 0.55 * max(d, 0.0);
+      float lit = uMode == 2 ? (d > 0.3 ? 1.0 : (d > -0.2 ? 0.6 : 0.236)) : max(d, 0.0);
+      light = uAmbient + (1.0 - uAmbient) * lit;
     }
     if (uMode == 3) {
       float g = dot(c.rgb, vec3(0.3, 0.59, 0.11));
       c.rgb = mix(c.rgb, vec3(g), uDesaturation) * 0.8;
     }
-    c.rgb *= light;
+    c.rgb *= light * uLightColor;
   }
   fragColor = c;
 }
@@ -248,7 +251,8 @@ struct GlRenderer::Impl {
 
   GLuint meshProgram = 0, quadProgram = 0, nightProgram = 0;
   struct {
-    GLint model, viewProj, outline, aspect, color, tex, mode, vertexColor, lightDir, desaturation;
+    GLint model, viewProj, outline, aspect, color, tex, mode, vertexColor, lightDir, lightColor,
+        ambient, desaturation;
   } mu{};
   GLint quadViewProj = -1, quadTex = -1;
   GLint nightTex = -1, nightTint = -1, nightBrightness = -1, nightNoise = -1, nightSeed = -1;
@@ -267,6 +271,11 @@ struct GlRenderer::Impl {
   std::vector<Camera*> cameras;
   std::vector<Canvas*> canvases;
   std::vector<Renderer*> renderers;
+  // The scene's light, taken from the first active Light met while collecting.
+  Light* light = nullptr;
+  Vec3 lightDir = Light::DefaultDirection();
+  Color lightColor{1, 1, 1, 1};
+  float lightAmbient = 0.45f;
   std::vector<DrawItem> opaque, transparent;
   std::vector<QuadVertex> quads;
   std::vector<MeshVertex> skinVertices;
@@ -409,6 +418,8 @@ bool GlRenderer::Impl::Init() {
   mu.mode = glGetUniformLocation(meshProgram, "uMode");
   mu.vertexColor = glGetUniformLocation(meshProgram, "uVertexColor");
   mu.lightDir = glGetUniformLocation(meshProgram, "uLightDir");
+  mu.lightColor = glGetUniformLocation(meshProgram, "uLightColor");
+  mu.ambient = glGetUniformLocation(meshProgram, "uAmbient");
   mu.desaturation = glGetUniformLocation(meshProgram, "uDesaturation");
   quadViewProj = glGetUniformLocation(quadProgram, "uViewProj");
   quadTex = glGetUniformLocation(quadProgram, "uTex");
@@ -605,14 +616,18 @@ void GlRenderer::Impl::Evict() {
 
 void GlRenderer::Impl::CollectFrom(Entity& e) {
   if (!e.IsActiveInHierarchy()) return;
-  for (auto& c : e.Components())
+  for (auto& c : e.Components()) {
     if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->IsActiveAndEnabled())
       renderers.push_back(r);
+    else if (auto* l = dynamic_cast<Light*>(c.get()); l && !light && l->IsEnabled())
+      light = l;
+  }
   for (auto& child : e.Children()) CollectFrom(*child);
 }
 
 void GlRenderer::Impl::CollectRenderers() {
   renderers.clear();
+  light = nullptr;
   SceneManager& scenes = runtime.Scenes();
   const SceneData* persistent = scenes.PersistentScene().Data().get();
   bool persistentSeen = false;
@@ -628,6 +643,11 @@ void GlRenderer::Impl::CollectRenderers() {
   scenes.ForEachUnloading([this](const Scene& s) {
     for (auto& root : s.Data()->roots) CollectFrom(*root);
   });
+  lightDir = light ? light->Direction() : Light::DefaultDirection();
+  const float strength = light ? light->intensity : 1.0f;
+  const Color tint = light ? light->color : Color(1, 1, 1, 1);
+  lightColor = Color(tint.r * strength, tint.g * strength, tint.b * strength, 1);
+  lightAmbient = light ? std::clamp(light->ambient, 0.0f, 1.0f) : 0.45f;
 }
 
 bool GlRenderer::Impl::BindTarget(Camera& cam) {
@@ -707,8 +727,9 @@ void GlRenderer::Impl::SetMaterialState(Material& m, int slot, const Mat4& model
   glUniform1f(mu.aspect, aspect);
   glUniform1i(mu.mode, mode);
   glUniform1i(mu.vertexColor, o.vertexColor ? 1 : 0);
-  const Vec3 light = glm::normalize(Vec3(0.3f, -0.8f, 0.5f));
-  glUniform3f(mu.lightDir, light.x, light.y, light.z);
+  glUniform3f(mu.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(mu.lightColor, lightColor.r, lightColor.g, lightColor.b);
+  glUniform1f(mu.ambient, lightAmbient);
   glUniform1f(mu.desaturation, m.HasProperty("_Desaturation") ? m.GetFloat("_Desaturation") : 1.0f);
   glUniform1i(mu.tex, 0);
   glActiveTexture(GL_TEXTURE0);

@@ -103,12 +103,17 @@ elseif(CASE STREQUAL "seed")
   if(NOT log1 MATCHES "\"Complete\"" OR NOT log1 MATCHES "\"Fail\"")
     message(FATAL_ERROR "mixed play should both complete and fail stages:\n${log1}")
   endif()
-  # Mixed play uses the other buttons too: the hint, the settings (the vibration switch
-  # flipped an odd number of times is stored off) and NEXT.
-  if(NOT run1_err MATCHES "hint [1-9][0-9]* times, settings 3 times, next [1-9][0-9]* times")
+  # Hitting half the time, some stage runs out of bullets and is restarted.
+  if(NOT run1_err MATCHES "tapped restart [1-9]")
+    message(FATAL_ERROR "mixed:0.5 lost no stage:\n${run1_err}")
+  endif()
+  # Mixed play uses the other buttons too: the hint, the settings (each visit flips the
+  # vibration switch and saves it, so an odd number of visits leaves it stored off) and NEXT.
+  if(NOT run1_err MATCHES "hint [1-9][0-9]* times, settings ([1-9][0-9]*) times, next [1-9][0-9]* times")
     message(FATAL_ERROR "mixed play did not tap hint, settings and next:\n${run1_err}")
   endif()
-  expect_setting("${WORK}/seed1" NotVibration int 1)
+  math(EXPR off "${CMAKE_MATCH_1} % 2")
+  expect_setting("${WORK}/seed1" NotVibration int ${off})
 
 elseif(CASE STREQUAL "all")
   set(dir "${WORK}/all")
@@ -123,6 +128,11 @@ elseif(CASE STREQUAL "all")
   endif()
   if(NOT "progression Complete Stage ${count}" IN_LIST all_lines)
     message(FATAL_ERROR "perfect play did not complete all ${count} stages:\n  ${all_lines}")
+  endif()
+  # One shot a target: no shot went into cover or scenery either.
+  math(EXPR shots "${total} * 5")
+  if(NOT all_err MATCHES "fired ${shots} shots")
+    message(FATAL_ERROR "perfect play needed other than ${shots} shots:\n${all_err}")
   endif()
 
 else()

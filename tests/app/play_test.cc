@@ -142,21 +142,20 @@ class PlayTest : public RealGameTest {
   }
 };
 
-// Stage 6 puts crates before some targets; the walls and crates carry the scenery's
-// spark and the ground shows the plain impact. Each effect shows at the hit and is gone
-// after its second.
+// The first stage's houses and the car stopped in the street carry the scenery's spark and
+// the road shows the plain impact. Each effect shows at the hit and is gone after its second.
 TEST_F(PlayTest, ShotsIntoScenerySparkAndIntoTheGroundShowTheImpact) {
   engine::LogCapture log;
-  Boot(5);
+  Boot(0);
   struct Case {
     const char* path;
     Vec3 offset;
     const char* effect;
   };
   const Case cases[] = {
-      {"Stage/Field/WallLeft", {0.6f, 1.5f, 0}, "Spark(Clone)"},
-      {"Stage/Field/Crate1", {0, 0, 0}, "Spark(Clone)"},
-      {"Stage/Ground", {0, 0.5f, -20}, "Impact(Clone)"},
+      {"Stage/Field/HouseL-6", {3.0f, -4.4f, 0}, "Spark(Clone)"},
+      {"Stage/Field/Car1Body", {0, 0, 0}, "Spark(Clone)"},
+      {"Stage/Road", {0, 0.5f, -18}, "Impact(Clone)"},
   };
   for (const Case& c : cases) {
     engine::Entity* surface = Find(c.path);
@@ -198,9 +197,9 @@ TEST_F(PlayTest, EveryStageHoldsAsManyTargetsAsTheInterfaceCounts) {
 // with no outline left, and one enemy icon shows the target down.
 TEST_F(PlayTest, AHintedTargetShowsNoOutlineOnceDead) {
   Boot(0);
-  engine::Entity* wall = Find("Stage/Field/WallLeft");
+  engine::Entity* wall = Find("Stage/Field/HouseL-6");
   ASSERT_NE(wall, nullptr);
-  ShootAt(wall->GetTransform().GetPosition() + Vec3(0.6f, 1.5f, 0));
+  ShootAt(wall->GetTransform().GetPosition() + Vec3(3.0f, -4.4f, 0));
   Seconds(0.7);
   Tap("Hint");
   ASSERT_FALSE(HumanBehaviour::Humans.empty());

@@ -18,6 +18,7 @@
 #include "platform/device/screen.h"
 #include "platform/register_engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/register.h"
@@ -174,6 +175,49 @@ TEST_F(GlRendererTest, ALetterboxedFrameKeepsToItsRectangleAndLeavesTheBarsBlack
   EXPECT_GT(centre.r, 100) << "the cube in the middle of the game";
   EXPECT_EQ(At(px, 50, kH - 5), Color32(0, 255, 0, 255)) << "the overlay's corner is the game's";
   EXPECT_EQ(At(px, 58, kH - 5), Color32(0, 0, 255, 255));
+}
+
+// A scene's Light lights the lit materials: its colour on a face turned to it, only its ambient
+// share on a face turned away; without one, the default light from above and in front.
+TEST_F(GlRendererTest, TheScenesLightColoursTheFacesItShinesOn) {
+  struct Case {
+    const char* what;
+    bool light;
+    Vec3 euler;        // the light shines along its forward axis
+    Color32 expected;  // the cube's face towards the camera
+  };
+  const Case cases[] = {
+      {"no light: the default", false, {}, {186, 186, 186, 255}},
+      {"shining on the face", true, {0, 0, 0}, {255, 128, 64, 255}},
+      {"from behind the cube", true, {0, 180, 0}, {51, 26, 13, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuntimeOptions o;
+    o.clock = std::make_shared<ManualClock>(1.0 / 60);
+    o.readBuildList = false;
+    rt_ = std::make_unique<Runtime>(std::move(o));
+    engine::RegisterEngineComponents(*rt_);
+    RegisterRenderComponents(rt_->Types());
+    RegisterRenderResources(*rt_);
+    rt_->Service<Screen>().SetSize(kW, kH);
+    MakeCamera("Camera", {0, 0, 0, 1});
+    MakeCube("Standard", {1, 1, 1, 1});
+    if (c.light) {
+      Entity* e = Entity::Create("Light");
+      e->GetTransform().SetRotation(EulerToQuat(c.euler));
+      auto* light = e->AddComponent<Light>();
+      light->color = {1, 0.5f, 0.25f, 1};
+      light->intensity = 1;
+      light->ambient = 0.2f;
+    }
+    const std::vector<uint8_t> px = FirstFrame();
+    const Color32 face = At(px, kW / 2, kH / 2);
+    EXPECT_NEAR(face.r, c.expected.r, 3);
+    EXPECT_NEAR(face.g, c.expected.g, 3);
+    EXPECT_NEAR(face.b, c.expected.b, 3);
+    renderer_.reset();
+  }
 }
 
 // A scene whose unload has begun keeps its entities until the unload completes, and they

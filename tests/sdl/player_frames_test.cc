@@ -70,8 +70,8 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 14;
-  o.screenshotAt = {0.5, 2.3, 3.2, 12.0, 13.0};
+  o.maxSeconds = 21;
+  o.screenshotAt = {0.5, 2.3, 4.4, 18.9, 19.8};
   o.screenshotDir = dir;
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
@@ -87,9 +87,12 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(logo.Count(130, 550, 410, 610, White), 1000) << "the game's name";
   EXPECT_EQ(logo.Count(240, 440, 300, 540, Blue), 0) << "no target through the logo";
 
-  // The tutorial's middle target stands in the middle of the view.
+  // The tutorial's targets stand to both sides of the view, none straight ahead: the first
+  // shot needs an aim.
   Frame start = Load(dir / "frame-2.3.png");
-  EXPECT_GT(start.Count(240, 440, 300, 540, Blue), 500) << "the target's shirt";
+  EXPECT_EQ(start.Count(240, 440, 300, 540, Blue), 0) << "nothing in the middle";
+  EXPECT_GT(start.Count(30, 440, 120, 540, Blue), 500) << "the shirts on the left";
+  EXPECT_GT(start.Count(330, 440, 420, 540, Blue), 500) << "and on the right";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
   // The gradient sky: deep blue at the top of the window, paler towards the horizon.
   const Color32 zenith = start.At(20, 10), horizon = start.At(20, 240);
@@ -97,14 +100,14 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(horizon.r, zenith.r + 25) << "paler above the wall";
 
   // Aiming: the scope masks the corners and the zoomed figure fills the middle.
-  Frame aim = Load(dir / "frame-3.2.png");
+  Frame aim = Load(dir / "frame-4.4.png");
   EXPECT_GT(aim.Count(0, 920, 40, 960, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
 
   // After the last kill: the yellow alert, then the "STAGE CLEAR" title high on the screen.
-  Frame kill = Load(dir / "frame-12.png");
+  Frame kill = Load(dir / "frame-18.9.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-13.png");
+  Frame after = Load(dir / "frame-19.8.png");
   EXPECT_GT(after.Count(100, 205, 440, 265, Yellow), 800) << "the success view's title";
   fs::remove_all(dir);
 }
@@ -139,8 +142,9 @@ TEST(PlayerFrames, ALandscapeWindowShowsTheGameBetweenBlackBars) {
   EXPECT_EQ(frame.Count(842, 0, 1280, 720, Black), 438 * 720) << "the right bar";
   const Color32 zenith = frame.At(460, 10);
   EXPECT_GT(zenith.b, zenith.r + 80) << "the sky at the top of the game";
-  // The tutorial's middle target in the middle of the game: 405 x 720 is 3/4 of 540 x 960.
-  EXPECT_GT(frame.Count(620, 330, 660, 405, Blue), 300) << "the target's shirt";
+  // The tutorial's shirts to both sides of the middle: 405 x 720 is 3/4 of 540 x 960.
+  EXPECT_GT(frame.Count(437 + 22, 330, 437 + 90, 405, Blue), 300) << "the shirts on the left";
+  EXPECT_GT(frame.Count(437 + 248, 330, 437 + 315, 405, Blue), 300) << "and on the right";
   fs::remove_all(dir);
 }
 
