@@ -96,7 +96,9 @@ TEST_F(HouseAdFlowTest, TheListIsFetchedCachedAndShownAndTheNextRunServesItFromT
   EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), List(server.Url()));
   EXPECT_EQ(ReadFile(CachePath("alpha.mp4")), DemoClip());
   ASSERT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
-  EXPECT_EQ(panel->video->GetTransform().GetParent(), &panel->ad->GetTransform());
+  // The panel's task sees the prepared clip at its next look (every 0.2 s of real time).
+  EXPECT_TRUE(StepUntil(
+      [&] { return panel->video->GetTransform().GetParent() == &panel->ad->GetTransform(); }, 2));
   EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal({2026, 12, 20, 0, 0, 0}));
   EXPECT_EQ(server.Requests(kDataPath), 1);
   EXPECT_TRUE(log->Contains("HouseAdNative: showing \"Alpha Strike\""));
@@ -124,7 +126,9 @@ TEST_F(HouseAdFlowTest, TheListIsFetchedCachedAndShownAndTheNextRunServesItFromT
     StepFor(3);
     EXPECT_EQ(Shown(), "Alpha Strike");
     EXPECT_EQ(server.TotalRequests(), 0);
-    if (!offline) ASSERT_TRUE(server.Start(port));
+    if (!offline) {
+      ASSERT_TRUE(server.Start(port));
+    }
     server.ResetCounts();
   }
 
@@ -198,9 +202,10 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(FilesWritten(), c.cached);
     // A list that was not kept leaves the stored date alone.
-    if (c.cached.empty())
+    if (c.cached.empty()) {
       EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(),
                 engine::FromLocal({2026, 12, 1, 0, 0, 0}));
+    }
     if (!c.path.empty()) {
       const int perAttempt = c.fault == Fault::RedirectLoop ? 4 : 1;
       const int attempts = server.Requests(c.path) / perAttempt;
@@ -209,9 +214,10 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
     }
     // "../settings.sqlite3" was fetched as a video (into the cache, where it failed
     // to play and was removed); the settings file outside the cache is the store's own.
-    if (c.body == traversal)
+    if (c.body == traversal) {
       EXPECT_GE(
           server.Requests("/settings.sqlite3") + server.Requests("/videos/../settings.sqlite3"), 1);
+    }
     EXPECT_NE(ReadFile(dataDir / "settings.sqlite3"), "not a settings file");
   }
 }
