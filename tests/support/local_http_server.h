@@ -1,10 +1,9 @@
 // A real HTTP server on 127.0.0.1 for the tests of the web code: cpp-httplib on a
 // port the system picks, listening in its own thread from Start() until Stop() (or
 // the destructor). Handlers are set on Server() before Start(). Every wait is
-// bounded: a server that does not come up within two seconds fails the test.
+// bounded: a server that does not come up within two seconds is not started.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -28,17 +27,20 @@ class LocalHttpServer {
 
   httplib::Server& Server() { return server_; }
 
-  // Listens on the given port, or one the system picks (0); answers the port.
+  // Listens on the given port, or one the system picks (0); answers the port, or -1
+  // when it cannot bind or does not come up.
   int Start(int port = 0) {
-    port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1") : port;
-    if (port != 0 && !server_.bind_to_port("127.0.0.1", port)) port_ = -1;
-    EXPECT_GT(port_, 0) << "the test server could not bind";
-    if (port_ <= 0) return port_;
+    port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1")
+                      : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ <= 0) return port_ = -1;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!server_.is_running() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(server_.is_running()) << "the test server did not come up";
+    if (!server_.is_running()) {
+      Stop();
+      port_ = -1;
+    }
     return port_;
   }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "local_http_server.h"
+
 namespace test_server {
 
 enum class Fault {
@@ -93,35 +95,27 @@ class DataServer {
   }
 
   // Listens on a free port of 127.0.0.1 (or on `port` when it is not 0); false when
-  // it cannot bind.
+  // it cannot bind. Each start is a fresh server, so a stopped one starts again.
   bool Start(int port = 0) {
     Stop();
-    server_ = std::make_unique<httplib::Server>();
+    listener_ = std::make_unique<testing_support::LocalHttpServer>();
     stopping_ = false;
+    httplib::Server& server = listener_->Server();
     // One request a connection, so that stopping never waits for an idle client.
-    server_->set_keep_alive_max_count(1);
-    server_->set_read_timeout(1, 0);
-    server_->set_write_timeout(1, 0);
-    server_->Get(".*",
-                 [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
-    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                      : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (port_ <= 0) {
-      server_.reset();
-      return false;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 500 && !server_->is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return server_->is_running();
+    server.set_keep_alive_max_count(1);
+    server.set_read_timeout(1, 0);
+    server.set_write_timeout(1, 0);
+    server.Get(".*",
+               [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
+    port_ = listener_->Start(port);
+    if (port_ <= 0) listener_.reset();
+    return listener_ != nullptr;
   }
   void Stop() {
     stopping_ = true;
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
+    listener_.reset();
   }
-  bool Running() const { return server_ != nullptr; }
+  bool Running() const { return listener_ != nullptr; }
   int Port() const { return port_; }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -207,8 +201,7 @@ class DataServer {
   std::filesystem::path folder_;
   std::atomic<double> slowSeconds_{3};
   std::atomic<bool> stopping_{false};
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<testing_support::LocalHttpServer> listener_;
   int port_ = -1;
 };
 
