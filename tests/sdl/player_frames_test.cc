@@ -58,26 +58,42 @@ bool Yellow(Color32 c) {
   return c.r > 150 && c.g > 120 && c.b < 90;
 }
 
-// The real game in a window on SDL's offscreen driver, played by the bot,
-// captured under the start-up logo, at the stage start, while aiming, and after the kill.
-TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
+// A fresh folder `name` + the process id for one window run of the perfect bot (seed 7) on
+// SDL's offscreen driver, its data and screenshots in that folder.
+longshot::Options BotWindowRun(const std::string& name, fs::path& dir) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  fs::path dir = fs::temp_directory_path() / ("longshot-frames-" + std::to_string(getpid()));
+  dir = fs::temp_directory_path() / (name + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   longshot::Options o;
   o.dataDir = dir / "data";
   o.bot = "perfect";
   o.seed = 7;
-  o.maxSeconds = 21;
-  o.screenshotAt = {0.5, 2.3, 4.4, 18.9, 19.8};
   o.screenshotDir = dir;
+  return o;
+}
+
+// The program's window run from fresh game statics; `noWindow` when this machine has none.
+int RunGame(const longshot::Options& o, bool& noWindow) {
   GameBehaviour::ResetStatics();
   engine::LogCapture log;
-  int status = longshot::RunWindow(o);
+  const int status = longshot::RunWindow(o);
   GameBehaviour::ResetStatics();
-  if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
+  noWindow = status != 0 && log.Contains("no window");
+  return status;
+}
+
+// The real game in a window on SDL's offscreen driver, played by the bot,
+// captured under the start-up logo, at the stage start, while aiming, and after the kill.
+TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
+  fs::path dir;
+  longshot::Options o = BotWindowRun("longshot-frames-", dir);
+  o.maxSeconds = 21;
+  o.screenshotAt = {0.5, 2.3, 4.4, 18.9, 19.8};
+  bool noWindow = false;
+  const int status = RunGame(o, noWindow);
+  if (noWindow) GTEST_SKIP() << "no window or GL context here";
   ASSERT_EQ(status, 0);
 
   // The start-up logo covers the game (its dark ground, the white crosshair and name);
@@ -115,25 +131,15 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
 // In a landscape window the portrait game is letterboxed: black bars at the sides, the game's
 // sky and interface in the middle, nothing stretched across the window.
 TEST(PlayerFrames, ALandscapeWindowShowsTheGameBetweenBlackBars) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  fs::path dir = fs::temp_directory_path() / ("longshot-letterbox-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  longshot::Options o;
-  o.dataDir = dir / "data";
-  o.bot = "perfect";
-  o.seed = 7;
+  fs::path dir;
+  longshot::Options o = BotWindowRun("longshot-letterbox-", dir);
   o.width = 1280;
   o.height = 720;
   o.maxSeconds = 2.5;
   o.screenshotAt = {2.3};
-  o.screenshotDir = dir;
-  GameBehaviour::ResetStatics();
-  engine::LogCapture log;
-  int status = longshot::RunWindow(o);
-  GameBehaviour::ResetStatics();
-  if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
+  bool noWindow = false;
+  const int status = RunGame(o, noWindow);
+  if (noWindow) GTEST_SKIP() << "no window or GL context here";
   ASSERT_EQ(status, 0);
   Frame frame = Load(dir / "frame-2.3.png");
   ASSERT_EQ(frame.texture->GetWidth(), 1280);
@@ -177,13 +183,11 @@ TEST(PlayerFrames, F1WritesTheWindowToAScreenshotFile) {
     return interval;
   };
   SDL_TimerID timer = SDL_AddTimer(30, press, const_cast<fs::path*>(&first));
-  GameBehaviour::ResetStatics();
-  engine::LogCapture log;
-  int status = longshot::RunWindow(o);
+  bool noWindow = false;
+  const int status = RunGame(o, noWindow);
   SDL_RemoveTimer(timer);
   SDL_QuitSubSystem(SDL_INIT_TIMER);
-  GameBehaviour::ResetStatics();
-  if (status != 0 && log.Contains("no window")) GTEST_SKIP() << "no window or GL context here";
+  if (noWindow) GTEST_SKIP() << "no window or GL context here";
   ASSERT_EQ(status, 0);
 
   Frame shot = Load(first);
