@@ -131,15 +131,6 @@ bool TwoDigits(std::string_view piece, int& out) {
   return true;
 }
 
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return days[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
-
 }  // namespace
 
 void DataManager::OnCreate() {
@@ -342,8 +333,7 @@ std::optional<engine::TimePoint> DataManager::GetDateTime(std::string_view text)
                       (pieces.size() == 3 || TwoDigits(pieces[3], hour));
   // Two-digit years as the invariant calendar reads them: 00-49 are 2000-2049.
   const int year = yy < 50 ? 2000 + yy : 1900 + yy;
-  if (!parsed || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour > 23) {
+  if (!parsed || !engine::IsCalendarDate({year, month, day, hour, 0, 0})) {
     engine::Log::Warning("DataManager: \"" + std::string(line.substr(0, 40)) +
                          "\" is not a date of the form yy.MM.dd or yy.MM.dd.HH");
     return std::nullopt;

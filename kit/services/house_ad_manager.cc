@@ -37,10 +37,7 @@ void SetInt(const std::string& key, int value) {
 }
 
 bool IsCalendarDate(int year, int month, int day, int hour) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1900 || year > 2200 || month < 1 || month > 12 || hour < 0 || hour > 23) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day >= 1 && day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+  return year >= 1900 && year <= 2200 && engine::IsCalendarDate({year, month, day, hour, 0, 0});
 }
 
 // The date of four stored parts ("<prefix>Year" ...), the release date's parts by default.

@@ -19,16 +19,9 @@ constexpr engine::LocalDateTime kFallbackReleaseDate{1970, 1, 1, 0, 0, 0};
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 2200;
 
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 bool IsCalendarDate(int year, int month, int day, int hour) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || hour < 0 || hour > 23)
-    return false;
-  const int last = days[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-  return day >= 1 && day <= last;
+  return year >= kFirstYear && year <= kLastYear &&
+         engine::IsCalendarDate({year, month, day, hour, 0, 0});
 }
 
 std::string Label(const std::string& file, const std::string& key) {

@@ -18,12 +18,6 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-bool IsValid(const LocalDateTime& t) {
-  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
-         t.minute <= 59 && t.second >= 0 && t.second <= 59;
-}
-
 // Reads up to `maxDigits` digits at `pos`; false when there are none.
 bool ReadNumber(std::string_view text, size_t& pos, int maxDigits, int& value, int& digits) {
   value = 0;
@@ -64,6 +58,12 @@ bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view word) 
 }
 
 }  // namespace
+
+bool IsCalendarDate(const LocalDateTime& t) {
+  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+         t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
 
 TimePoint FromLocal(const LocalDateTime& local) {
   std::tm tm{};
@@ -107,7 +107,7 @@ std::optional<TimePoint> ParseLocalDateTime(std::string_view text) {
       !ReadExact(text, pos, 2, t.day) || !Expect(text, pos, 'T') ||
       !ReadExact(text, pos, 2, t.hour) || !Expect(text, pos, ':') ||
       !ReadExact(text, pos, 2, t.minute) || !Expect(text, pos, ':') ||
-      !ReadExact(text, pos, 2, t.second) || pos != text.size() || !IsValid(t))
+      !ReadExact(text, pos, 2, t.second) || pos != text.size() || !IsCalendarDate(t))
     return std::nullopt;
   return FromLocal(t);
 }
@@ -162,7 +162,7 @@ std::optional<TimePoint> ParseGeneralDateTime(std::string_view text, DateOrder o
     SkipSpaces(text, pos);
     if (pos != text.size()) return std::nullopt;
   }
-  if (!IsValid(t)) return std::nullopt;
+  if (!IsCalendarDate(t)) return std::nullopt;
   return FromLocal(t);
 }
 

@@ -31,6 +31,9 @@ struct LocalDateTime {
 // The moment a local date and time names. Out-of-range fields carry over
 // (31 April is 1 May); a time that a daylight-saving change skips is moved on.
 TimePoint FromLocal(const LocalDateTime& local);
+// The fields name a real date and time of years 1 to 9999, nothing carried over
+// (no 31 April, no hour 24).
+bool IsCalendarDate(const LocalDateTime& local);
 LocalDateTime ToLocal(TimePoint moment);
 // The start of the local calendar day that holds `moment`.
 TimePoint LocalMidnight(TimePoint moment);
