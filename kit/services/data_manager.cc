@@ -51,13 +51,6 @@ void LogFailure(const std::string& failure, const std::string& url, int attempt)
                        std::to_string(attempt) + ")");
 }
 
-// A cache file that exists and holds something; an empty one counts as missing.
-bool CacheFileUsable(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 &&
-         !ec;
-}
-
 // (Routines are awaited as named locals: a temporary with a destructor inside a
 // co_await expression is not safe with every compiler.)
 // Fetches `url` until an answer passes `accept` (non-empty bytes first of all), waiting
@@ -184,7 +177,7 @@ engine::Routine DataManager::LoadCachedWebTextRoutine(TextBuffer result, std::st
                                                       std::string webUrl) {
   if (result == nullptr) co_return;
   result->clear();
-  if (CacheFileUsable(localPath)) {
+  if (IsUsableCacheFile(localPath)) {
     result->append(engine::files::ReadAllText(localPath));
     if (!result->empty()) co_return;
   }
@@ -213,7 +206,7 @@ engine::Routine DataManager::LoadCachedWebImageRoutine(std::string localPath, st
                                                        std::function<void()> finishLoadEvent) {
   std::shared_ptr<engine::Texture2D> texture = engine::Texture2D::Create(512, 512);
   bool loaded = false;
-  if (CacheFileUsable(localPath)) {
+  if (IsUsableCacheFile(localPath)) {
     std::vector<uint8_t> bytes = engine::files::ReadAllBytes(localPath);
     loaded = CheckPngFile(bytes) && texture->LoadImage(bytes);
     if (!loaded)
@@ -257,7 +250,7 @@ std::shared_ptr<engine::Texture2D> DataManager::LoadedTexture(const std::string&
 engine::Routine DataManager::LoadCachedWebVideoRoutine(std::string localPath, std::string webUrl,
                                                        engine::Ref<engine::VideoPlayer> video,
                                                        std::function<void()> finishLoadEvent) {
-  bool inCache = CacheFileUsable(localPath);
+  bool inCache = IsUsableCacheFile(localPath);
   if (!inCache) {
     auto answer = std::make_shared<std::shared_ptr<engine::WebRequest>>();
     engine::Routine fetch = FetchUntil(webUrl, nullptr, answer);
@@ -339,6 +332,12 @@ std::optional<engine::TimePoint> DataManager::GetDateTime(std::string_view text)
     return std::nullopt;
   }
   return engine::FromLocal({year, month, day, hour, 0, 0});
+}
+
+bool DataManager::IsUsableCacheFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 &&
+         !ec;
 }
 
 bool DataManager::CheckPngFile(std::span<const uint8_t> data) {

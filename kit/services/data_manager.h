@@ -91,6 +91,8 @@ class DataManager : public engine::Component {
   // True for data that opens with the PNG signature or a JPEG start marker; otherwise
   // "Texture cannot be loaded" goes to the log.
   static bool CheckPngFile(std::span<const uint8_t> data);
+  // A cache file that exists and holds something; an empty one counts as missing.
+  static bool IsUsableCacheFile(const std::string& path);
   // The colour with its HSV value halved (or times 1 - ratio); alpha 1.
   static engine::Color ConvertColorValueInHalf(engine::Color color);
   static engine::Color ReduceColorValueByRatio(engine::Color color, float ratio);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "kit/services/data_manager.h"
 #include "kit/services/device_manager.h"
+#include "kit/services/list_text.h"
 #include "kit/services/publish_manager.h"
 #include "platform/core/entity.h"
 #include "platform/core/folders.h"
@@ -59,28 +59,8 @@ void StoreDate(const std::string& prefix, engine::TimePoint date) {
   SetInt(prefix + "Hour", local.hour);
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
-}
-
-std::string_view Column(const std::vector<std::string_view>& columns, size_t i) {
-  return i < columns.size() ? columns[i] : std::string_view();
-}
-
-std::string WithoutCarriageReturns(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
+std::string_view Column(const std::vector<std::string>& columns, size_t i) {
+  return i < columns.size() ? std::string_view(columns[i]) : std::string_view();
 }
 
 // A data file names the video folder in row 0's second column; a page that does not
@@ -88,14 +68,7 @@ std::string WithoutCarriageReturns(std::string_view text) {
 bool LooksLikeList(std::string_view text) {
   std::string_view row0 = text.substr(0, text.find('\n'));
   if (!row0.empty() && row0.back() == '\r') row0.remove_suffix(1);
-  return !Column(Split(row0, '\t'), 1).empty();
-}
-
-// An empty cache file counts as missing.
-bool UsableFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 &&
-         !ec;
+  return !Column(SplitText(row0, '\t'), 1).empty();
 }
 
 }  // namespace
@@ -125,7 +98,8 @@ void HouseAdManager::OnCreate() {
   // replaces it.
   if (PublishManager::Domain().empty() || nativeDataTextFile.empty()) return;
   const std::string cachePath = CachePath(nativeDataTextFile);
-  if (std::string cached = UsableFile(cachePath) ? engine::files::ReadAllText(cachePath) : "";
+  if (std::string cached =
+          DataManager::IsUsableCacheFile(cachePath) ? engine::files::ReadAllText(cachePath) : "";
       !cached.empty()) {
     engine::Log::Info("HouseAdManager: the promoted apps are read from the cache " + cachePath);
     Finish(cached, false);
@@ -155,7 +129,7 @@ engine::Routine HouseAdManager::LoadNativeDataRoutine() {
   const std::optional<engine::TimePoint> date = DataManager::GetDateTime(*version);
   if (date) nativeUpdateDate = *date;
   const std::string cachePath = CachePath(nativeDataTextFile);
-  const bool cached = UsableFile(cachePath);
+  const bool cached = DataManager::IsUsableCacheFile(cachePath);
   std::string text;
   if (cached && (!date || LastUpdateHouseAdNative() >= *date)) {
     // Current, or the server's version cannot be read: the cached list serves.
@@ -222,7 +196,7 @@ std::string HouseAdManager::VideoCacheName(const HouseAdNativeData& data) {
   return std::string(name);
 }
 
-HouseAdNativeData HouseAdManager::MakeData(const std::vector<std::string_view>& columns) {
+HouseAdNativeData HouseAdManager::MakeData(const std::vector<std::string>& columns) {
   HouseAdNativeData data;
   data.androidPackageName = std::string(Column(columns, 1));
   if (data.androidPackageName.find('.') == std::string::npos)
@@ -245,13 +219,12 @@ void HouseAdManager::LoadNativeDatas(std::string_view text) {
   nativeNormalDatas.clear();
   haveToShowNativeBoost = false;
   haveToShowNativeNormal = false;
-  const std::string plain = WithoutCarriageReturns(text);
-  const std::vector<std::string_view> rows = Split(plain, '\n');
-  nativeVideoFolderUrl = std::string(Column(Split(rows[0], '\t'), 1));
+  const std::vector<std::string> rows = SplitRows(text);
+  nativeVideoFolderUrl = std::string(Column(SplitText(rows[0], '\t'), 1));
   // Reads entries from `row` up to a row whose column 1 is empty; answers that row's index.
   auto readSection = [&](size_t row, std::vector<HouseAdNativeData>& into) {
     for (; row < rows.size(); ++row) {
-      const std::vector<std::string_view> columns = Split(rows[row], '\t');
+      const std::vector<std::string> columns = SplitText(rows[row], '\t');
       if (Column(columns, 1).empty()) break;
       into.push_back(MakeData(columns));
     }

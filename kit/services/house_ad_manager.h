@@ -113,7 +113,7 @@ class HouseAdManager : public engine::Component {
   engine::Routine LoadNativeDataRoutine();
   // The server address of a file below the controller folder.
   static std::string ServerUrl(const std::string& fileName);
-  static HouseAdNativeData MakeData(const std::vector<std::string_view>& columns);
+  static HouseAdNativeData MakeData(const std::vector<std::string>& columns);
   static void Finish(const std::string& text, bool online);
 
   static inline engine::Ref<HouseAdManager> instance_;
