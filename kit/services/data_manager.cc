@@ -313,13 +313,7 @@ std::optional<engine::TimePoint> DataManager::GetDateTime(std::string_view text)
   std::string_view line = text.substr(0, text.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = line.substr(0, line.find('\t'));
-  std::vector<std::string_view> pieces;
-  for (size_t start = 0;;) {
-    const size_t dot = line.find('.', start);
-    pieces.push_back(line.substr(start, dot == std::string_view::npos ? dot : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
+  const std::vector<std::string> pieces = SplitText(line, '.');
   int yy = 0, month = 0, day = 0, hour = 0;
   const bool parsed = (pieces.size() == 3 || pieces.size() == 4) && TwoDigits(pieces[0], yy) &&
                       TwoDigits(pieces[1], month) && TwoDigits(pieces[2], day) &&
