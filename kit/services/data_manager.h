@@ -93,6 +93,8 @@ class DataManager : public engine::Component {
   static bool CheckPngFile(std::span<const uint8_t> data);
   // A cache file that exists and holds something; an empty one counts as missing.
   static bool IsUsableCacheFile(const std::string& path);
+  // ASCII letters compared without their case.
+  static bool EqualsIgnoringCase(std::string_view a, std::string_view b);
   // The colour with its HSV value halved (or times 1 - ratio); alpha 1.
   static engine::Color ConvertColorValueInHalf(engine::Color color);
   static engine::Color ReduceColorValueByRatio(engine::Color color, float ratio);
@@ -105,7 +107,6 @@ class DataManager : public engine::Component {
   void OnDestroy() override;
 
  private:
-  static bool EqualsIgnoringCase(std::string_view a, std::string_view b);
   static std::string_view Trim(std::string_view text);
 
   static inline engine::Ref<DataManager> instance;

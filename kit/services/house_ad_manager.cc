@@ -173,9 +173,7 @@ std::string HouseAdManager::CachePath(std::string_view fileName) {
 bool HouseAdManager::IsWebUrl(std::string_view url) {
   auto startsWith = [&](std::string_view scheme) {
     return url.size() > scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-             return a == std::tolower(static_cast<unsigned char>(b));
-           });
+           DataManager::EqualsIgnoringCase(url.substr(0, scheme.size()), scheme);
   };
   return startsWith("http://") || startsWith("https://");
 }
