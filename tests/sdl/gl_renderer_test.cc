@@ -53,6 +53,10 @@ class GlRendererTest : public ::testing::Test {
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
 
+    MakeWorld();
+  }
+  // A fresh world of kW x kH with the render and UI types, in place of the last one.
+  void MakeWorld() {
     RuntimeOptions o;
     o.clock = std::make_shared<ManualClock>(1.0 / 60);
     o.readBuildList = false;
@@ -193,14 +197,7 @@ TEST_F(GlRendererTest, TheScenesLightColoursTheFacesItShinesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RuntimeOptions o;
-    o.clock = std::make_shared<ManualClock>(1.0 / 60);
-    o.readBuildList = false;
-    rt_ = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt_);
-    RegisterRenderComponents(rt_->Types());
-    RegisterRenderResources(*rt_);
-    rt_->Service<Screen>().SetSize(kW, kH);
+    MakeWorld();
     MakeCamera("Camera", {0, 0, 0, 1});
     MakeCube("Standard", {1, 1, 1, 1});
     if (c.light) {
