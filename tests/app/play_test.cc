@@ -77,21 +77,6 @@ class PlayTest : public RealGameTest {
     return nullptr;
   }
 
-  // Presses at the screen centre, raises the scope, turns the view onto `world` and
-  // releases: the shot goes through the centre of the view there.
-  void ShootAt(Vec3 world) {
-    auto& input = rt->Service<engine::Input>();
-    const Vec2 centre(270, 480);
-    input.PressMouse(0, centre);
-    rt->Step();
-    tagTouch* touch = TouchInterface::GetTouch(0);
-    ASSERT_TRUE(touch != nullptr && touch->Is(PlayerController::This.Get())) << "press refused";
-    Seconds(0.4);
-    Framework::Camera()->GetRawCameraTransform()->LookAt(world);
-    input.ReleaseMouse(0, centre);
-    rt->Step();
-  }
-
   // Root entities of the stage scene of that name (copies of effects land there).
   std::vector<engine::Entity*> Effects(const std::string& name) {
     std::vector<engine::Entity*> out;

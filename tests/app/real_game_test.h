@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/bot.h"
 #include "app/headless.h"
+#include "camera/camera_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/kit_dialogs.h"
 #include "gameplay/player_behaviour.h"
+#include "gameplay/player_controller.h"
 #include "gameplay/stage_behaviour.h"
+#include "input/touch_interface.h"
 #include "input/user_interface.h"
 #include "kit/ui/logo_screen.h"
 #include "platform/core/runtime.h"
@@ -23,6 +27,7 @@
 #include "platform/input/input.h"
 #include "platform/register_engine.h"
 #include "platform/storage/settings_store.h"
+#include "spine/framework.h"
 
 namespace longshot {
 
@@ -86,6 +91,25 @@ class RealGameTest : public ::testing::Test {
     rt->Step();
     input.ReleaseMouse(0, *point);
     rt->Step();
+  }
+
+  // Presses at the screen centre, raises the scope, turns the view onto where `world`
+  // answers (asked after the scope is up, for a target that moves) and releases: the shot
+  // goes through the centre of the view there.
+  void ShootAt(const std::function<engine::Vec3()>& world) {
+    auto& input = rt->Service<engine::Input>();
+    const engine::Vec2 centre(270, 480);
+    input.PressMouse(0, centre);
+    rt->Step();
+    tagTouch* touch = TouchInterface::GetTouch(0);
+    ASSERT_TRUE(touch != nullptr && touch->Is(PlayerController::This.Get())) << "press refused";
+    Seconds(0.4);
+    Framework::Camera()->GetRawCameraTransform()->LookAt(world());
+    input.ReleaseMouse(0, centre);
+    rt->Step();
+  }
+  void ShootAt(engine::Vec3 world) {
+    ShootAt([world] { return world; });
   }
 
   std::unique_ptr<engine::Runtime> rt;

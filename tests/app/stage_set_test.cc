@@ -80,20 +80,6 @@ class StageSetTest : public RealGameTest {
     return h;
   }
 
-  // Raises the scope, turns the view onto where `world` answers and releases there.
-  void ShootAt(const std::function<Vec3()>& world) {
-    auto& input = rt->Service<engine::Input>();
-    const Vec2 centre(270, 480);
-    input.PressMouse(0, centre);
-    rt->Step();
-    tagTouch* touch = TouchInterface::GetTouch(0);
-    ASSERT_TRUE(touch != nullptr && touch->Is(PlayerController::This.Get())) << "press refused";
-    Seconds(0.4);
-    Raw().LookAt(world());
-    input.ReleaseMouse(0, centre);
-    rt->Step();
-  }
-
   // The share of the living targets whose hips show on the screen.
   float ShareInView() {
     engine::Camera* lens = Framework::Camera()->Get();
