@@ -2,7 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/scene/scene.h"
+#include "platform/core/scene_handle.h"
 
 namespace engine {
 
@@ -43,7 +43,7 @@ Entity* Entity::Create(std::string name, Transform* parent, bool rect) {
     raw->live_ = p.live_;
     if (p.activeInHierarchy_) rt.ActivateTree(*raw);
   } else {
-    SceneData* scene = rt.Scenes().SceneForNewEntities();
+    SceneData* scene = rt.Parts().SceneForNewEntities();
     raw->scene_ = scene;
     scene->roots.push_back(e);
     raw->live_ = scene->state == SceneState::Loaded;
@@ -53,16 +53,7 @@ Entity* Entity::Create(std::string name, Transform* parent, bool rect) {
 }
 
 Scene Entity::GetScene() const {
-  if (!scene_) return Scene();
-  // Find the shared handle through the manager's open list or the persistent scene.
-  Runtime& rt = *runtime_;
-  auto& sm = rt.Scenes();
-  if (sm.PersistentScene().Data().get() == scene_) return sm.PersistentScene();
-  for (int i = 0; i < sm.SceneCount(); ++i) {
-    Scene s = sm.GetSceneAt(i);
-    if (s.Data().get() == scene_) return s;
-  }
-  return Scene();
+  return scene_ ? runtime_->Parts().FindScene(scene_) : Scene();
 }
 
 void Entity::SetTag(std::string tag) {

@@ -5,9 +5,6 @@
 #include <string>
 
 #include "platform/core/log.h"
-#include "platform/scene/resources.h"
-#include "platform/scene/scene.h"
-#include "platform/storage/settings_store.h"
 
 namespace engine {
 namespace {
@@ -17,26 +14,26 @@ Runtime* current = nullptr;
 Runtime::Runtime(RuntimeOptions options)
     : clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
       contentDir_(options.contentDir),
-      settings_(options.settings ? std::move(options.settings)
-                                 : std::make_unique<MemorySettingsStore>()) {
+      settings_(std::move(options.settings)) {
   previousCurrent_ = current;
   current = this;
   lastClock_ = startClock_ = clock_->Now();
   std::error_code ec;
   if (std::filesystem::exists(contentDir_ / "layers.json", ec))
     layers_.Load(contentDir_ / "layers.json");
-  resources_ = std::make_unique<Resources>(*this);
-  scenes_ = std::make_unique<SceneManager>(*this);
-  if (options.readBuildList && std::filesystem::exists(contentDir_ / "build.json", ec))
-    scenes_->ReadBuildList(contentDir_ / "build.json");
+  parts_ = options.makeParts(*this, options);
+  resources_ = &parts_->GetResources();
+  scenes_ = &parts_->Scenes();
+  if (!settings_) settings_ = parts_->DefaultSettings();
 }
 
 Runtime::~Runtime() {
   for (auto& t : tasks_) EndTask(*t);
-  scenes_->Shutdown();
+  parts_->DestroyScenes();
   DestroyPending();
   tasks_.clear();
-  resources_.reset();
+  parts_->ReleaseResources();
+  resources_ = nullptr;
   subsystems_.clear();
   // Services go last, newest first, after every component that used them.
   serviceSlots_.clear();
@@ -211,7 +208,7 @@ void Runtime::ResumeWaitingTasks() {
 }
 
 void Runtime::CompleteSceneOperations() {
-  scenes_->CompleteOperations();
+  parts_->CompleteSceneOperations();
 }
 
 void Runtime::ResumeTasksAwaiting(const AsyncOperation* operation) {

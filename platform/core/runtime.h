@@ -15,8 +15,9 @@
 #include "platform/core/layers.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/core/stored_settings.h"
 #include "platform/core/time.h"
-#include "platform/storage/settings_store.h"
+#include "platform/core/world_parts.h"
 
 namespace engine {
 
@@ -64,6 +65,8 @@ struct RuntimeOptions {
   // Stored settings; default: an in-memory store.
   std::unique_ptr<SettingsStore> settings;
   bool readBuildList = true;
+  // Makes the scenes, resources and default settings (core/world_parts.h).
+  WorldPartsMaker makeParts = &MakeEngineWorldParts;
 };
 
 class Runtime {
@@ -90,6 +93,7 @@ class Runtime {
   LayerTable& Layers() { return layers_; }
   SceneManager& Scenes() { return *scenes_; }
   Resources& GetResources() { return *resources_; }
+  WorldParts& Parts() { return *parts_; }
   SettingsStore& Settings() { return *settings_; }
   void SetSettings(std::unique_ptr<SettingsStore> store);
   const std::filesystem::path& ContentDir() const { return contentDir_; }
@@ -224,8 +228,10 @@ class Runtime {
   MethodRegistry methods_;
   LayerTable layers_;
   std::unique_ptr<SettingsStore> settings_;
-  std::unique_ptr<Resources> resources_;
-  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<WorldParts> parts_;
+  // The parts' own, kept for the accessors above.
+  Resources* resources_ = nullptr;
+  SceneManager* scenes_ = nullptr;
   std::vector<Subsystem*> subsystems_;
   uint64_t subsystemsVersion_ = 0;
   template <class T>

@@ -10,13 +10,6 @@
 
 namespace engine {
 
-std::vector<Entity*> Scene::GetRootEntities() const {
-  std::vector<Entity*> out;
-  if (!IsLoaded()) return out;
-  for (auto& r : data_->roots) out.push_back(r.get());
-  return out;
-}
-
 SceneManager::SceneManager(Runtime& runtime) : runtime_(runtime) {
   persistent_ = std::make_shared<SceneData>();
   persistent_->name = "DontDestroyOnLoad";

@@ -1,5 +1,5 @@
-// Scenes: handles to open (or once open) scenes, the build list, and the
-// manager that loads and unloads them through one request-ordered queue.
+// Scenes: the build list, and the manager of the open scenes that loads and
+// unloads them through one request-ordered queue (handles: core/scene_handle.h).
 #pragma once
 
 #include <deque>
@@ -9,48 +9,14 @@
 #include <vector>
 
 #include "platform/core/routine.h"
+#include "platform/core/scene_handle.h"
 
 namespace engine {
 
 class Entity;
 class Runtime;
 
-enum class SceneState { Loading, Loaded, Unloading, Unloaded, Failed };
 enum class LoadSceneMode { Single, Additive };
-
-struct SceneData {
-  std::string name;
-  std::string file;  // content file it was built from; empty for scenes made in code
-  int buildIndex = -1;
-  SceneState state = SceneState::Loading;
-  bool persistent = false;
-  uint64_t loadSerial = 0;  // order in which scenes finished loading
-  std::vector<std::shared_ptr<Entity>> roots;
-};
-
-// A value handle. A handle to a scene that has gone keeps its build index and name.
-class Scene {
- public:
-  Scene() = default;
-  explicit Scene(std::shared_ptr<SceneData> data) : data_(std::move(data)) {}
-
-  // Open: loading or loaded.
-  bool IsValid() const {
-    return data_ && (data_->state == SceneState::Loading || data_->state == SceneState::Loaded);
-  }
-  bool IsLoaded() const { return data_ && data_->state == SceneState::Loaded; }
-  int GetBuildIndex() const { return data_ ? data_->buildIndex : -1; }
-  std::string GetName() const { return data_ ? data_->name : std::string(); }
-  size_t GetRootCount() const { return IsLoaded() ? data_->roots.size() : 0; }
-  std::vector<Entity*> GetRootEntities() const;
-
-  bool operator==(const Scene& o) const { return data_ == o.data_; }
-  explicit operator bool() const { return static_cast<bool>(data_); }
-  const std::shared_ptr<SceneData>& Data() const { return data_; }
-
- private:
-  std::shared_ptr<SceneData> data_;
-};
 
 class SceneOperation : public AsyncOperation {
  public:

@@ -11,7 +11,6 @@
 #include "platform/audio/register.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 
 namespace engine {
@@ -60,7 +59,8 @@ class AudioClipTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>();
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
+    engine::RegisterAudioComponents(rt->Types());
+    engine::RegisterAudioResources(*rt);
     RegisterAudioResources(*rt);
   }
   std::unique_ptr<Runtime> rt;

@@ -7,7 +7,6 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 
 namespace engine {
@@ -25,7 +24,8 @@ class AudioSourceTest : public ::testing::Test {
     o.clock = clock;
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
+    engine::RegisterAudioComponents(rt->Types());
+    engine::RegisterAudioResources(*rt);
     RegisterAudioComponents(rt->Types());
     RegisterAudioResources(*rt);
     tone = rt->GetResources().Load<AudioClip>("Sounds/Tone");  // 0.5 s

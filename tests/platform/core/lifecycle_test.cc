@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
 #include "platform/core/log.h"
-#include "platform/scene/scene.h"
 #include "support/probe.h"
 
 namespace engine::test {

@@ -8,7 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
+#include "platform/storage/settings_store.h"
 
 namespace engine {
 namespace {
@@ -20,7 +20,6 @@ class DeviceTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>();
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
   }
   Device& Dev() { return rt->Service<Device>(); }
   std::unique_ptr<Runtime> rt;
@@ -202,7 +201,6 @@ TEST_F(DeviceTest, QuitRequestsReachTheRuntimeAndPlatformRequestsAskTheHandlers)
   o.clock = std::make_shared<ManualClock>();
   o.readBuildList = false;
   Runtime other(std::move(o));
-  engine::RegisterEngineComponents(other);
   Device& device = other.Service<Device>();
   device.Quit();
   EXPECT_TRUE(other.QuitRequested());

@@ -7,7 +7,6 @@
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
 
 namespace engine {
 namespace {
@@ -20,7 +19,6 @@ class InputTest : public ::testing::Test {
     o.contentDir = std::string(LONGSHOT_FIXTURES_DIR) + "/content";
     o.clock = clock;
     rt = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
     input = &rt->Service<Input>();
   }
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/register.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
 #include "platform/scene/raw_assets.h"
 
 namespace engine {
@@ -26,7 +26,8 @@ class FileRequestsTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(0.1);
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    RegisterEngineComponents(*rt);
+    RegisterAudioComponents(rt->Types());
+    RegisterAudioResources(*rt);
     rt->Step();
   }
   FileRequests& Requests() { return rt->Service<FileRequests>(); }

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/register.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
 #include "platform/scene/raw_assets.h"
 #include "support/local_http_server.h"
 
@@ -31,7 +31,8 @@ class HttpClientTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(0.1);
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    RegisterEngineComponents(*rt);
+    RegisterAudioComponents(rt->Types());
+    RegisterAudioResources(*rt);
     rt->Step();
 
     auto& s = server.Server();

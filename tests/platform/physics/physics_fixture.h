@@ -14,7 +14,6 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/register_engine.h"
 
 namespace engine::test {
 
@@ -30,7 +29,7 @@ class PhysicsTest : public ::testing::Test {
     o.contentDir = std::string(LONGSHOT_FIXTURES_DIR) + "/content";
     o.clock = clock;
     rt = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
+    engine::RegisterPhysicsComponents(rt->Types());
     RegisterPhysicsComponents(rt->Types());
     world = &rt->Service<PhysicsWorld>();
   }

@@ -12,7 +12,6 @@
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
-#include "platform/register_engine.h"
 #include "platform/render/register.h"
 #include "platform/scene/resources.h"
 
@@ -27,7 +26,8 @@ class RenderTest : public ::testing::Test {
     o.clock = clock;
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt);
+    engine::RegisterRenderComponents(rt->Types());
+    engine::RegisterRenderResources(*rt);
     RegisterRenderComponents(rt->Types());
     RegisterRenderResources(*rt);
     rt->Service<Screen>().SetSize(540, 960);

@@ -7,9 +7,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/register.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
 
 namespace engine {
 namespace {
@@ -26,7 +26,8 @@ class SoundPoolTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(kFrame);
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    RegisterEngineComponents(*rt);
+    RegisterAudioComponents(rt->Types());
+    RegisterAudioResources(*rt);
     rt->Step();
     pool = std::make_unique<SoundPool>(*rt, 3);
     click = pool->Load("Sounds/Click.wav");

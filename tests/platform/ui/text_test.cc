@@ -5,9 +5,10 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/register_engine.h"
+#include "platform/render/register.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/font.h"
+#include "platform/ui/register.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"
 
@@ -214,7 +215,10 @@ TEST(DefaultFonts, ComeFromTheBuildListAndEachGlyphFromTheFirstFaceThatHasIt) {
     o.contentDir = root;
     o.clock = std::make_shared<ManualClock>(0.1);
     Runtime rt(std::move(o));
-    engine::RegisterEngineComponents(rt);
+    engine::RegisterRenderComponents(rt.Types());
+    engine::RegisterRenderResources(rt);
+    engine::RegisterUiComponents(rt.Types());
+    engine::RegisterUiResources(rt);
     RegisterUiComponents(rt.Types());
     RegisterUiResources(rt);
     LogCapture log;

@@ -13,8 +13,10 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/register_engine.h"
+#include "platform/render/register.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/register.h"
+#include "platform/video/register.h"
 #include "platform/video/video_writer.h"
 
 namespace engine {
@@ -67,7 +69,11 @@ class VideoPlayerTest : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(1.0 / kRate);
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    RegisterEngineComponents(*rt);
+    RegisterRenderComponents(rt->Types());
+    RegisterRenderResources(*rt);
+    RegisterUiComponents(rt->Types());
+    RegisterUiResources(*rt);
+    RegisterVideoComponents(rt->Types());
     clip = dir / "clip.mp4";
     ASSERT_TRUE(WriteClip(clip));
   }

@@ -1,6 +1,7 @@
 // The whole order of one frame, and the activation rules at their edges, as
 // tables: any two phases of Runtime::Step() swapped, or a rule bent, changes a
 // line of a table.
+// It sits with the scenes because finishing a scene load is one of those phases.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
