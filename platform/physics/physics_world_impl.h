@@ -113,7 +113,7 @@ inline btTransform Pose(Vec3 p, Quat q) {
 
 // Entry and exit distances of a ray through an axis-aligned box, within [0, length].
 inline bool RayThroughBox(const btVector3& origin, const btVector3& invDir, const btVector3& mn,
-                   const btVector3& mx, float length, float& enter, float& exit) {
+                          const btVector3& mx, float length, float& enter, float& exit) {
   float t0 = 0, t1 = length;
   for (int i = 0; i < 3; ++i) {
     float a = (mn[i] - origin[i]) * invDir[i];
@@ -134,7 +134,7 @@ inline bool RayThroughBox(const btVector3& origin, const btVector3& invDir, cons
 }
 
 inline bool AabbsOverlap(const btVector3& amin, const btVector3& amax, const btVector3& bmin,
-                  const btVector3& bmax) {
+                         const btVector3& bmax) {
   return amin.x() <= bmax.x() && amax.x() >= bmin.x() && amin.y() <= bmax.y() &&
          amax.y() >= bmin.y() && amin.z() <= bmax.z() && amax.z() >= bmin.z();
 }

@@ -30,7 +30,6 @@ inline bool RayCrossesBox(const btVector3& origin, const btVector3& invDir, cons
   return t0 <= t1;
 }
 
-
 btVector3 InverseDirection(const btVector3& d) {
   btVector3 inv;
   for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
