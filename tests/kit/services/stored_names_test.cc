@@ -29,9 +29,9 @@ std::string Stored(engine::SettingsStore& store, const std::string& key) {
 
 struct StoredKey {
   const char* key;
-  std::function<void()> write;  // through the kit's own property
-  const char* written;          // what the store then holds under `key`
-  const char* seeded;           // put under `key` as another version of the app would
+  std::function<void()> write;        // through the kit's own property
+  const char* written;                // what the store then holds under `key`
+  const char* seeded;                 // put under `key` as another version of the app would
   std::function<std::string()> read;  // the property's reading, to compare with `seeded`
 };
 
@@ -55,7 +55,10 @@ const StoredKey kKitKeys[] = {
      [] { return Int(AccessManager::AccessDayNum()); }},
     {"AccessDayInRowNum", [] { AccessManager::SetAccessDayInRowNum(4); }, "int:4", "int:5",
      [] { return Int(AccessManager::AccessDayInRowNum()); }},
-    {"LastAccess", [] { AccessManager::SetLastAccess(FromLocal({2026, 3, 4, 5, 6, 7})); },
+    {"LastAccess",
+     [] {
+       AccessManager::SetLastAccess(FromLocal({2026, 3, 4, 5, 6, 7}));
+     },
      "string:2026-03-04T05:06:07", "string:2025-01-02T03:04:05",
      [] { return engine::FormatLocalDateTime(AccessManager::LastAccess()); }},
     {"Social", [] { AccessManager::SetSocial(true); }, "int:1", "int:1",
@@ -68,14 +71,14 @@ const StoredKey kKitKeys[] = {
      [] { return Int(DeviceManager::UseVibrate()); }},
     {"Name", [] { DeviceManager::Name("Sniper Kim"); }, "string:Sniper Kim", "string:Lee",
      [] { return DeviceManager::Name(); }},
-    {"CountryName", [] { DeviceManager::SetCountryName("Korea"); }, "string:Korea",
-     "string:France", [] { return DeviceManager::CountryName(); }},
+    {"CountryName", [] { DeviceManager::SetCountryName("Korea"); }, "string:Korea", "string:France",
+     [] { return DeviceManager::CountryName(); }},
     {"VolumeOneShot", [] { SoundManager::VolumeOneShot(0.25f); }, "float:0.25", "float:0.5",
      [] { return std::to_string(SoundManager::VolumeOneShot()); }},
     {"VolumeLoop", [] { SoundManager::VolumeLoop(0.75f); }, "float:0.75", "float:0.5",
      [] { return std::to_string(SoundManager::VolumeLoop()); }},
-    {"PreVolumeOneShot", [] { SoundManager::PreVolumeOneShot(0.125f); }, "float:0.125",
-     "float:0.5", [] { return std::to_string(SoundManager::PreVolumeOneShot()); }},
+    {"PreVolumeOneShot", [] { SoundManager::PreVolumeOneShot(0.125f); }, "float:0.125", "float:0.5",
+     [] { return std::to_string(SoundManager::PreVolumeOneShot()); }},
     {"PreVolumeLoop", [] { SoundManager::PreVolumeLoop(0.375f); }, "float:0.375", "float:0.5",
      [] { return std::to_string(SoundManager::PreVolumeLoop()); }},
     {"MuteOneShot", [] { SoundManager::MuteOneShot(true); }, "int:1", "int:1",
@@ -95,21 +98,20 @@ const StoredKey kKitKeys[] = {
      [] { return DatePart(HouseAdManager::LastUpdateHouseAdNative(), 'Y'); }},
     {"HouseAdNativeMonth", [] { HouseAdManager::UpdateLastHouseAdNativeDate(kNativeDate); },
      "int:8", "int:6", [] { return DatePart(HouseAdManager::LastUpdateHouseAdNative(), 'M'); }},
-    {"HouseAdNativeDay", [] { HouseAdManager::UpdateLastHouseAdNativeDate(kNativeDate); },
-     "int:9", "int:7", [] { return DatePart(HouseAdManager::LastUpdateHouseAdNative(), 'D'); }},
+    {"HouseAdNativeDay", [] { HouseAdManager::UpdateLastHouseAdNativeDate(kNativeDate); }, "int:9",
+     "int:7", [] { return DatePart(HouseAdManager::LastUpdateHouseAdNative(), 'D'); }},
     {"HouseAdNativeHour", [] { HouseAdManager::UpdateLastHouseAdNativeDate(kNativeDate); },
      "int:10", "int:8", [] { return DatePart(HouseAdManager::LastUpdateHouseAdNative(), 'H'); }},
-    {"HouseAdPopupYear", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); },
-     "int:2028", "int:2030",
-     [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'Y'); }},
-    {"HouseAdPopupMonth", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); },
-     "int:11", "int:6", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'M'); }},
-    {"HouseAdPopupDay", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); },
-     "int:12", "int:7", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'D'); }},
-    {"HouseAdPopupHour", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); },
-     "int:13", "int:8", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'H'); }},
-    {"UsedNameMake", [] { IoGameManager::SetUsedNameMake("3,1"); }, "string:3,1",
-     "string:2,0", [] { return IoGameManager::UsedNameMake(); }},
+    {"HouseAdPopupYear", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); }, "int:2028",
+     "int:2030", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'Y'); }},
+    {"HouseAdPopupMonth", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); }, "int:11",
+     "int:6", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'M'); }},
+    {"HouseAdPopupDay", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); }, "int:12",
+     "int:7", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'D'); }},
+    {"HouseAdPopupHour", [] { HouseAdManager::UpdateLastHouseAdPopupDate(kPopupDate); }, "int:13",
+     "int:8", [] { return DatePart(HouseAdManager::LastUpdateHouseAdPopup(), 'H'); }},
+    {"UsedNameMake", [] { IoGameManager::SetUsedNameMake("3,1"); }, "string:3,1", "string:2,0",
+     [] { return IoGameManager::UsedNameMake(); }},
     {"UsedNameGenerated", [] { IoGameManager::SetUsedNameGenerated("4"); }, "string:4",
      "string:5,6", [] { return IoGameManager::UsedNameGenerated(); }},
 };

@@ -23,8 +23,11 @@ TEST_F(CoreBounds, AFrameCountsInGameTimeUpToAThirdOfASecond) {
   const struct {
     double real;
     double game;
-  } cases[] = {{0.25, 0.25}, {third - 1e-3, third - 1e-3}, {third, third},
-               {third + 1e-3, third}, {2.0, third}};
+  } cases[] = {{0.25, 0.25},
+               {third - 1e-3, third - 1e-3},
+               {third, third},
+               {third + 1e-3, third},
+               {2.0, third}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.real);
     clock->SetFrameLength(c.real);

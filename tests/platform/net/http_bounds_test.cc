@@ -24,10 +24,11 @@ class HttpBounds : public ::testing::Test {
     rt = std::make_unique<Runtime>(std::move(o));
     RegisterEngineComponents(*rt);
     // "/status/N" answers status N with a short body; "/size/N" answers N bytes.
-    server.Server().Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
-      res.status = std::stoi(req.matches[1]);
-      res.set_content("body", "text/plain");
-    });
+    server.Server().Get(R"(/status/(\d+))",
+                        [](const httplib::Request& req, httplib::Response& res) {
+                          res.status = std::stoi(req.matches[1]);
+                          res.set_content("body", "text/plain");
+                        });
     server.Server().Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 's'), "text/plain");
     });
