@@ -358,8 +358,15 @@ TEST_F(HouseAdFlowTest, ANewerServerVersionReplacesTheCachedListAndTheSameOrAnOl
     HouseAdManager::SetNativeIndex(0);
     HouseAdManager::SetNativeShowNum(0);
     server.ResetCounts();
-    ASSERT_TRUE(StepUntil([&] { return server.Requests(kVersionPath) == 1; }));
-    StepFor(2);
+    // Until the online load has parsed its list (cached or fetched).
+    const auto onlineLoads = [&] {
+      int n = 0;
+      for (const std::string& line : log->Texts(engine::LogLevel::Info))
+        n += line.size() >= 20 && line.compare(line.size() - 20, 20, "normal promoted apps") == 0;
+      return n;
+    };
+    const int before = onlineLoads();
+    ASSERT_TRUE(StepUntil([&] { return onlineLoads() == before + 1; }));
     // The list in use; a panel already showing the cached entry keeps it until it moves on.
     ASSERT_FALSE(HouseAdManager::NativeNormalDatas().empty());
     EXPECT_EQ(HouseAdManager::NativeNormalDatas().front().gameName,
