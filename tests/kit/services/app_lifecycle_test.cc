@@ -3,13 +3,9 @@
 // are in the database file itself (the phone may end the app there), the muted
 // volume of the pause is never stored, and coming back writes nothing.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 
 #include "kit/services/access_manager.h"
@@ -23,39 +19,11 @@
 #include "platform/register_engine.h"
 #include "platform/scene/resources.h"
 #include "platform/storage/settings_store.h"
+#include "support/settings_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// `key`'s value in the database file alone (copied without its write-ahead log),
-// read by a connection of its own; "<none>" when absent.
-std::string InFileAlone(const fs::path& file, const std::string& key) {
-  const fs::path copy = file.parent_path() / "alone" / file.filename();
-  fs::remove_all(copy.parent_path());
-  fs::create_directories(copy.parent_path());
-  fs::copy_file(file, copy);
-  sqlite3* db = nullptr;
-  std::string out = "<none>";
-  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(stmt) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  fs::remove_all(copy.parent_path());
-  return out;
-}
 
 class KitAppLifecycle : public ::testing::Test {
  protected:
@@ -94,12 +62,6 @@ class KitAppLifecycle : public ::testing::Test {
     rt->SendAppPause(true);
     rt->SendAppFocus(false);
   }
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> out;
-    for (auto& e : fs::directory_iterator(dir))
-      if (e.is_regular_file()) out[e.path().filename().string()] = ReadBytes(e.path());
-    return out;
-  }
 
   fs::path dir;
   std::unique_ptr<engine::Runtime> rt;
@@ -108,23 +70,23 @@ class KitAppLifecycle : public ::testing::Test {
 TEST_F(KitAppLifecycle, InTheBackgroundTheFileHoldsTheLastAccessAndThePlayersVolumes) {
   Leave();
   const fs::path file = dir / "settings.sqlite3";
-  EXPECT_EQ(InFileAlone(file, "LastAccess"), "2026-06-01T09:30:00");
+  EXPECT_EQ(testing_support::ReadSettingFromFileAlone(file, "LastAccess"), "2026-06-01T09:30:00");
   // Pause silences the sound for the moment only; the stored volumes stay the player's.
-  EXPECT_EQ(InFileAlone(file, "VolumeOneShot"), "0.25");
-  EXPECT_EQ(InFileAlone(file, "VolumeLoop"), "0.5");
+  EXPECT_EQ(testing_support::ReadSettingFromFileAlone(file, "VolumeOneShot"), "0.25");
+  EXPECT_EQ(testing_support::ReadSettingFromFileAlone(file, "VolumeLoop"), "0.5");
   EXPECT_TRUE(DeviceManager::Pause);
   EXPECT_FALSE(DeviceManager::Focus);
 }
 
 TEST_F(KitAppLifecycle, ComingBackWritesNothing) {
   Leave();
-  const auto before = Files();
+  const auto before = testing_support::FilesIn(dir);
   rt->SendAppFocus(true);
   rt->SendAppPause(false);
   rt->Run(2);
   EXPECT_FALSE(DeviceManager::Pause);
   EXPECT_TRUE(DeviceManager::Focus);
-  const auto after = Files();
+  const auto after = testing_support::FilesIn(dir);
   ASSERT_EQ(before.size(), after.size());
   for (const auto& [name, bytes] : before) {
     SCOPED_TRACE(name);

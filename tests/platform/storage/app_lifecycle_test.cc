@@ -4,18 +4,15 @@
 // moments, is in the database file itself when pause returns; coming back writes
 // nothing.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/settings_store.h"
+#include "support/settings_file.h"
 
 namespace engine {
 namespace {
@@ -32,29 +29,6 @@ class LeavingSaver : public Component {
     if (!focused) GetRuntime().Settings().SetString("savedAtFocusLoss", "yes");
   }
 };
-
-std::string ReadBytes(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The value under `key` read by another connection to `file`; "<none>" when absent.
-std::string ReadFromOtherConnection(const stdfs::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::string out = "<none>";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(stmt) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return out;
-}
 
 class AppLifecycleSettings : public ::testing::Test {
  protected:
@@ -78,21 +52,6 @@ class AppLifecycleSettings : public ::testing::Test {
     stdfs::remove_all(dir_);
   }
 
-  // The database file alone, as it stands without its write-ahead log.
-  std::string ReadFromFileAlone(const std::string& key) {
-    const stdfs::path copy = dir_ / "alone" / "settings.sqlite3";
-    stdfs::remove_all(copy.parent_path());
-    stdfs::create_directories(copy.parent_path());
-    stdfs::copy_file(file_, copy);
-    return ReadFromOtherConnection(copy, key);
-  }
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> out;
-    for (auto& e : stdfs::directory_iterator(dir_))
-      if (e.is_regular_file()) out[e.path().filename().string()] = ReadBytes(e.path());
-    return out;
-  }
-
   stdfs::path dir_, file_;
   std::unique_ptr<Runtime> rt_;
 };
@@ -106,25 +65,25 @@ TEST_F(AppLifecycleSettings, WhatIsStoredUntilPauseIsInTheFileWhenPauseReturns) 
       {"level", "12"}, {"savedAtPause", "1"}, {"savedAtFocusLoss", "yes"}};
   for (const auto& [key, value] : expected) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(ReadFromOtherConnection(file_, key), value);
-    EXPECT_EQ(ReadFromFileAlone(key), value);
+    EXPECT_EQ(testing_support::ReadSettingFromOtherConnection(file_, key), value);
+    EXPECT_EQ(testing_support::ReadSettingFromFileAlone(file_, key), value);
   }
 }
 
 TEST_F(AppLifecycleSettings, TheFocusLossAloneAlsoPutsItsValuesInTheFile) {
   // A desktop window or a dialog over the app loses focus without a pause.
   rt_->SendAppFocus(false);
-  EXPECT_EQ(ReadFromFileAlone("savedAtFocusLoss"), "yes");
+  EXPECT_EQ(testing_support::ReadSettingFromFileAlone(file_, "savedAtFocusLoss"), "yes");
 }
 
 TEST_F(AppLifecycleSettings, ComingBackWritesNothing) {
   rt_->SendAppPause(true);
   rt_->SendAppFocus(false);
-  const auto before = Files();
+  const auto before = testing_support::FilesIn(dir_);
   rt_->SendAppFocus(true);
   rt_->SendAppPause(false);
   rt_->Step();
-  const auto after = Files();
+  const auto after = testing_support::FilesIn(dir_);
   EXPECT_EQ(before.size(), after.size());
   for (const auto& [name, bytes] : before) {
     SCOPED_TRACE(name);
