@@ -339,24 +339,25 @@ void Runtime::DeactivateTree(Entity& e) {
 
 void Runtime::SendAppPause(bool paused) {
   EachSubsystem([&](Subsystem& s) { s.AppPause(*this, paused); });
-  if (paused) settings_->Flush();
   const size_t n = allList_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = allList_[i];
     if (c->IsAlive() && c->entity_->activeInHierarchy_)
       Guard(*c, "OnAppPause", [c, paused] { c->OnAppPause(paused); });
   }
+  // After the components, which store what they keep as the app leaves.
+  if (paused) settings_->Flush();
 }
 
 void Runtime::SendAppFocus(bool focused) {
   EachSubsystem([&](Subsystem& s) { s.AppFocus(*this, focused); });
-  if (!focused) settings_->Flush();
   const size_t n = allList_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = allList_[i];
     if (c->IsAlive() && c->entity_->activeInHierarchy_)
       Guard(*c, "OnAppFocus", [c, focused] { c->OnAppFocus(focused); });
   }
+  if (!focused) settings_->Flush();
 }
 
 void Runtime::SendAppQuit() {

@@ -327,3 +327,56 @@ TEST_F(HouseAdFlowTest, AnEntryWithoutAFetchableVideoShowsItsNameAndButtonAlone)
 
 }  // namespace
 }  // namespace web_test
+
+namespace web_test {
+namespace {
+
+// The cached list is from 20 December 2026, 00:00; the server's version decides.
+TEST_F(HouseAdFlowTest, ANewerServerVersionReplacesTheCachedListAndTheSameOrAnOlderOneServesIt) {
+  struct Case {
+    const char* version;
+    bool fetched;
+    engine::LocalDateTime storedAfter;
+  };
+  const Case cases[] = {
+      {"26.12.19.23", false, {2026, 12, 20, 0, 0, 0}},  // one hour older
+      {"26.12.20", false, {2026, 12, 20, 0, 0, 0}},     // the same, in the short form
+      {"26.12.20.00", false, {2026, 12, 20, 0, 0, 0}},  // the same, with its hour
+      {"26.12.20.01", true, {2026, 12, 20, 1, 0, 0}},   // one hour newer
+      {"27.01.01", true, {2027, 1, 1, 0, 0, 0}},
+  };
+  std::string fresh = List(server.Url());
+  fresh.replace(fresh.find("Alpha Strike"), 12, "Alpha Strike II");
+  server.Put(kDataPath, fresh);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    server.Put(kVersionPath, std::string(c.version) + "\tthe list\n");
+    ASSERT_TRUE(engine::files::WriteAllText(CachePath("house_ad_data.txt"), List(server.Url())));
+    StartHouseAdRun(server.Url());
+    HouseAdManager::UpdateLastHouseAdNativeDate(engine::FromLocal({2026, 12, 20, 0, 0, 0}));
+    // Each case starts the rotation afresh at the first entry.
+    HouseAdManager::SetNativeIndex(0);
+    HouseAdManager::SetNativeShowNum(0);
+    server.ResetCounts();
+    // Until the online load has parsed its list (cached or fetched).
+    const auto onlineLoads = [&] {
+      int n = 0;
+      for (const std::string& line : log->Texts(engine::LogLevel::Info))
+        n += line.size() >= 20 && line.compare(line.size() - 20, 20, "normal promoted apps") == 0;
+      return n;
+    };
+    const int before = onlineLoads();
+    ASSERT_TRUE(StepUntil([&] { return onlineLoads() == before + 1; }));
+    // The list in use; a panel already showing the cached entry keeps it until it moves on.
+    ASSERT_FALSE(HouseAdManager::NativeNormalDatas().empty());
+    EXPECT_EQ(HouseAdManager::NativeNormalDatas().front().gameName,
+              c.fetched ? "Alpha Strike II" : "Alpha Strike");
+    EXPECT_EQ(server.Requests(kVersionPath), 1);
+    EXPECT_EQ(server.Requests(kDataPath), c.fetched ? 1 : 0);
+    EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), c.fetched ? fresh : List(server.Url()));
+    EXPECT_EQ(HouseAdManager::LastUpdateHouseAdNative(), engine::FromLocal(c.storedAfter));
+  }
+}
+
+}  // namespace
+}  // namespace web_test
