@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio/register.h"
 #include "platform/core/runtime.h"
 #include "platform/net/http_client.h"
-#include "platform/register_engine.h"
 #include "support/local_http_server.h"
 
 namespace engine {
@@ -22,7 +22,8 @@ class HttpBounds : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(0.1);
     o.readBuildList = false;
     rt = std::make_unique<Runtime>(std::move(o));
-    RegisterEngineComponents(*rt);
+    RegisterAudioComponents(rt->Types());
+    RegisterAudioResources(*rt);
     // "/status/N" answers status N with a short body; "/size/N" answers N bytes.
     server.Server().Get(R"(/status/(\d+))",
                         [](const httplib::Request& req, httplib::Response& res) {
