@@ -40,6 +40,10 @@ class HttpClient : public Subsystem {
   SubsystemOrder Order() const override { return SubsystemOrder::Web; }
 
   std::shared_ptr<WebRequest> Get(std::string url);
+  // Whether a request for `url` would be sent at all (an http or https address with a
+  // host, or a file address); false with the reason otherwise. A refused address never
+  // succeeds, so it is not worth retrying.
+  static bool Fetches(const std::string& url, std::string& why);
   // Sends a request made elsewhere (a subclass of WebRequest); its Url() is fetched.
   void Send(std::shared_ptr<WebRequest> request);
 
