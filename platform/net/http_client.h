@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/runtime.h"
+#include "platform/net/body_budget.h"
 #include "platform/net/web_request.h"
 
 namespace engine {
@@ -25,7 +26,12 @@ struct HttpOptions {
   double connectTimeoutSeconds = 10;
   double totalTimeoutSeconds = 60;
   int maxRedirects = 5;
+  // The bound of a body as it is decoded (after gzip and the like): one that grows past it
+  // ends the request at once, as does one whose announced length passes it.
   size_t maxBodyBytes = size_t{64} << 20;
+  // Bytes of bodies (decoded) taken in one frame, over all requests; the rest wait for the
+  // next frame (BodyBudget). 1 MiB a frame is 60 MiB a second at 60 frames a second.
+  size_t maxBytesPerFrame = size_t{1} << 20;
   // At most this many transfers run at once; later ones wait their turn.
   int maxParallel = 8;
 };
@@ -51,6 +57,8 @@ class HttpClient : public Subsystem {
   const HttpOptions& Options() const;
   // Requests sent and not yet completed (network and file ones).
   size_t PendingCount() const;
+  // What this frame's web phase took of bodies, and the most it took in any frame.
+  const BodyBudget& Budget() const;
 
   void PollAsync(Runtime&) override;
 
