@@ -56,9 +56,9 @@ class HttpClientTest : public ::testing::Test {
       res.set_content("late", "text/plain");
     });
     s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+      res.set_content_provider(30, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
         sink.write("short", 5);
-        return false;  // the connection closes 95 bytes early
+        return false;  // the connection closes 25 bytes early
       });
     });
     s.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
