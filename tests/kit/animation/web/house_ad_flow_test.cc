@@ -58,6 +58,15 @@ class HouseAdFlowTest : public WebTest {
            "\tcom.maker.beta\thttps://store.example.org/beta\t\t\tbeta.mp4\tBeta Run\tRun\n";
   }
 
+  // A list of one boost entry, served to a run with an empty data folder.
+  void ServeOneEntryAnew(const std::string& video, const std::string& name) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    server.ResetCounts();
+    server.Put(kDataPath, "folder\t" + server.Url() + "/videos\nboost\n\tcom.maker.alpha\t\t\t\t" +
+                              video + "\t" + name + "\tAim\n");
+  }
+
   // One run: the managers and a panel on a canvas, as the game's scenes hold them.
   void StartHouseAdRun(const std::string& domain) {
     StartRun(domain);
@@ -261,11 +270,7 @@ TEST_F(HouseAdFlowTest, VideoNamesAreEncodedIntoTheAddressAndAnAddressThatCannot
                                "a?b=c.mp4",   "50%.mp4",        "tab\x01.mp4", "caf\xC3\xA9.mp4"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    fs::remove_all(dataDir);
-    fs::create_directories(dataDir);
-    server.ResetCounts();
-    server.Put(kDataPath, "folder\t" + server.Url() + "/videos\nboost\n\tcom.maker.alpha\t\t\t\t" +
-                              name + "\tAlpha Strike\tAim\n");
+    ServeOneEntryAnew(name, "Alpha Strike");
     server.Put("/videos/" + name, DemoClip(), "video/mp4");
     StartHouseAdRun(server.Url());
     ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
@@ -278,11 +283,7 @@ TEST_F(HouseAdFlowTest, VideoNamesAreEncodedIntoTheAddressAndAnAddressThatCannot
   for (const std::string& url : {"http://:80/clip.mp4", "http://exa mple.com/clip.mp4",
                                  "http://[::1/clip.mp4", "http://cdn.example.org:99999/clip.mp4"}) {
     SCOPED_TRACE(url);
-    fs::remove_all(dataDir);
-    fs::create_directories(dataDir);
-    server.ResetCounts();
-    server.Put(kDataPath, "folder\t" + server.Url() + "/videos\nboost\n\tcom.maker.alpha\t\t\t\t" +
-                              url + "\tAlpha Strike\tAim\n");
+    ServeOneEntryAnew(url, "Alpha Strike");
     StartHouseAdRun(server.Url());
     ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
     StepFor(10);
@@ -304,10 +305,7 @@ TEST_F(HouseAdFlowTest, ALongNameIsCutToWhatThePanelHoldsAndOddCharactersNeverRe
                         {"Alpha Strike", "Alpha Strike"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    fs::remove_all(dataDir);
-    fs::create_directories(dataDir);
-    server.Put(kDataPath, "folder\t" + server.Url() + "/videos\nboost\n\tcom.maker.alpha\t\t\t\t" +
-                              "alpha.mp4\t" + c.name + "\tAim\n");
+    ServeOneEntryAnew("alpha.mp4", c.name);
     StartHouseAdRun(server.Url());
     ASSERT_TRUE(StepUntil([&] { return !Shown().empty(); }));
     engine::Text* label = panel->gameName.Get();
