@@ -20,8 +20,15 @@
 namespace longshot {
 namespace {
 
+// Absolute once, here: the cache paths built on it go to the video player, which opens
+// absolute paths only, and a later change of the working folder cannot move it.
 std::filesystem::path DataDirOf(const Options& o) {
-  return o.dataDir.empty() ? engine::Folders::DefaultDataDir() : o.dataDir;
+  if (o.dataDir.empty()) return engine::Folders::DefaultDataDir();
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::absolute(o.dataDir, ec);
+  if (ec) return o.dataDir;
+  dir = dir.lexically_normal();
+  return dir.has_filename() ? dir : dir.parent_path();
 }
 
 // After the last stage asked for, the run goes on until the next stage has

@@ -12,6 +12,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/device/device_info.h"
 #include "platform/net/http_client.h"
 #include "platform/render/texture.h"
 #include "platform/scene/resources.h"
@@ -57,6 +58,12 @@ void LogFailure(const std::string& failure, const std::string& url, int attempt)
 // longer after each failure. The accepted request is answered; none without a client.
 engine::Routine FetchUntil(std::string url, std::function<bool(const engine::WebRequest&)> accept,
                            std::shared_ptr<std::shared_ptr<engine::WebRequest>> out) {
+  std::string refused;
+  if (!engine::HttpClient::Fetches(url, refused)) {
+    engine::Log::Warning("DataManager: " + engine::Device::EscapeForOpener(url) +
+                         " cannot be fetched (" + refused + "); given up");
+    co_return;
+  }
   int failures = 0;
   for (;;) {
     std::shared_ptr<engine::WebRequest> request = Send(url);

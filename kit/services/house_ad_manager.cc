@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "kit/services/data_manager.h"
 #include "kit/services/device_manager.h"
@@ -12,6 +13,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
+#include "platform/net/http_client.h"
+#include "platform/ui/font.h"
 #include "platform/video/video_player.h"
 
 namespace {
@@ -21,6 +24,9 @@ constexpr const char* kNativeShowNum = "NativeShowNum";
 constexpr const char* kNativeClicked = "NativeClicked";
 constexpr const char* kPopupState = "HouseAdPopupState";
 constexpr const char* kPackagePrefix = "com.tolvane.";
+constexpr const char* kVideoFolder = "videos";
+// Only the first MiB of a list is read: a real one is a few KiB.
+constexpr size_t kMaxListBytes = size_t{1} << 20;
 
 engine::SettingsStore* Settings() {
   engine::Runtime* rt = engine::Runtime::CurrentOrNull();
@@ -63,12 +69,55 @@ std::string_view Column(const std::vector<std::string>& columns, size_t i) {
   return i < columns.size() ? std::string_view(columns[i]) : std::string_view();
 }
 
-// A data file names the video folder in row 0's second column; a page that does not
-// (an error or log-in page served in its place) is no list.
+// A data file is text that names the video folder in row 0's second column; a page that
+// does not (an error or log-in page served in its place) or binary bytes (a clip written
+// over it) are no list.
 bool LooksLikeList(std::string_view text) {
-  std::string_view row0 = text.substr(0, text.find('\n'));
+  if (text.find('\0') != std::string_view::npos) return false;
+  std::string_view row0 = text.substr(0, std::min(text.find('\n'), kMaxListBytes));
   if (!row0.empty() && row0.back() == '\r') row0.remove_suffix(1);
   return !Column(SplitText(row0, '\t'), 1).empty();
+}
+
+// The cached list, or "" when there is none that still looks like one.
+std::string ReadCachedList(const std::string& path) {
+  if (!DataManager::IsUsableCacheFile(path)) return "";
+  std::string text = engine::files::ReadAllText(path);
+  if (LooksLikeList(text)) return text;
+  engine::Log::Warning("HouseAdManager: the cached " + path +
+                       " is not a list of promoted apps; it is fetched again");
+  return "";
+}
+
+// The next row of `text` from `at` (CR LF read as LF), moving `at` past it.
+std::string_view NextRow(std::string_view text, size_t& at) {
+  const size_t end = std::min(text.find('\n', at), text.size());
+  std::string_view row = text.substr(at, end - at);
+  at = end + 1;
+  if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+  return row;
+}
+
+bool IsUnreserved(unsigned char c) {
+  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// A file name (with '/' between folders) as the path of an address: every byte but
+// letters, digits, "-._~" and '/' percent-encoded, so blanks, "$()", '`', '#', '?', '%' and
+// control bytes name the file they say.
+std::string EncodePath(std::string_view name) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if (IsUnreserved(c) || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -98,9 +147,7 @@ void HouseAdManager::OnCreate() {
   // replaces it.
   if (PublishManager::Domain().empty() || nativeDataTextFile.empty()) return;
   const std::string cachePath = CachePath(nativeDataTextFile);
-  if (std::string cached =
-          DataManager::IsUsableCacheFile(cachePath) ? engine::files::ReadAllText(cachePath) : "";
-      !cached.empty()) {
+  if (std::string cached = ReadCachedList(cachePath); !cached.empty()) {
     engine::Log::Info("HouseAdManager: the promoted apps are read from the cache " + cachePath);
     Finish(cached, false);
   }
@@ -129,11 +176,12 @@ engine::Routine HouseAdManager::LoadNativeDataRoutine() {
   const std::optional<engine::TimePoint> date = DataManager::GetDateTime(*version);
   if (date) nativeUpdateDate = *date;
   const std::string cachePath = CachePath(nativeDataTextFile);
-  const bool cached = DataManager::IsUsableCacheFile(cachePath);
+  std::string cachedList = ReadCachedList(cachePath);
+  const bool cached = !cachedList.empty();
   std::string text;
   if (cached && (!date || LastUpdateHouseAdNative() >= *date)) {
     // Current, or the server's version cannot be read: the cached list serves.
-    text = engine::files::ReadAllText(cachePath);
+    text = std::move(cachedList);
   } else {
     auto data = std::make_shared<std::string>();
     engine::Routine fetchData =
@@ -147,7 +195,7 @@ engine::Routine HouseAdManager::LoadNativeDataRoutine() {
     } else {
       engine::Log::Warning("HouseAdManager: " + ServerUrl(nativeDataTextFile) +
                            " is not a list of promoted apps; it is not kept");
-      text = cached ? engine::files::ReadAllText(cachePath) : std::move(*data);
+      text = cached ? std::move(cachedList) : std::move(*data);
     }
   }
   Finish(text, true);
@@ -180,9 +228,14 @@ bool HouseAdManager::IsWebUrl(std::string_view url) {
 
 std::string HouseAdManager::VideoUrl(const HouseAdNativeData& data) {
   const std::string& name = data.videoFileName;
-  if (name.find("http") != std::string::npos) return IsWebUrl(name) ? name : "";
-  if (name.empty() || !IsWebUrl(nativeVideoFolderUrl)) return "";
-  return nativeVideoFolderUrl + "/" + name;
+  std::string url;
+  if (name.find("http") != std::string::npos) {
+    if (IsWebUrl(name)) url = engine::Device::EscapeForOpener(name);
+  } else if (!name.empty() && IsWebUrl(nativeVideoFolderUrl)) {
+    url = nativeVideoFolderUrl + "/" + EncodePath(name);
+  }
+  std::string why;
+  return url.empty() || engine::HttpClient::Fetches(url, why) ? url : "";
 }
 
 std::string HouseAdManager::VideoCacheName(const HouseAdNativeData& data) {
@@ -192,6 +245,24 @@ std::string HouseAdManager::VideoCacheName(const HouseAdNativeData& data) {
   if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
   if (name.empty() || name == "." || name == "..") return "";
   return std::string(name);
+}
+
+std::string HouseAdManager::VideoCachePath(const HouseAdNativeData& data) {
+  const std::string name = VideoCacheName(data);
+  return name.empty() ? "" : CachePath(std::string(kVideoFolder) + "/" + name);
+}
+
+std::string HouseAdManager::CleanName(std::string_view text) {
+  std::u32string name;
+  for (char32_t c : engine::DecodeUtf8(text.substr(0, kMaxGameNameChars * 4))) {
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) continue;  // NUL and other control characters
+    if (name.size() == kMaxGameNameChars) {
+      name.back() = U'\u2026';
+      break;
+    }
+    name.push_back(c);
+  }
+  return engine::EncodeUtf8(name);
 }
 
 HouseAdNativeData HouseAdManager::MakeData(const std::vector<std::string>& columns) {
@@ -206,7 +277,7 @@ HouseAdNativeData HouseAdManager::MakeData(const std::vector<std::string>& colum
   data.iosPackageName = std::string(Column(columns, 3));
   data.iosStoreLink = std::string(Column(columns, 4));
   data.videoFileName = std::string(Column(columns, 5));
-  data.gameName = std::string(Column(columns, 6));
+  data.gameName = CleanName(Column(columns, 6));
   data.contents = std::string(Column(columns, 7));
   data.installed = DeviceManager::IsPackageInstalled(data.androidPackageName);
   return data;
@@ -217,19 +288,32 @@ void HouseAdManager::LoadNativeDatas(std::string_view text) {
   nativeNormalDatas.clear();
   haveToShowNativeBoost = false;
   haveToShowNativeNormal = false;
-  const std::vector<std::string> rows = SplitRows(text);
-  nativeVideoFolderUrl = std::string(Column(SplitText(rows[0], '\t'), 1));
-  // Reads entries from `row` up to a row whose column 1 is empty; answers that row's index.
-  auto readSection = [&](size_t row, std::vector<HouseAdNativeData>& into) {
-    for (; row < rows.size(); ++row) {
-      const std::vector<std::string> columns = SplitText(rows[row], '\t');
-      if (Column(columns, 1).empty()) break;
+  // Rows are taken one at a time, at most kMaxListRows of them: a list of a hundred
+  // thousand rows costs no more than one of a thousand.
+  text = text.substr(0, kMaxListBytes);
+  size_t at = 0;
+  lastRowsRead = 0;
+  auto nextRow = [&]() -> std::optional<std::string_view> {
+    if (at > text.size() || lastRowsRead == kMaxListRows) return std::nullopt;
+    ++lastRowsRead;
+    return NextRow(text, at);
+  };
+  nativeVideoFolderUrl = std::string(Column(SplitText(nextRow().value_or(""), '\t'), 1));
+  nextRow();  // the boost heading
+  // Reads entries up to a row whose column 1 is empty (or the end); answers whether it ended
+  // at such a row.
+  auto readSection = [&](std::vector<HouseAdNativeData>& into) {
+    while (std::optional<std::string_view> row = nextRow()) {
+      const std::vector<std::string> columns = SplitText(*row, '\t');
+      if (Column(columns, 1).empty()) return true;
       into.push_back(MakeData(columns));
     }
-    return row;
+    return false;
   };
-  const size_t boostEnd = readSection(2, nativeBoostDatas);
-  readSection(boostEnd + 1, nativeNormalDatas);
+  if (readSection(nativeBoostDatas)) readSection(nativeNormalDatas);
+  if (lastRowsRead == kMaxListRows && at <= text.size())
+    engine::Log::Warning("HouseAdManager: the list has more than " + std::to_string(kMaxListRows) +
+                         " rows; the rest are ignored");
   auto someNotInstalled = [](const std::vector<HouseAdNativeData>& list) {
     return std::any_of(list.begin(), list.end(), [](const auto& d) { return !d.installed; });
   };
@@ -264,13 +348,13 @@ int HouseAdManager::LoadNativeData(engine::VideoPlayer* video, engine::RawImage*
   }
   const HouseAdNativeData& entry = list[index];
   const std::string url = VideoUrl(entry);
-  const std::string cacheName = VideoCacheName(entry);
-  if (url.empty() || cacheName.empty()) {
+  const std::string cachePath = VideoCachePath(entry);
+  if (url.empty() || cachePath.empty()) {
     engine::Log::Warning("HouseAdManager: \"" + entry.gameName + "\" has no video that can be " +
                          "fetched (\"" + entry.videoFileName + "\")");
   } else if (video != nullptr) {
     self->StartTask(DataManager::LoadCachedWebVideoRoutine(
-        CachePath(cacheName), url, engine::Ref<engine::VideoPlayer>(video), nullptr));
+        cachePath, url, engine::Ref<engine::VideoPlayer>(video), nullptr));
   }
   storeLink = entry.androidStoreLink;
   gameName = entry.gameName;

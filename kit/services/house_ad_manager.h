@@ -91,18 +91,30 @@ class HouseAdManager : public engine::Component {
   // True when the Android version cannot be told or its API level is above 20.
   static bool CheckAndroidVersion();
 
-  // Where the data file and the videos are kept.
+  // Where the data file is kept (under its own name in the cache folder).
   static std::string CachePath(std::string_view fileName);
+  // Where an entry's video is kept: its cache name in the cache folder's "videos" folder,
+  // apart from the list, so no video name can replace it; empty without a video.
+  static std::string VideoCachePath(const HouseAdNativeData& data);
   // The cache file name of an entry's video (one file-name component); empty when
   // the entry has no video this system fetches.
   static std::string VideoCacheName(const HouseAdNativeData& data);
-  // The address the entry's video is fetched from; empty when there is none.
+  // The address the entry's video is fetched from, the name percent-encoded into the
+  // folder's address; empty when there is none or the web client would refuse it.
   static std::string VideoUrl(const HouseAdNativeData& data);
   // An absolute http or https address.
   static bool IsWebUrl(std::string_view url);
 
-  // Parses a data file into the two lists (replacing what they held).
+  // Parses a data file into the two lists (replacing what they held). Only its first
+  // kMaxListRows rows (and first MiB) are read.
   static void LoadNativeDatas(std::string_view text);
+  static constexpr size_t kMaxListRows = 1000;
+  // Rows the last parse read (never more than kMaxListRows).
+  static size_t LastRowsRead() { return lastRowsRead; }
+  // A game name as shown and logged: control characters (NUL among them) dropped, malformed
+  // UTF-8 as U+FFFD, at most kMaxGameNameChars characters (the last an ellipsis when cut).
+  static std::string CleanName(std::string_view text);
+  static constexpr size_t kMaxGameNameChars = 100;
 
   void OnCreate() override;
   void OnStart() override;
@@ -123,5 +135,6 @@ class HouseAdManager : public engine::Component {
   static inline std::vector<HouseAdNativeData> nativeBoostDatas;
   static inline std::vector<HouseAdNativeData> nativeNormalDatas;
   static inline bool loadedNativeData = false;
+  static inline size_t lastRowsRead = 0;
   bool registered_ = false;
 };

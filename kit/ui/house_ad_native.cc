@@ -2,6 +2,9 @@
 
 #include "kit/services/house_ad_manager.h"
 #include "kit/tasks/task_extensions.h"
+
+#include <algorithm>
+#include <cmath>
 #include "platform/core/entity.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -9,6 +12,7 @@
 #include "platform/core/transform.h"
 #include "platform/device/device_info.h"
 #include "platform/ui/button.h"
+#include "platform/ui/font.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 #include "platform/video/video_player.h"
@@ -24,6 +28,41 @@ void SetActive(const engine::Ref<engine::Entity>& entity, bool active) {
 bool ActiveInHierarchy(const engine::Ref<engine::Entity>& entity) {
   engine::Entity* e = entity.Get();
   return e != nullptr && e->IsActiveInHierarchy();
+}
+
+// Shows `name` on `label` as far as it fits the label's rectangle (its width, and as many
+// lines as its height holds, at least one), cut with an ellipsis when it does not fit whole.
+void ShowFitted(engine::Text& label, const std::string& name) {
+  label.SetText(name);
+  const engine::RectTransform* rect = label.GetRectTransform();
+  if (rect == nullptr || rect->GetSize().x <= 0) return;
+  const float size = static_cast<float>(label.GetEffectiveFontSize());
+  const float wrap =
+      label.GetHorizontalOverflow() == engine::HorizontalWrapMode::Wrap ? rect->GetSize().x : -1;
+  const float advance = std::max(1.0f, label.LineAdvance(size));
+  const size_t lines = static_cast<size_t>(
+      std::max(1.0f, std::floor((rect->GetSize().y - label.LineHeight(size)) / advance) + 1));
+  auto fits = [&] {
+    const std::vector<engine::TextLine> laid = label.Layout(size, wrap);
+    if (laid.size() > lines) return false;
+    return wrap > 0 || laid.empty() || laid.front().width <= rect->GetSize().x;
+  };
+  if (fits()) return;
+  const std::u32string text = engine::DecodeUtf8(name);
+  auto cut = [&](size_t kept) {
+    label.SetText(engine::EncodeUtf8(std::u32string(text.substr(0, kept)) + U"\u2026"));
+  };
+  // The longest start that fits with its ellipsis.
+  size_t low = 0, high = text.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    cut(mid);
+    if (fits())
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  cut(low);
 }
 
 }  // namespace
@@ -98,7 +137,7 @@ void HouseAdNative::ShowAd() {
   contentsIndex = HouseAdManager::LoadNativeData(video.Get(), image.Get(), storeLink, name,
                                                  contents, haveToLoad);
   if (!name.empty()) {
-    if (engine::Text* label = gameName.Get()) label->SetText(name);
+    if (engine::Text* label = gameName.Get()) ShowFitted(*label, name);
     engine::Log::Info("HouseAdNative: showing \"" + name + "\" (" + storeLink + ")");
   }
   const HouseAdNativeData* entry = HouseAdManager::ActiveEntry(contentsIndex);

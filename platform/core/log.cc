@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <string>
 
 namespace engine {
 namespace {
@@ -47,8 +48,12 @@ void Log::Write(LogLevel level, std::string_view line) {
     print = printing && s.silencers == 0 && level >= s.printLevel;
   }
   if (print) {
-    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(line.size()),
-                 line.data());
+    // Written by length: a NUL inside a line (a name from a download) does not end it there.
+    std::string out = std::string("[") + LogLevelName(level) + "] ";
+    out.reserve(out.size() + line.size() + 1);
+    for (const char c : line) out += c == '\0' ? ' ' : c;
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
   }
   for (auto& sink : sinks) sink(level, line);
 }

@@ -76,6 +76,78 @@ bool HasControlCharacters(std::string_view url) {
   return false;
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Why `url` is not opened, or empty when it may be: only web pages and mail go to the
+// platform's opener; any other scheme (javascript:, file:, data:, smb:, intent:, an app's
+// own) could run code or reach local files and shares.
+std::string RefusalOf(std::string_view url) {
+  if (!HasScheme(url) || HasControlCharacters(url)) return "not a URL with a scheme";
+  const std::string scheme = Lower(url.substr(0, url.find(':')));
+  const std::string_view rest = url.substr(scheme.size() + 1);
+  if (scheme == "http" || scheme == "https") {
+    if (!rest.starts_with("//")) return "a web address needs \"//\" and a host";
+    const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    const std::string_view host = authority.substr(authority.rfind('@') + 1);
+    if (host.empty() || host.front() == ':') return "a web address needs a host";
+    return {};
+  }
+  if (scheme == "mailto") {
+    if (rest.empty() || rest.front() == '?') return "a mail address is missing";
+    return {};
+  }
+  return "the scheme \"" + scheme + "\" is not opened (only http, https and mailto)";
+}
+
+// The printable start of `text`, for a log line.
+std::string Shown(std::string_view text) {
+  std::string shown(text.substr(0, 200));
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (text.size() > 200) shown += "...";
+  return shown;
+}
+
+bool IsAtext(unsigned char c) {
+  static constexpr std::string_view specials = "!#$%&'*+-/=?^_`{|}~";
+  return std::isalnum(c) || specials.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// local@domain: dot-separated atoms of letters, digits and !#$%&'*+-/=?^_`{|}~ before the
+// one '@', dot-separated labels of letters, digits and inner hyphens after it.
+bool IsMailAddress(std::string_view address) {
+  const size_t at = address.find('@');
+  if (at == std::string_view::npos || address.find('@', at + 1) != std::string_view::npos ||
+      address.size() > 254)
+    return false;
+  const std::string_view local = address.substr(0, at), domain = address.substr(at + 1);
+  auto dotted = [](std::string_view text, auto&& allowed, auto&& piece) {
+    if (text.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+      const size_t dot = text.find('.', start);
+      const std::string_view part = text.substr(start, dot - start);
+      if (part.empty() || !piece(part)) return false;
+      for (unsigned char c : part)
+        if (!allowed(c)) return false;
+      if (dot == std::string_view::npos) return true;
+      start = dot + 1;
+    }
+  };
+  const bool localOk =
+      local.size() <= 64 && dotted(local, IsAtext, [](std::string_view) { return true; });
+  const bool domainOk = dotted(
+      domain, [](unsigned char c) { return std::isalnum(c) || c == '-'; },
+      [](std::string_view label) {
+        return label.size() <= 63 && label.front() != '-' && label.back() != '-';
+      });
+  return localOk && domainOk;
+}
+
 }  // namespace
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
@@ -157,8 +229,12 @@ std::string Device::EscapeURL(std::string_view text) {
 
 std::string Device::MailtoURL(std::string_view address, std::string_view subject,
                               std::string_view body) {
+  if (!IsMailAddress(address)) return {};
+  // The address's own '?', '&', '=' and '%' are escaped, so it can add no header.
   std::string url = "mailto:";
-  url += address;
+  const size_t at = address.find('@');
+  url += EscapeURL(address.substr(0, at));
+  url += address.substr(at);
   url += "?subject=";
   url += EscapeURL(subject);
   url += "&body=";
@@ -167,15 +243,17 @@ std::string Device::MailtoURL(std::string_view address, std::string_view subject
 }
 
 bool Device::OpenMail(std::string_view address, std::string_view subject, std::string_view body) {
+  if (!IsMailAddress(address)) {
+    Log::Warning("device: refused to write a mail to \"" + Shown(address) +
+                 "\" (not a mail address)");
+    return false;
+  }
   return OpenURL(MailtoURL(address, subject, body));
 }
 
 bool Device::OpenURL(std::string_view url) {
-  if (!HasScheme(url) || HasControlCharacters(url)) {
-    std::string shown(url.substr(0, 200));
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    Log::Warning("device: refused to open \"" + shown + "\" (not a URL with a scheme)");
+  if (const std::string why = RefusalOf(url); !why.empty()) {
+    Log::Warning("device: refused to open \"" + Shown(url) + "\" (" + why + ")");
     return false;
   }
   openedUrls_.emplace_back(url);

@@ -101,10 +101,11 @@ class Device {
   void SetAppQuery(AppQuery query) { appQuery_ = std::move(query); }
 
   // Records `url` and hands it to the platform's opener (browser, store, mail
-  // app). Only a URL that starts with a scheme ("https:", "mailto:") and holds
-  // no control characters is accepted; anything else is refused with one log
-  // line. The opener gets blanks and non-ASCII bytes percent-escaped (a mail
-  // subject may hold blanks). The URL is never given to a shell.
+  // app). Only an http or https address with a host, or a mailto address, that
+  // holds no control characters is accepted; anything else (javascript:, file:,
+  // data:, smb:, intent: ...) is refused with one log line giving the reason. The opener gets
+  // blanks and non-ASCII bytes percent-escaped (a mail subject may hold blanks). The URL is never
+  // given to a shell.
   bool OpenURL(std::string_view url);
   // Every URL accepted so far, as requested, oldest first.
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
@@ -119,10 +120,12 @@ class Device {
   // @&;:<>=?"'/\!#%+$,{}|^[]` become '%' and two lowercase hex digits.
   static std::string EscapeURL(std::string_view text);
   // "mailto:" + address + "?subject=" + the escaped subject + "&body=" + the
-  // escaped body. The address is the maker's setting and goes in as it is.
+  // escaped body; empty when `address` is not one mail address (local@domain).
+  // The address's local part is escaped too, so nothing in it can add a header.
   static std::string MailtoURL(std::string_view address, std::string_view subject,
                                std::string_view body);
-  // Opens a pre-filled mail in the mail app (OpenURL of MailtoURL).
+  // Opens a pre-filled mail in the mail app (OpenURL of MailtoURL); false, after
+  // one log line, for an address that is not one.
   bool OpenMail(std::string_view address, std::string_view subject, std::string_view body);
 
   // Writes the stored settings out and asks the frame loop to stop at the end of the frame.

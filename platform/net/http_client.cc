@@ -17,6 +17,11 @@
 namespace engine {
 namespace {
 
+// One read from the network is decoded whole even when the budget is spent (curl keeps the
+// rest until the transfer resumes); deflate unpacks at most about 1,032 times, so a read of
+// 4 KiB bounds what one read adds to a frame at about 4 MiB.
+constexpr long kReadBytes = 4096;
+
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -78,7 +83,9 @@ struct HttpClient::Impl {
     std::string statusLine;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool tooLarge = false;
+    bool paused = false;
     size_t maxBody = 0;
+    BodyBudget* budget = nullptr;
   };
   struct Waiting {
     std::shared_ptr<WebRequest> request;
@@ -97,6 +104,7 @@ struct HttpClient::Impl {
   std::vector<Refusal> refused;
   std::vector<std::unique_ptr<Transfer>> running;
   size_t fileRequests = 0;
+  BodyBudget budget{options.maxBytesPerFrame};
 
   explicit Impl(Runtime& rt) : runtime(rt) {
     InitCurlOnce();
@@ -122,6 +130,11 @@ struct HttpClient::Impl {
     if (t->body.size() + n > t->maxBody) {
       t->tooLarge = true;
       return 0;  // curl ends the transfer with a write error
+    }
+    // curl keeps the piece and hands it over again once the transfer is resumed.
+    if (!t->budget->Take(n)) {
+      t->paused = true;
+      return CURL_WRITEFUNC_PAUSE;
     }
     t->body.insert(t->body.end(), data, data + n);
     return n;
@@ -154,6 +167,7 @@ struct HttpClient::Impl {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->maxBody = options.maxBodyBytes;
+    t->budget = &budget;
     CURL* e = curl_easy_init();
     if (e == nullptr) {
       t->request->Fail("the HTTP client could not start a transfer");
@@ -172,6 +186,8 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms(options.totalTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReadBytes);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Longshot/1.0");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
@@ -199,7 +215,7 @@ struct HttpClient::Impl {
     if (r.IsDone()) return;  // cancelled meanwhile
     if (code != CURLE_OK) {
       std::string why;
-      if (t.tooLarge) {
+      if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         why = "the answer is larger than " + std::to_string(t.maxBody) + " bytes";
       } else if (t.errorBuffer[0] != '\0') {
         why = t.errorBuffer;
@@ -216,6 +232,8 @@ struct HttpClient::Impl {
 
   void Poll() {
     const uint64_t frame = runtime.GetTime().frameCount;
+    budget.SetBytesPerFrame(options.maxBytesPerFrame);
+    budget.NewFrame();
 
     // Refusals answer a frame later, like every other request.
     for (size_t i = 0; i < refused.size();) {
@@ -246,6 +264,13 @@ struct HttpClient::Impl {
     }
     if (running.empty()) return;
 
+    // Held back last frame: resuming hands over what curl kept, within this frame's budget.
+    for (auto& t : running) {
+      if (!t->paused || t->easy == nullptr) continue;
+      t->paused = false;
+      curl_easy_pause(t->easy, CURLPAUSE_CONT);
+    }
+
     int stillRunning = 0;
     curl_multi_perform(multi, &stillRunning);
     int left = 0;
@@ -269,6 +294,10 @@ std::shared_ptr<WebRequest> HttpClient::Get(std::string url) {
   auto request = std::make_shared<WebRequest>(std::move(url));
   Send(request);
   return request;
+}
+
+bool HttpClient::Fetches(const std::string& url, std::string& why) {
+  return SchemeOf(url, why) != Scheme::Refused;
 }
 
 void HttpClient::Send(std::shared_ptr<WebRequest> request) {
@@ -295,6 +324,10 @@ void HttpClient::SetOptions(const HttpOptions& options) {
 
 const HttpOptions& HttpClient::Options() const {
   return impl_->options;
+}
+
+const BodyBudget& HttpClient::Budget() const {
+  return impl_->budget;
 }
 
 size_t HttpClient::PendingCount() const {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -212,12 +213,12 @@ enum class Verdict { Sound, Damaged, Busy, Unreadable };
 // Opens URI read-only, checks that it holds settings (or nothing yet) and loads them into OUT
 // when given. Unlike a read-write connection, closing it never checkpoints into the file or
 // deletes its side files, so a bad file is moved aside untouched.
-Verdict Read(const std::string& uri, const std::string& name, SettingsValues* out,
-             std::string& why) {
+Verdict Read(const std::string& uri, const std::string& name, SettingsValues* out, std::string& why,
+             bool forWriting = false) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 250);
-  std::vector<std::string> check, objects, columns;
+  std::vector<std::string> check, objects, columns, keys;
   Verdict verdict = Verdict::Sound;
   auto failed = [&] {
     why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -228,7 +229,8 @@ Verdict Read(const std::string& uri, const std::string& name, SettingsValues* ou
   };
   if (rc != SQLITE_OK || !Rows(db, "PRAGMA quick_check", check) ||
       !Rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", objects) ||
-      !Rows(db, "PRAGMA table_info(settings)", columns, 1)) {
+      !Rows(db, "PRAGMA table_info(settings)", columns, 1) ||
+      !Rows(db, "PRAGMA table_info(settings)", keys, 5)) {
     verdict = failed();
   } else if (check.empty() || check.front() != "ok") {
     verdict = Verdict::Damaged;
@@ -236,6 +238,10 @@ Verdict Read(const std::string& uri, const std::string& name, SettingsValues* ou
   } else if (!objects.empty() && columns != std::vector<std::string>{"key", "type", "value"}) {
     verdict = Verdict::Damaged;
     why = "not a settings database: no table settings(key, type, value)";
+  } else if (forWriting && !columns.empty() && keys.front() != "1") {
+    // Without it every set would add a row instead of replacing one.
+    verdict = Verdict::Damaged;
+    why = "the settings table has lost its primary key on key";
   } else if (out && !columns.empty()) {
     std::string loadWhy;
     if (!LoadRows(db, name, *out, loadWhy)) {
@@ -247,18 +253,119 @@ Verdict Read(const std::string& uri, const std::string& name, SettingsValues* ou
   return verdict;
 }
 
+// Why FILE or one of its side files is no file SQLite may open, or empty. Opening a named
+// pipe waits for a writer that never comes, and a device or socket is no database either.
+std::string NotARegularFile(const stdfs::path& file) {
+  std::vector<stdfs::path> paths{file};
+  for (auto* suffix : kSideSuffixes) paths.push_back(WithSuffix(file, suffix));
+  for (const stdfs::path& path : paths) {
+    if (!Exists(path)) continue;
+    std::error_code ec;
+    const stdfs::file_type type = stdfs::status(path, ec).type();
+    const char* kind = nullptr;
+    switch (type) {
+      // A folder is reported by SQLite itself; a link to nothing is made a file by it.
+      case stdfs::file_type::regular:
+      case stdfs::file_type::not_found:
+      case stdfs::file_type::directory:
+        break;
+      case stdfs::file_type::fifo:
+        kind = "a named pipe";
+        break;
+      case stdfs::file_type::socket:
+        kind = "a socket";
+        break;
+      case stdfs::file_type::block:
+      case stdfs::file_type::character:
+        kind = "a device";
+        break;
+      default:
+        kind = "not a regular file";
+        break;
+    }
+    if (kind != nullptr) return path.string() + " is " + kind + ", not a regular file";
+  }
+  return {};
+}
+
+// Every row of `settings` that can still be read from a damaged FILE, in the order they
+// were written (later rows of a key win), into OUT; answers how many were read. The table
+// is scanned without its index, so a damaged index loses nothing, and the scan stops at
+// the first page it cannot read.
+int Salvage(const stdfs::path& file, SettingsValues& out) {
+  if (!IsFile(file)) return 0;
+  // With an odd side file, only a reader that opens none of them.
+  const bool oddSideFile = !NotARegularFile(file).empty();
+  int kept = 0;
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    if (oddSideFile && std::string_view(query) == "mode=ro") continue;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(FileUri(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 250);
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings NOT INDEXED ORDER BY rowid",
+                             -1, &stmt, nullptr) == SQLITE_OK ||
+          sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &stmt, nullptr) ==
+              SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+          auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+          if (keyText == nullptr) continue;
+          const std::string key(keyText, sqlite3_column_bytes(stmt, 0));
+          if (auto value = RowValue(stmt, key, file.string())) {
+            out.Set(key, std::move(*value));
+            ++kept;
+          }
+        }
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (kept > 0) break;
+    out.Clear();
+  }
+  return static_cast<int>(out.All().size());
+}
+
 // Judges an existing file by what SQLite can read of it.
 Verdict Inspect(const stdfs::path& file, std::string& why) {
-  const Verdict verdict = Read(FileUri(file, "mode=ro"), file.string(), nullptr, why);
+  if (const std::string odd = NotARegularFile(file); !odd.empty()) {
+    why = odd;
+    return Verdict::Damaged;
+  }
+  const Verdict verdict = Read(FileUri(file, "mode=ro"), file.string(), nullptr, why, true);
   if (verdict == Verdict::Sound || verdict == Verdict::Busy) return verdict;
   // A sound file can still refuse a plain reader: in a read-only folder SQLite cannot make the
   // -shm file a reader of a WAL database needs, and a folder in the way of FILE-wal cannot be
   // opened. Read as a file nothing changes, it shows whether its contents are sound.
   std::string unchangingWhy;
-  if (Read(FileUri(file, "immutable=1"), file.string(), nullptr, unchangingWhy) == Verdict::Sound)
+  if (Read(FileUri(file, "immutable=1"), file.string(), nullptr, unchangingWhy, true) ==
+      Verdict::Sound)
     return Verdict::Sound;
   // A directory in the file's place reads as an I/O error too, and is moved aside.
   return verdict == Verdict::Unreadable && IsFile(file) ? Verdict::Unreadable : Verdict::Damaged;
+}
+
+// Whether the write-ahead log WAL holds a change: a frame after its 32-byte header whose salt
+// matches the header's. A log that holds only its header, or frames of an earlier round that
+// a checkpoint already copied, holds nothing the file lacks.
+bool WalHasFrames(const stdfs::path& wal) {
+  if (!IsFile(wal)) return false;
+  std::FILE* in = std::fopen(wal.c_str(), "rb");
+  if (in == nullptr) return true;  // cannot tell: say it may
+  unsigned char header[32 + 24];
+  const size_t read = std::fread(header, 1, sizeof header, in);
+  std::fseek(in, 0, SEEK_END);
+  const long size = std::ftell(in);
+  std::fclose(in);
+  auto word = [&](int at) {
+    return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
+           (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
+  };
+  if (read < sizeof header || (word(0) & ~1u) != 0x377f0682u) return false;
+  const uint32_t pageSize = word(8) == 1 ? 65536 : word(8);
+  if (size < static_cast<long>(32 + 24 + pageSize)) return false;
+  return word(32 + 8) == word(16) && word(32 + 12) == word(20);
 }
 
 // Reads FILE into OUT without writing, creating or moving anything. With both side files there,
@@ -272,8 +379,7 @@ Verdict LookAt(const stdfs::path& file, SettingsValues& out, std::string& why) {
     if (verdict == Verdict::Sound || verdict == Verdict::Busy) return verdict;
     out.Clear();
   }
-  std::error_code ec;
-  if (IsFile(wal) && stdfs::file_size(wal, ec) > 0 && !ec)
+  if (WalHasFrames(wal))
     Log::Warning("settings: reading " + name + " without the latest changes, which are in " +
                  wal.string() + ": reading them would change files in its folder");
   return Read(FileUri(file, "immutable=1"), name, &out, why);
@@ -402,18 +508,37 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const stdfs::path
                "); left in place, settings will not persist this run");
     return store;
   }
+  SettingsValues salvaged;
+  int kept = 0;
   if (verdict == Verdict::Damaged) {
+    kept = Salvage(file, salvaged);
+    const std::string keptText = kept == 0
+                                     ? std::string("no stored setting could be read from it")
+                                     : std::to_string(kept) + " stored setting" +
+                                           (kept == 1 ? "" : "s") + " could still be read from it";
     stdfs::path moved;
     std::string moveWhy;
     if (!MoveAside(file, moved, moveWhy)) {
       Log::Error("settings: " + name + " is unusable (" + why + ") and could not be moved to " +
-                 moved.string() + " (" + moveWhy + "); settings will not persist this run");
+                 moved.string() + " (" + moveWhy + "); " + keptText +
+                 "; settings will not persist this run");
+      store->values_ = std::move(salvaged);
       return store;
     }
     Log::Warning("settings: " + name + " was unusable (" + why + "); moved it to " +
-                 moved.string() + " and starting on defaults");
+                 moved.string() + "; " + keptText +
+                 (kept == 0 ? ", starting on defaults" : ", they are kept in a fresh file"));
   }
-  if (store->TryOpen(why)) return store;
+  if (store->TryOpen(why)) {
+    if (kept > 0) store->Keep(salvaged);
+    return store;
+  }
+  if (kept > 0) {
+    Log::Error("settings: cannot open " + name + " for writing (" + why +
+               "); the settings read from the damaged file last until the game quits");
+    store->values_ = std::move(salvaged);
+    return store;
+  }
   if (existed && verdict == Verdict::Sound) {
     std::string lookWhy;
     if (LookAt(file, store->values_, lookWhy) == Verdict::Sound) {
@@ -489,6 +614,25 @@ bool SqliteSettingsStore::TryOpen(std::string& why) {
     return false;
   }
   return true;
+}
+
+void SqliteSettingsStore::Keep(const SettingsValues& values) {
+  // One transaction: the fresh file holds all of them or, after a failure, none.
+  const bool began = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  bool ok = began;
+  for (const SettingsStore::Entry& e : values.All()) {
+    if (!ok) break;
+    if (const SettingsValues::Value* value = values.Find(e.key)) ok = Write(e.key, *value);
+  }
+  if (began &&
+      sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+    ok = false;
+  if (!ok) {
+    Log::Error("settings: cannot keep the settings read from the damaged file in " +
+               file_.string() + ": " + sqlite3_errmsg(db_) + "; they last until the game quits");
+    for (const SettingsStore::Entry& e : values.All())
+      if (const SettingsValues::Value* value = values.Find(e.key)) values_.Set(e.key, *value);
+  }
 }
 
 bool SqliteSettingsStore::Run(sqlite3_stmt* stmt, std::string_view what) {

@@ -69,11 +69,13 @@ class MemorySettingsStore : public MirroredSettingsStore {
 // mirror loaded at open and updated only after a write has committed.
 class SqliteSettingsStore : public MirroredSettingsStore {
  public:
-  // Always answers a usable store. A file that SQLite cannot read is moved aside
-  // (FILE.corrupt-<UTC time>) and a fresh one is started. A readable file that cannot be
-  // written (a read-only data folder, a side file that cannot be made) is read and kept as it
-  // is: the store is then read-only (IsReadOnly()). When nothing can be opened at all, the store
-  // keeps settings in memory for this run only. Either way IsPersistent() is false.
+  // Always answers a usable store. A file that SQLite cannot read as settings (damaged pages,
+  // another table, a settings table that lost its primary key, a named pipe or other
+  // non-file in its place) is moved aside (FILE.corrupt-<UTC time>) and a fresh one is
+  // started with every row that could still be read from the damaged one. A readable file that
+  // cannot be written (a read-only data folder, a side file that cannot be made) is read and kept
+  // as it is: the store is then read-only (IsReadOnly()). When nothing can be opened at all, the
+  // store keeps settings in memory for this run only. Either way IsPersistent() is false.
   static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file);
 
   ~SqliteSettingsStore() override;
@@ -101,6 +103,8 @@ class SqliteSettingsStore : public MirroredSettingsStore {
   bool TryOpen(std::string& why);
   void Close();
   bool Write(std::string_view key, SettingsValues::Value value);
+  // Stores VALUES in the freshly opened file.
+  void Keep(const SettingsValues& values);
   bool Run(sqlite3_stmt* stmt, std::string_view what);
   void LogReadOnly(std::string_view what) const;
 

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "app/headless.h"
 #include "app/input_script.h"
 #include "app/options.h"
+#include "platform/core/entity.h"
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/video/video_player.h"
 
 namespace longshot {
 namespace {
@@ -117,6 +126,42 @@ TEST(Options, OptionsThatHaveNoEffectAreNamed) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->unused, c.unused) << c.args[0];
   }
+}
+
+TEST(Options, ARelativeDataDirIsMadeAbsoluteOnceAtStart) {
+  namespace fs = std::filesystem;
+  engine::LogCapture log;
+  const fs::path work =
+      fs::temp_directory_path() / ("longshot-relative-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  const std::pair<const char*, const char*> cases[] = {
+      {"data", "data"}, {"./more/../data2", "data2"}, {"data3/", "data3"}};
+  for (const auto& [relative, folder] : cases) {
+    SCOPED_TRACE(relative);
+    Options o;
+    o.headless = true;
+    o.dataDir = relative;
+    int status = -1;
+    auto session = StartGame(o, std::make_shared<engine::ManualClock>(1.0 / 60), status);
+    ASSERT_NE(session, nullptr);
+    const fs::path dir = engine::Folders::DataDir();
+    EXPECT_TRUE(dir.is_absolute()) << dir;
+    EXPECT_EQ(dir, work / folder);
+    // A cached clip's path is one the video player opens.
+    const std::string clip = engine::Folders::TemporaryCachePath() + "/clip.mp4";
+    EXPECT_EQ(clip.front(), '/');
+    engine::Entity* e = engine::Entity::Create("Video");
+    auto* player = e->AddComponent<engine::VideoPlayer>();
+    player->SetSource(clip);
+    EXPECT_EQ(player->ErrorText().find("not an absolute path"), std::string::npos)
+        << player->ErrorText();
+    EndGame(*session);
+  }
+  fs::current_path(before);
+  fs::remove_all(work);
 }
 
 }  // namespace

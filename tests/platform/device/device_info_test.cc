@@ -160,6 +160,68 @@ TEST_F(DeviceTest, AMailHasItsSubjectAndBodyEscapedSoNeitherCanBreakTheAddress) 
   EXPECT_EQ(Dev().OpenedUrls().size(), 2u);
 }
 
+TEST_F(DeviceTest, OnlyWebPagesAndMailAreOpenedAndEveryOtherSchemeIsRefusedWithItsReason) {
+  std::vector<std::string> opened;
+  Dev().SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+  const std::pair<const char*, const char*> refused[] = {
+      {"javascript:alert(document.cookie)//http", "\"javascript\" is not opened"},
+      {"JavaScript:alert(1)", "\"javascript\" is not opened"},
+      {"file:///etc/passwd", "\"file\" is not opened"},
+      {"data:text/html,<script>alert(1)</script>", "\"data\" is not opened"},
+      {"smb://share/x", "\"smb\" is not opened"},
+      {"intent://scan/#Intent;scheme=zxing;end", "\"intent\" is not opened"},
+      {"someapp://pay?to=me&from=http", "\"someapp\" is not opened"},
+      {"ftp://example.com/x", "\"ftp\" is not opened"},
+      {"https:evil", "needs \"//\" and a host"},
+      {"http:/example.com", "needs \"//\" and a host"},
+      {"https://", "needs a host"},
+      {"https://:443/x", "needs a host"},
+      {"http://user@/x", "needs a host"},
+      {"mailto:", "mail address is missing"},
+      {"mailto:?subject=x", "mail address is missing"},
+  };
+  for (const auto& [url, reason] : refused) {
+    LogCapture log;
+    EXPECT_FALSE(Dev().OpenURL(url)) << url;
+    EXPECT_TRUE(log.Contains(reason, LogLevel::Warning)) << url;
+  }
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Dev().OpenedUrls().empty());
+
+  for (const char* url : {"HTTPS://Example.com/a", "http://127.0.0.1:8080/x?y#z",
+                          "https://user@example.com", "mailto:help@example.com"})
+    EXPECT_TRUE(Dev().OpenURL(url)) << url;
+  EXPECT_EQ(opened.size(), 4u);
+}
+
+TEST_F(DeviceTest, TheMailAddressIsCheckedAsAnAddressAndEscapedSoItCannotAddHeaders) {
+  std::vector<std::string> opened;
+  Dev().SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+  const std::pair<const char*, const char*> accepted[] = {
+      {"help@example.com", "mailto:help@example.com?subject=s&body=b"},
+      {"first.last+tag@mail.example.co",
+       "mailto:first.last%2btag@mail.example.co?subject=s&body=b"},
+      // Legal in an address, but in a mailto they would start headers: escaped.
+      {"a?bcc=x@example.com", "mailto:a%3fbcc%3dx@example.com?subject=s&body=b"},
+      {"a&b%20c=d@example.com", "mailto:a%26b%2520c%3dd@example.com?subject=s&body=b"},
+  };
+  for (const auto& [address, url] : accepted) {
+    EXPECT_EQ(Device::MailtoURL(address, "s", "b"), url) << address;
+    EXPECT_TRUE(Dev().OpenMail(address, "s", "b")) << address;
+  }
+  for (const char* bad :
+       {"", "help", "@example.com", "help@", "help@example.com?bcc=x@y.com",
+        "help@example.com&subject=x", "a@b@example.com", "help@exa mple.com", "help@-example.com",
+        "help@example..com", "a..b@example.com", "help@example.com\r\nBcc: x",
+        "h\xC3\xA9lp@example.com", "javascript:x@example.com"}) {
+    LogCapture log;
+    EXPECT_EQ(Device::MailtoURL(bad, "s", "b"), "") << bad;
+    EXPECT_FALSE(Dev().OpenMail(bad, "s", "b")) << bad;
+    EXPECT_TRUE(log.Contains("not a mail address", LogLevel::Warning)) << bad;
+  }
+  EXPECT_EQ(opened.size(), std::size(accepted));
+}
+
 class FlushCountingStore : public MemorySettingsStore {
  public:
   explicit FlushCountingStore(std::shared_ptr<int> flushes) : flushes_(std::move(flushes)) {}

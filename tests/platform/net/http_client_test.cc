@@ -57,9 +57,9 @@ class HttpClientTest : public ::testing::Test {
       res.set_content("late", "text/plain");
     });
     s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+      res.set_content_provider(30, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
         sink.write("short", 5);
-        return false;  // the connection closes 95 bytes early
+        return false;  // the connection closes 25 bytes early
       });
     });
     s.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
@@ -269,6 +269,86 @@ TEST_F(HttpClientTest, ProgressRisesWhileTheBodyArrives) {
   EXPECT_EQ(r->Bytes().size(), 10000u);
   EXPECT_GT(seen, 0.0f);
   EXPECT_LT(seen, 1.0f);
+}
+
+// `bytes` zero bytes, gzip-compressed by the system's gzip (about a thousandth of the size).
+std::string Gzipped(size_t bytes, char fill) {
+  std::string command = "head -c " + std::to_string(bytes) + " /dev/zero";
+  if (fill != '\0') command += std::string(" | tr '\\0' '") + fill + "'";
+  command += " | gzip -c";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST_F(HttpClientTest, NoFrameTakesMoreThanItsBudgetAndABodyPastItsBoundEndsAtOnce) {
+  static const std::string bomb = Gzipped(size_t{200} << 20, '\0');  // 200 MiB as ~200 KiB
+  static const std::string packed = Gzipped(size_t{5} << 20, 'a');
+  ASSERT_GT(bomb.size(), 1000u);
+  ASSERT_LT(bomb.size(), size_t{1} << 20);
+  auto& s = server.Server();
+  auto gzip = [](const std::string& body) {
+    return [&body](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(body, "application/octet-stream");
+    };
+  };
+  s.Get("/bomb", gzip(bomb));
+  s.Get("/packed", gzip(packed));
+  s.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(size_t{6} << 20, 'p'), "application/octet-stream");
+  });
+  s.Get("/announced", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(size_t{100} << 20, "application/octet-stream",
+                             [](size_t, size_t, httplib::DataSink& sink) {
+                               static const std::string chunk(65536, 'x');
+                               return sink.write(chunk.data(), chunk.size());
+                             });
+  });
+  server.Stop();
+  ASSERT_GT(server.Start(), 0);
+
+  struct Case {
+    const char* path;
+    size_t body;        // the decoded size, 0 when the request must fail
+    const char* error;  // part of its error text
+  };
+  const Case cases[] = {
+      {"/bomb", 0, "larger than"},
+      {"/announced", 0, "larger than"},
+      {"/packed", size_t{5} << 20, ""},
+      {"/plain", size_t{6} << 20, ""},
+  };
+  HttpOptions options;
+  options.totalTimeoutSeconds = 30;
+  options.maxBodyBytes = size_t{32} << 20;
+  options.maxBytesPerFrame = 256 << 10;
+  Client().SetOptions(options);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = Client().Get(server.Url(c.path));
+    int frames = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!r->IsDone() && std::chrono::steady_clock::now() < until) {
+      rt->Step();
+      ++frames;
+    }
+    ASSERT_TRUE(r->IsDone());
+    EXPECT_LE(Client().Budget().MostTakenInAFrame(), options.maxBytesPerFrame);
+    if (c.body == 0) {
+      EXPECT_FALSE(r->Succeeded());
+      EXPECT_NE(r->Error().find(c.error), std::string::npos) << r->Error();
+    } else {
+      ASSERT_TRUE(r->Succeeded()) << r->Error();
+      EXPECT_EQ(r->Bytes().size(), c.body);
+      EXPECT_GE(frames, static_cast<int>(c.body / options.maxBytesPerFrame));
+    }
+  }
 }
 
 }  // namespace

@@ -58,6 +58,15 @@ class HouseAdFlowTest : public WebTest {
            "\tcom.maker.beta\thttps://store.example.org/beta\t\t\tbeta.mp4\tBeta Run\tRun\n";
   }
 
+  // A list of one boost entry, served to a run with an empty data folder.
+  void ServeOneEntryAnew(const std::string& video, const std::string& name) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    server.ResetCounts();
+    server.Put(kDataPath, "folder\t" + server.Url() + "/videos\nboost\n\tcom.maker.alpha\t\t\t\t" +
+                              video + "\t" + name + "\tAim\n");
+  }
+
   // One run: the managers and a panel on a canvas, as the game's scenes hold them.
   void StartHouseAdRun(const std::string& domain) {
     StartRun(domain);
@@ -92,9 +101,9 @@ TEST_F(HouseAdFlowTest, TheListIsFetchedCachedAndShownAndTheNextRunServesItFromT
   StartHouseAdRun(server.Url());
   EXPECT_EQ(Shown(), "");
   ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
-  EXPECT_TRUE(StepUntil([&] { return fs::exists(CachePath("alpha.mp4")); }));
+  EXPECT_TRUE(StepUntil([&] { return fs::exists(CachePath("videos/alpha.mp4")); }));
   EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), List(server.Url()));
-  EXPECT_EQ(ReadFile(CachePath("alpha.mp4")), DemoClip());
+  EXPECT_EQ(ReadFile(CachePath("videos/alpha.mp4")), DemoClip());
   ASSERT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
   // The panel's task sees the prepared clip at its next look (every 0.2 s of real time).
   EXPECT_TRUE(StepUntil(
@@ -122,7 +131,7 @@ TEST_F(HouseAdFlowTest, TheListIsFetchedCachedAndShownAndTheNextRunServesItFromT
     ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
     EXPECT_TRUE(log->Contains("(cached)"));
     EXPECT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
-    EXPECT_EQ(panel->video->Source(), CachePath("alpha.mp4"));
+    EXPECT_EQ(panel->video->Source(), CachePath("videos/alpha.mp4"));
     StepFor(3);
     EXPECT_EQ(Shown(), "Alpha Strike");
     EXPECT_EQ(server.TotalRequests(), 0);
@@ -222,6 +231,101 @@ TEST_F(HouseAdFlowTest, EachFaultIsRetriedBoundedAndLeavesNoPartialCacheOrPanel)
   }
 }
 
+TEST_F(HouseAdFlowTest, AClipNamedLikeTheListIsKeptApartAndACachedListThatIsNoneIsFetchedAgain) {
+  const std::string list = "folder\t" + server.Url() +
+                           "/videos\nboost\n"
+                           "\tcom.maker.alpha\t\t\t\thouse_ad_data.txt\tAlpha Strike\tAim\n";
+  server.Put(kDataPath, list);
+  server.Put("/videos/house_ad_data.txt", DemoClip(), "video/mp4");
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  ASSERT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
+  EXPECT_EQ(ReadFile(CachePath("videos/house_ad_data.txt")), DemoClip());
+  EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), list);
+
+  // What an earlier version left: the clip over the cached list, whose date is current.
+  struct Damage {
+    const char* name;
+    std::string bytes;
+  };
+  const Damage damages[] = {{"a clip", DemoClip()},
+                            {"an HTML page", "<html><body>Sign in</body></html>\n"},
+                            {"text with a NUL", std::string("folder\thttp://x\0y\n", 18)}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(engine::files::WriteAllBytes(
+        CachePath("house_ad_data.txt"),
+        {reinterpret_cast<const uint8_t*>(d.bytes.data()), d.bytes.size()}));
+    server.ResetCounts();
+    StartHouseAdRun(server.Url());
+    ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+    EXPECT_EQ(server.Requests(kDataPath), 1);
+    EXPECT_EQ(ReadFile(CachePath("house_ad_data.txt")), list);
+    EXPECT_TRUE(log->Contains("is not a list of promoted apps; it is fetched again"));
+  }
+}
+
+TEST_F(HouseAdFlowTest, VideoNamesAreEncodedIntoTheAddressAndAnAddressThatCannotBeFetchedIsLeft) {
+  const std::string names[] = {"my clip.mp4", "$(touch x).mp4", "a`id`.mp4",   "a#b.mp4",
+                               "a?b=c.mp4",   "50%.mp4",        "tab\x01.mp4", "caf\xC3\xA9.mp4"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ServeOneEntryAnew(name, "Alpha Strike");
+    server.Put("/videos/" + name, DemoClip(), "video/mp4");
+    StartHouseAdRun(server.Url());
+    ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+    ASSERT_TRUE(StepUntil([&] { return panel->video->IsPrepared(); }));
+    EXPECT_EQ(ReadFile(CachePath("videos/" + name)), DemoClip());
+    EXPECT_EQ(server.Requests("/videos/" + name), 1);
+  }
+
+  // Addresses no request can be made for: the entry shows without a video, asked for never.
+  for (const std::string& url : {"http://:80/clip.mp4", "http://exa mple.com/clip.mp4",
+                                 "http://[::1/clip.mp4", "http://cdn.example.org:99999/clip.mp4"}) {
+    SCOPED_TRACE(url);
+    ServeOneEntryAnew(url, "Alpha Strike");
+    StartHouseAdRun(server.Url());
+    ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+    StepFor(10);
+    EXPECT_FALSE(panel->video->GetEntity().IsActiveSelf());
+    EXPECT_TRUE(log->Contains("has no video that can be fetched"));
+    EXPECT_EQ(server.TotalRequests(), 2);  // the version and the list
+  }
+}
+
+TEST_F(HouseAdFlowTest, ALongNameIsCutToWhatThePanelHoldsAndOddCharactersNeverReachALogLine) {
+  const std::string longName(5000, 'W');
+  struct Case {
+    std::string name;
+    std::string shown;  // "" when it is cut with an ellipsis
+  };
+  const Case cases[] = {{longName, ""},
+                        {"Bad" + std::string(1, '\0') + "Name\x01\x7f", "BadName"},
+                        {"Caf\xC3 Run", "Caf\xEF\xBF\xBD Run"},
+                        {"Alpha Strike", "Alpha Strike"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ServeOneEntryAnew("alpha.mp4", c.name);
+    StartHouseAdRun(server.Url());
+    ASSERT_TRUE(StepUntil([&] { return !Shown().empty(); }));
+    engine::Text* label = panel->gameName.Get();
+    const std::string text = label->GetText();
+    if (c.shown.empty()) {
+      ASSERT_TRUE(text.ends_with("\xE2\x80\xA6")) << text.substr(0, 80);
+      EXPECT_GT(text.size(), 4u);
+      EXPECT_EQ(longName.rfind(text.substr(0, text.size() - 3), 0), 0u);
+    } else {
+      EXPECT_EQ(text, c.shown);
+    }
+    // It stays within the label's rectangle.
+    const engine::Vec2 box = label->GetRectTransform()->GetSize();
+    const float size = static_cast<float>(label->GetEffectiveFontSize());
+    EXPECT_LE(label->LinesHeight(label->GetLines().size(), size), box.y);
+    for (const engine::TextLine& line : label->GetLines()) EXPECT_LE(line.width, box.x);
+    EXPECT_TRUE(log->Contains("showing \"" + HouseAdManager::CleanName(c.name) + "\""));
+  }
+}
+
 TEST_F(HouseAdFlowTest, WithNoDataServerNothingIsRequestedAndNothingShows) {
   ASSERT_TRUE(engine::files::WriteAllText(CachePath("house_ad_data.txt"), List(server.Url())));
   StartHouseAdRun("");
@@ -244,7 +348,7 @@ TEST_F(HouseAdFlowTest, AVideoThatCannotPlayIsGivenUpAndFetchedAgainLater) {
   EXPECT_FALSE(video->GetEntity().IsActiveSelf());
   EXPECT_EQ(video->GetTransform().GetParent(), &panel->ad->GetTransform());
   EXPECT_FALSE(panel->loadingImage->IsActiveSelf());
-  EXPECT_FALSE(fs::exists(CachePath("alpha.mp4")));
+  EXPECT_FALSE(fs::exists(CachePath("videos/alpha.mp4")));
   EXPECT_TRUE(panel->haveToLoad);
   EXPECT_EQ(Shown(), "Alpha Strike");
 

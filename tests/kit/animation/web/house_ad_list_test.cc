@@ -102,6 +102,50 @@ TEST_F(HouseAdListTest, MalformedTextsGiveWhatTheirWholeRowsSay) {
   EXPECT_EQ(HouseAdManager::NativeNormalDatas().size(), 1u);
 }
 
+TEST_F(HouseAdListTest, OnlyTheFirstRowsUpToTheBoundAreReadOfAHugeList) {
+  const size_t bound = HouseAdManager::kMaxListRows;
+  struct Case {
+    size_t boostRows;
+    size_t normalRows;
+    size_t boost, normal, read;
+    bool warns;
+  };
+  const Case cases[] = {
+      {100000, 0, bound - 2, 0, bound, true},
+      {bound - 3, 0, bound - 3, 0, bound, false},  // the empty row after the last LF ends it
+      {10, 100000, 10, bound - 13, bound, true},
+      {3, 2, 3, 2, 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.boostRows) + " + " + std::to_string(c.normalRows));
+    std::string text = "folder\thttps://cdn.example.org/videos\nboost\n";
+    for (size_t i = 0; i < c.boostRows; ++i) text += Row("b" + std::to_string(i), "B");
+    if (c.normalRows > 0) text += "normal\n";
+    for (size_t i = 0; i < c.normalRows; ++i) text += Row("n" + std::to_string(i), "N");
+    if (c.normalRows > 0) text += "end\n";
+    log->Clear();
+    HouseAdManager::LoadNativeDatas(text);
+    EXPECT_EQ(HouseAdManager::NativeBoostDatas().size(), c.boost);
+    EXPECT_EQ(HouseAdManager::NativeNormalDatas().size(), c.normal);
+    EXPECT_EQ(HouseAdManager::LastRowsRead(), c.read);
+    EXPECT_EQ(log->Contains("rows; the rest are ignored"), c.warns);
+  }
+}
+
+TEST_F(HouseAdListTest, GameNamesLoseControlCharactersAndAreCutToTheirBound) {
+  const size_t bound = HouseAdManager::kMaxGameNameChars;
+  const std::pair<std::string, std::string> cases[] = {
+      {"Roll Ball", "Roll Ball"},
+      {std::string("A\0B", 3), "AB"},
+      {"A\x1b[31mB\x7f", "A[31mB"},
+      {"Caf\xC3", "Caf\xEF\xBF\xBD"},
+      {"\xE5\xB0\x84\xE6\x89\x8B", "\xE5\xB0\x84\xE6\x89\x8B"},
+      {std::string(bound, 'x'), std::string(bound, 'x')},
+      {std::string(5000, 'x'), std::string(bound - 1, 'x') + "\xE2\x80\xA6"},
+  };
+  for (const auto& [name, clean] : cases) EXPECT_EQ(HouseAdManager::CleanName(name), clean) << name;
+}
+
 TEST_F(HouseAdListTest, PackagesStoreLinksAndVideoNamesAreTakenOnlyInTheirSafeForm) {
   struct Case {
     const char* package;
@@ -122,8 +166,8 @@ TEST_F(HouseAdListTest, PackagesStoreLinksAndVideoNamesAreTakenOnlyInTheirSafeFo
        std::string(kPrefix) + "com.a.deep",
        "https://cdn.example.org/videos/../shared_prefs/settings.xml", "settings.xml"},
       {"com.a.intent", "intent:#Intent;S.url=http;end", "..\\..\\files\\x.mp4",
-       std::string(kPrefix) + "com.a.intent", "https://cdn.example.org/videos/..\\..\\files\\x.mp4",
-       "x.mp4"},
+       std::string(kPrefix) + "com.a.intent",
+       "https://cdn.example.org/videos/..%5C..%5Cfiles%5Cx.mp4", "x.mp4"},
       {"com.a.js", "javascript:alert('http')", "https://cdn.example.org/videos/..",
        std::string(kPrefix) + "com.a.js", "https://cdn.example.org/videos/..", ""},
       {"com.a.file", "file:///data/http", "file:///data/app/settings?http",
