@@ -1,9 +1,9 @@
 """The interface scene: the play view, the scope, the status panel, the success and failure
 views and the tutorial's guide."""
 
-from content_lib import box, comp, ref, stretch
+from content_lib import box, comp, entity, image, ref, stretch, text, ui
 
-from .common import bold, button, entity, image, pop_in, styled_button, text, text_shadow, ui
+from .common import behaviour_button, bold, pop_in, styled_button, text_shadow
 
 
 def shot_feedback_hud(base):
@@ -190,10 +190,10 @@ def interface():
         ui("TapToPlay", box([0.5, 0], [0, 420], [800, 120]), [text("TAP TO PLAY", 72, color=white)]),
         # The time label: empty until the game sets a time on it (the stage flow sets none).
         ui("Time", box([0, 1], [30, -40], [300, 70], [0, 1]), [text("", 44, "MiddleLeft", white)]),
-        button("Hint", box([0, 0], [40, 180], [150, 150], [0, 0]), "ButtonHint", base + "/Hint",
-               sprite="Icons/Hint", active=False),
-        button("Setting", box([1, 1], [-30, -30], [120, 120], [1, 1]), "ButtonConfig",
-               base + "/Setting", sprite="Icons/Setting"),
+        behaviour_button("Hint", box([0, 0], [40, 180], [150, 150], [0, 0]), "ButtonHint",
+                         base + "/Hint", "Icons/Hint", active=False),
+        behaviour_button("Setting", box([1, 1], [-30, -30], [120, 120], [1, 1]), "ButtonConfig",
+                         base + "/Setting", "Icons/Setting"),
         success_view(base),
         failed_view(base),
         tutorial_guide(),

@@ -3,9 +3,7 @@ settings (street, rooftops, warehouse, park with its Ferris wheel) and the movin
 
 import math
 
-from content_lib import comp, tf
-
-from .common import entity, mesh
+from content_lib import comp, entity, mesh, tf
 
 
 # ---- geometry (left-handed, Y up, +Z forward; Euler angles applied z, then x, then y)

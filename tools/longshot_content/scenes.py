@@ -3,9 +3,9 @@ the controller with its aim tuning, the sky)."""
 
 import math
 
-from content_lib import comp, ref, res, tf
+from content_lib import comp, entity, ref, res, tf
 
-from .common import BUTTON_CLICK, EYE_HEIGHT, MUSIC, entity
+from .common import BUTTON_CLICK, EYE_HEIGHT, MUSIC
 
 
 def write_startup(out):

@@ -3,9 +3,9 @@ scene written from it, the tutorial stage, the build list and the README's stage
 
 import math
 
-from content_lib import comp, ref, res, tf
+from content_lib import SYSTEM_FONTS, comp, entity, mesh, ref, res, tf
 
-from .common import EYE_HEIGHT, STAGE_COUNT, SYSTEM_FONTS, entity, mesh
+from .common import EYE_HEIGHT, STAGE_COUNT
 from .scenery import (Stage, add, build_park, build_rooftops, build_street, build_warehouse, car,
                       crate_stack, end_house, facing, ferris_wheel, hanging_sign, look_angles, prop,
                       rack, roof_block, rotate, wall_with_holes, windmill)

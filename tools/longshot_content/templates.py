@@ -1,9 +1,9 @@
 """The resource templates: the target figure, the effects, the screen fade, the settings view
 and the victory bursts."""
 
-from content_lib import box, comp, ref, res, stretch, tf
+from content_lib import bind, box, button, comp, entity, image, ref, res, stretch, tf, ui
 
-from .common import bold, entity, image, model, press_feedback, styled_button, text_shadow, ui
+from .common import WHITE, bold, model, press_feedback, styled_button, text_shadow
 
 
 def particles(name, material, burst, lifetime, speed, size, play_on_awake, position=None):
@@ -87,8 +87,7 @@ def settings_template():
     def option(key, label, y):
         return ui(key, box([0.5, 0.5], [0, y], [640, 120]), [
             image("Icons/Row", raycast=True),
-            comp("Button", onClick=[{"target": ref(panel_path + "/" + key),
-                                     "method": "ConfigOption.OnClick"}]),
+            comp("Button", onClick=bind(panel_path + "/" + key, "ConfigOption.OnClick")),
             # The keys say what is off, so the check shows while the option is on.
             comp("ConfigOption", id=key, inverse=True, m_on=ref(panel_path + "/" + key + "/On")),
             press_feedback(),
@@ -99,12 +98,9 @@ def settings_template():
 
     def step(name, x, steps, label):
         path = panel_path + "/AimSensitivity/" + name
-        return ui(name, box([0.5, 0.5], [x, -24], [96, 96]), [
-            image("Icons/ButtonRound", raycast=True),
-            comp("Button", onClick=[{"target": ref(path), "method": "ButtonStep.OnClick"}]),
-            comp("ButtonStep", steps=steps),
-            press_feedback(),
-        ], [ui("Label", stretch(), [bold(label, 60, color=[1, 1, 1, 1])])])
+        return button(name, box([0.5, 0.5], [x, -24], [96, 96]), "Icons/ButtonRound",
+                      [bold(label, 60, color=WHITE)], on_click=bind(path, "ButtonStep.OnClick"),
+                      components=[comp("ButtonStep", steps=steps), press_feedback()])
 
     sensitivity_path = panel_path + "/AimSensitivity"
     sensitivity = ui("AimSensitivity", box([0.5, 0.5], [0, -190], [640, 190]), [
