@@ -1,10 +1,17 @@
 """What the content writers share: writing files that stay identical across runs, the
-JSON shapes of references, components, transforms and UI rectangles, and PNG encoding."""
+JSON shapes of references, components, transforms, UI rectangles, entities and widgets,
+and PNG encoding."""
 
 import json
 import os
 import struct
 import zlib
+
+
+# Faces for texts without a font of their own (Latin, then CJK for the alerts); the
+# packages fonts-dejavu-core and fonts-droid-fallback install them.
+SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 
 
 class ContentFolder:
@@ -71,6 +78,72 @@ def stretch():
 def box(anchor, position, size, pivot=None):
     return {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot or [0.5, 0.5],
             "position": position, "size": size}
+
+
+# The order an entity's own keys are written in. The kit's templates were written with the
+# rectangle before the active flag (RECT_FIRST) and keep that order.
+ENTITY_KEYS = ("tag", "layer", "active", "transform", "rect")
+RECT_FIRST = ("tag", "layer", "rect", "active", "transform")
+
+
+def entity(name, components=None, children=None, keys=ENTITY_KEYS, **fields):
+    """An entity; fields left None are left out."""
+    unknown = set(fields) - set(keys)
+    if unknown:
+        raise TypeError("entity %s: no such key %s" % (name, ", ".join(sorted(unknown))))
+    e = {"name": name}
+    for k in keys:
+        if fields.get(k) is not None:
+            e[k] = fields[k]
+    if components:
+        e["components"] = components
+    if children:
+        e["children"] = children
+    return e
+
+
+def mesh(kind, *materials):
+    """The components that draw a built-in mesh, a material for each of its slots."""
+    return [comp("MeshFilter", mesh=res("Meshes/" + kind)),
+            comp("MeshRenderer", materials=[res("Materials/" + m) for m in materials])]
+
+
+def bind(target, method):
+    """An event list calling `method` ("Class.Method") on the entity at path `target`."""
+    return [{"target": ref(target), "method": method}]
+
+
+def ui(name, rect, components=None, children=None, active=None, keys=ENTITY_KEYS):
+    return entity(name, components, children, keys, layer="UI", rect=rect, active=active)
+
+
+def image(sprite=None, color=None, raycast=False, **fields):
+    c = comp("Image", raycastTarget=raycast)
+    if color is not None:
+        c["color"] = color
+    if sprite is not None:
+        c["sprite"] = res(sprite)
+    c.update(fields)
+    return c
+
+
+def text(value, size=48, align="MiddleCenter", color=None, overflow="Overflow"):
+    """A text; `overflow` is what a line longer than its rectangle does ("Wrap" breaks it)."""
+    c = comp("Text", raycastTarget=False, text=value, fontSize=size, alignment=align,
+             horizontalOverflow=overflow, verticalOverflow="Overflow")
+    if color is not None:
+        c["color"] = color
+    return c
+
+
+def button(name, rect, sprite, label=None, color=None, on_click=None, components=(), active=None,
+           keys=ENTITY_KEYS):
+    """A pressable picture: its Image, a Button (raising `on_click`, an event list), then
+    `components`; `label` lists the components of the Label child that fills it (its Text)."""
+    press = comp("Button") if on_click is None else comp("Button", onClick=on_click)
+    children = [ui("Label", stretch(), label, keys=keys)] if label else None
+    return ui(name, rect, [image(sprite, color=color, raycast=True), press] + list(components),
+              children, active=active, keys=keys)
 
 
 def png(width, height, pixel):

@@ -11,11 +11,13 @@ content/resources/Kit/Publisher.json; edit the SETTINGS below (or that file
 directly) for a release. The output is identical on every run.
 """
 
+import functools
 import math
 import os
 import sys
 
-from content_lib import ContentFolder, box, comp, png, ref, res, stretch
+import content_lib
+from content_lib import RECT_FIRST, ContentFolder, box, button, comp, entity, image, png, ref, stretch
 
 # The folder written to: the first argument, or the repository's own.
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
@@ -58,42 +60,17 @@ STAR_NORMAL = [0.45, 0.45, 0.5, 1]
 STAR_RATED = [1, 0.78, 0.15, 1]
 
 
-# ---------------------------------------------------------------- pictures
-
 # ---------------------------------------------------------------- entities
 
-
-def ui(name, rect, components=None, children=None, active=None):
-    e = {"name": name, "layer": "UI", "rect": rect}
-    if active is not None:
-        e["active"] = active
-    if components:
-        e["components"] = components
-    if children:
-        e["children"] = children
-    return e
+# The kit's texts wrap at their rectangle's edge, and its entities keep the rectangle before
+# the active flag.
+ui = functools.partial(content_lib.ui, keys=RECT_FIRST)
+text = functools.partial(content_lib.text, overflow="Wrap")
 
 
-def image(sprite=None, color=None, raycast=False):
-    c = comp("Image", raycastTarget=raycast)
-    if color is not None:
-        c["color"] = color
-    if sprite is not None:
-        c["sprite"] = res(sprite)
-    return c
-
-
-def text(value, size=48, align="MiddleCenter", color=None):
-    c = comp("Text", raycastTarget=False, text=value, fontSize=size, alignment=align,
-             horizontalOverflow="Wrap", verticalOverflow="Overflow")
-    if color is not None:
-        c["color"] = color
-    return c
-
-
-def button(name, rect, label, active=None):
-    return ui(name, rect, [image("Icons/Button", raycast=True), comp("Button")],
-              [ui("Label", stretch(), [text(label, 48, color=DARK)])], active=active)
+def dialog_button(name, rect, label, active=None):
+    return button(name, rect, "Icons/Button", [text(label, 48, color=DARK)], active=active,
+                  keys=RECT_FIRST)
 
 
 def backdrop():
@@ -128,10 +105,10 @@ def caution_dialog(name, ok_label, no_label=None, message=None):
             ui("Message", box([0.5, 0.5], [0, 30], [760, 260]), [text(message[1], 44)]),
         ]
     if no_label is None:
-        children.append(button("OK", box([0.5, 0], [0, 110], [300, 110]), ok_label))
+        children.append(dialog_button("OK", box([0.5, 0], [0, 110], [300, 110]), ok_label))
     else:
-        children.append(button("OK", box([0.5, 0], [-170, 110], [300, 110]), ok_label))
-        children.append(button("No", box([0.5, 0], [170, 110], [300, 110]), no_label))
+        children.append(dialog_button("OK", box([0.5, 0], [-170, 110], [300, 110]), ok_label))
+        children.append(dialog_button("No", box([0.5, 0], [170, 110], [300, 110]), no_label))
     fields["okButton"] = ref(path(name, "Panel", "OK"))
     fields["noButton"] = ref(path(name, "Panel", "No")) if no_label else None
     panel = ui("Panel", box([0.5, 0.5], [0, 0], [860, 620]), [image(color=PANEL, raycast=True)],
@@ -166,16 +143,16 @@ def rate_app_screen():
         ui("Body", box([0.5, 1], [0, -220], [800, 140]),
            [text("Tap a star to rate it. Thanks for your support!", 42)]),
         ui("Stars", box([0.5, 0.5], [0, -20], [720, 140]), None, stars),
-        button("NotNow", box([0.5, 0], [-180, 110], [320, 110]), "NOT NOW"),
-        button("Submit", box([0.5, 0], [180, 110], [320, 110]), "SUBMIT"),
+        dialog_button("NotNow", box([0.5, 0], [-180, 110], [320, 110]), "NOT NOW"),
+        dialog_button("Submit", box([0.5, 0], [180, 110], [320, 110]), "SUBMIT"),
     ])
     mail_box = ui("SendEmailBox", box([0.5, 0.5], [0, 0], [860, 620]),
                   [image(color=PANEL, raycast=True)], [
         ui("Title", box([0.5, 1], [0, -90], [760, 110]), [text("Sorry to hear that", 60)]),
         ui("Body", box([0.5, 0.5], [0, 30], [760, 260]),
            [text("Would you tell us what went wrong by mail?", 44)]),
-        button("Yes", box([0.5, 0], [-170, 110], [300, 110]), "YES"),
-        button("No", box([0.5, 0], [170, 110], [300, 110]), "NO"),
+        dialog_button("Yes", box([0.5, 0], [-170, 110], [300, 110]), "YES"),
+        dialog_button("No", box([0.5, 0], [170, 110], [300, 110]), "NO"),
     ], active=False)
     return ui(name, stretch(), [
         backdrop(),
@@ -233,17 +210,17 @@ HOUSE_AD_DATA_FILE = "house_ad_data.txt"
 
 def kit_root():
     """The kit's root for the first scene: the managers, with the common UI below."""
-    return {"name": "GameManager", "components": [
+    return entity("GameManager", [
         comp("GameManager"),
         comp("PublishManager", settingsFile="Kit/Publisher"),
         comp("NotificationManager"),
-    ], "children": [
+    ], [
         {"template": "Prefabs/Kit/CommonUI", "name": "CommonUI"},
-        {"name": "DataManager", "components": [comp("DataManager")]},
-        {"name": "HouseAdManager", "components": [
+        entity("DataManager", [comp("DataManager")]),
+        entity("HouseAdManager", [
             comp("HouseAdManager", nativeVersionTextFile=HOUSE_AD_VERSION_FILE,
-                 nativeDataTextFile=HOUSE_AD_DATA_FILE, defaultShowNum=3, clickedShowNum=6)]},
-    ]}
+                 nativeDataTextFile=HOUSE_AD_DATA_FILE, defaultShowNum=3, clickedShowNum=6)]),
+    ])
 
 
 HOUSE_AD = "HouseAdNative"
@@ -265,10 +242,9 @@ def house_ad_native():
         video,
         ui("GameName", box([1, 0.5], [-40, 24], [520, 90], [1, 0.5]),
            [text("", 44, color=WHITE)]),
-        ui("Store", box([1, 0.5], [-150, -62], [300, 90], [1, 0.5]),
-           [image("Icons/Button", raycast=True), comp("Button"),
-            comp("UIButtonAnimation", decreaseScale=0.08)],
-           [ui("Label", stretch(), [text("PLAY FREE", 40, color=DARK)])]),
+        button("Store", box([1, 0.5], [-150, -62], [300, 90], [1, 0.5]), "Icons/Button",
+               [text("PLAY FREE", 40, color=DARK)],
+               components=[comp("UIButtonAnimation", decreaseScale=0.08)], keys=RECT_FIRST),
     ], active=False)
     return ui(HOUSE_AD, box([0.5, 0.5], [0, 0], [960, 240]), [
         image(color=PANEL, raycast=True),

@@ -11,7 +11,8 @@ camera and the runner), the level templates and their materials.
 import os
 import sys
 
-from content_lib import ContentFolder, comp, png, ref, res, stretch, tf
+from content_lib import (SYSTEM_FONTS, ContentFolder, bind, box, button, comp, entity, image, mesh,
+                         png, ref, res, stretch, text, tf, ui)
 
 # The folder written to: the first argument, or the repository's own.
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
@@ -19,9 +20,6 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
 _FOLDER = ContentFolder(ROOT)
 write_bytes = _FOLDER.write_bytes
 write_json = _FOLDER.write_json
-
-SYSTEM_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"]
 
 LAYERS = {"Default": 0, "TransparentFX": 1, "Ignore Raycast": 2, "Water": 4, "UI": 5,
           "Player": 8, "Ground": 9, "Wall": 10, "Hazard": 11, "Goal": 12}
@@ -77,32 +75,9 @@ def rounded_box():
 
 # ---------------------------------------------------------------- entities
 
-
-def entity(name, components=None, children=None, **keys):
-    e = {"name": name}
-    for k in ("tag", "layer", "active", "transform", "rect"):
-        if keys.get(k) is not None:
-            e[k] = keys[k]
-    if components:
-        e["components"] = components
-    if children:
-        e["children"] = children
-    return e
-
-
-
-def mesh(kind, material):
-    return [comp("MeshFilter", mesh=res("Meshes/" + kind)),
-            comp("MeshRenderer", materials=[res("Materials/" + material)])]
-
-
 def block(name, position, size, material, layer):
     return entity(name, [comp("BoxCollider", size=[1, 1, 1])] + mesh("Cube", material),
                   layer=layer, transform=tf(position=position, scale=size))
-
-
-def bind(target, method):
-    return [{"target": ref(target), "method": method}]
 
 
 # ---------------------------------------------------------------- levels
@@ -178,33 +153,9 @@ def level_template(level):
 # ---------------------------------------------------------------- interface
 
 
-def rbox(anchor, position, size):
-    return {"anchorMin": anchor, "anchorMax": anchor, "pivot": [0.5, 0.5], "position": position,
-            "size": size}
-
-
-def ui(name, rect, components=None, children=None, active=None):
-    return entity(name, components, children, layer="UI", rect=rect, active=active)
-
-
-def image(sprite=None, color=None, raycast=False):
-    c = comp("Image", raycastTarget=raycast)
-    if color is not None:
-        c["color"] = color
-    if sprite is not None:
-        c["sprite"] = res(sprite)
-    return c
-
-
-def text(value, size, color=WHITE):
-    return comp("Text", raycastTarget=False, text=value, fontSize=size, alignment="MiddleCenter",
-                horizontalOverflow="Overflow", verticalOverflow="Overflow", color=color)
-
-
-def button(name, position, label):
-    return ui(name, rbox([0.5, 0.5], position, [520, 170]),
-              [image("UI/Button", color=[1, 0.8, 0.25, 1], raycast=True), comp("Button")],
-              [ui("Label", stretch(), [text(label, 72, DARK)])])
+def play_button(name, position, label):
+    return button(name, box([0.5, 0.5], position, [520, 170]), "UI/Button",
+                  [text(label, 72, color=DARK)], color=[1, 0.8, 0.25, 1])
 
 
 def screen(name, type_, children, tint=None, active=None):
@@ -217,31 +168,33 @@ def screen(name, type_, children, tint=None, active=None):
 def interface():
     base = "Canvas"
     title = screen("TitleScreen", "TitleScreen", [
-        ui("Band", rbox([0.5, 0.5], [0, 570], [1080, 400]), [image(color=[0.05, 0.08, 0.2, 0.35])]),
-        ui("Title", rbox([0.5, 0.5], [0, 640], [1000, 200]), [text("ROLL TO THE FLAG", 100)]),
-        ui("Level", rbox([0.5, 0.5], [0, 480], [1000, 120]),
-           [text("LEVEL 1", 64, [1, 0.85, 0.3, 1]), comp("LevelText", m_main=ref("Main"))]),
-        ui("Hint", rbox([0.5, 0.5], [0, -380], [1000, 100]),
-           [text("Drag to roll. Mind the gaps and the red floor.", 40)]),
-        button("Start", [0, -560], "PLAY"),
+        ui("Band", box([0.5, 0.5], [0, 570], [1080, 400]), [image(color=[0.05, 0.08, 0.2, 0.35])]),
+        ui("Title", box([0.5, 0.5], [0, 640], [1000, 200]),
+           [text("ROLL TO THE FLAG", 100, color=WHITE)]),
+        ui("Level", box([0.5, 0.5], [0, 480], [1000, 120]),
+           [text("LEVEL 1", 64, color=[1, 0.85, 0.3, 1]), comp("LevelText", m_main=ref("Main"))]),
+        ui("Hint", box([0.5, 0.5], [0, -380], [1000, 100]),
+           [text("Drag to roll. Mind the gaps and the red floor.", 40, color=WHITE)]),
+        play_button("Start", [0, -560], "PLAY"),
     ])
     play = screen("PlayScreen", "PlayScreen", [
-        ui("Level", rbox([0.5, 1], [0, -110], [1000, 120]),
-           [text("LEVEL 1", 64), comp("LevelText", m_main=ref("Main"))]),
+        ui("Level", box([0.5, 1], [0, -110], [1000, 120]),
+           [text("LEVEL 1", 64, color=WHITE), comp("LevelText", m_main=ref("Main"))]),
         ui("Joystick", stretch(), [comp("JoystickInputManager", showUI=True, radius=200,
                                         baseUI=ref(base + "/PlayScreen/Joystick/Base"),
                                         joystickUI=ref(base + "/PlayScreen/Joystick/Base/Knob"))],
-           [ui("Base", rbox([0, 0], [0, 0], [400, 400]), [image("UI/Ring", color=[1, 1, 1, 0.6])],
-               [ui("Knob", rbox([0.5, 0.5], [0, 0], [130, 130]),
+           [ui("Base", box([0, 0], [0, 0], [400, 400]), [image("UI/Ring", color=[1, 1, 1, 0.6])],
+               [ui("Knob", box([0.5, 0.5], [0, 0], [130, 130]),
                    [image("UI/Disc", color=[1, 1, 1, 0.85])])], active=False)]),
     ], active=False)
     win = screen("WinScreen", "WinScreen", [
-        ui("Title", rbox([0.5, 0.5], [0, 420], [1000, 200]), [text("LEVEL CLEAR!", 110)]),
-        button("Next", [0, -560], "NEXT"),
+        ui("Title", box([0.5, 0.5], [0, 420], [1000, 200]),
+           [text("LEVEL CLEAR!", 110, color=WHITE)]),
+        play_button("Next", [0, -560], "NEXT"),
     ], tint=[0.1, 0.4, 0.2, 0.45], active=False)
     fail = screen("FailScreen", "FailScreen", [
-        ui("Title", rbox([0.5, 0.5], [0, 420], [1000, 200]), [text("FAILED", 110)]),
-        button("Next", [0, -560], "RETRY"),
+        ui("Title", box([0.5, 0.5], [0, 420], [1000, 200]), [text("FAILED", 110, color=WHITE)]),
+        play_button("Next", [0, -560], "RETRY"),
     ], tint=[0.45, 0.1, 0.1, 0.45], active=False)
     return entity("Canvas", [
         comp("Canvas"),
