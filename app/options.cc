@@ -72,33 +72,32 @@ size_t Columns(std::string_view text) {
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
+// Fills `error` with "WHY, not "GIVEN"" and answers false, for a setter to return.
+bool Refused(std::string& error, std::string_view why, std::string_view given) {
+  error = std::string(why) + ", not \"" + std::string(given) + "\"";
+  return false;
+}
+
 bool SetSize(Options& o, const std::string& v, std::string& error) {
   size_t x = v.find('x');
   if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
-      !ParseNumber(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0) {
-    error = "--size needs WIDTHxHEIGHT in pixels, not \"" + v + "\"";
-    return false;
-  }
+      !ParseNumber(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0)
+    return Refused(error, "--size needs WIDTHxHEIGHT in pixels", v);
   return true;
 }
 
 bool SetScreenshotAt(Options& o, const std::string& v, std::string& error) {
   for (const auto& part : Split(v, ',')) {
     double t = 0;
-    if (!ParseNumber(part, t) || t < 0) {
-      error = "--screenshot-at needs game times in seconds, not \"" + part + "\"";
-      return false;
-    }
+    if (!ParseNumber(part, t) || t < 0)
+      return Refused(error, "--screenshot-at needs game times in seconds", part);
     o.screenshotAt.push_back(t);
   }
   return true;
 }
 
 bool SetDataServer(Options& o, const std::string& v, std::string& error) {
-  if (!IsWebRoot(v)) {
-    error = "--data-server needs an http:// or https:// address, not \"" + v + "\"";
-    return false;
-  }
+  if (!IsWebRoot(v)) return Refused(error, "--data-server needs an http:// or https:// address", v);
   o.dataServer = v;
   while (o.dataServer.ends_with("/")) o.dataServer.pop_back();
   return true;
@@ -108,18 +107,13 @@ bool SetDataServer(Options& o, const std::string& v, std::string& error) {
 const OptionSpec kOptions[] = {
     {"--game", "", "NAME", "sniper (the default) or template (the template game)",
      [](Options& o, const std::string& v, std::string& error) {
-       if (v != "sniper" && v != "template") {
-         error = "--game needs sniper or template, not \"" + v + "\"";
-         return false;
-       }
+       if (v != "sniper" && v != "template")
+         return Refused(error, "--game needs sniper or template", v);
        o.game = v;
        return true;
      }},
     {"--headless", "", "", "no window and no audio device; a fixed 60 frames per second",
-     [](Options& o, const std::string&, std::string&) {
-       o.headless = true;
-       return true;
-     }},
+     [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--size", "", "WxH", "window (or headless screen) size in pixels (default 540x960)", SetSize},
     {"--data-dir", "", "DIR", "where settings.sqlite3, the cache folder and analytics.jsonl live",
      [](Options& o, const std::string& v, std::string& error) {
@@ -132,34 +126,23 @@ const OptionSpec kOptions[] = {
      }},
     {"--max-seconds", "", "S", "quit after S seconds of game time",
      [](Options& o, const std::string& v, std::string& error) {
-       if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0) {
-         error = "--max-seconds needs a number of seconds, not \"" + v + "\"";
-         return false;
-       }
-       return true;
+       return (ParseNumber(v, o.maxSeconds) && o.maxSeconds >= 0) ||
+              Refused(error, "--max-seconds needs a number of seconds", v);
      }},
     {"--dump-settings", "", "", "print every stored setting as key<TAB>type<TAB>value and exit",
-     [](Options& o, const std::string&, std::string&) {
-       o.dumpSettings = true;
-       return true;
-     }},
+     [](Options& o, const std::string&, std::string&) { return o.dumpSettings = true; }},
     {"--bot", "", "STRATEGY",
      "perfect, miss or mixed:P drives the real input path (the\ntemplate game: perfect)",
      [](Options& o, const std::string& v, std::string& error) {
-       if (!ParseBotPlan(v)) {
-         error = "--bot needs perfect, miss or mixed:P with P from 0 to 1, not \"" + v + "\"";
-         return false;
-       }
+       if (!ParseBotPlan(v))
+         return Refused(error, "--bot needs perfect, miss or mixed:P with P from 0 to 1", v);
        o.bot = v;
        return true;
      }},
     {"--seed", "", "N", "seed of the shared random generator and of the bot",
      [](Options& o, const std::string& v, std::string& error) {
        uint64_t seed = 0;
-       if (!ParseNumber(v, seed)) {
-         error = "--seed needs a whole number, not \"" + v + "\"";
-         return false;
-       }
+       if (!ParseNumber(v, seed)) return Refused(error, "--seed needs a whole number", v);
        o.seed = seed;
        return true;
      }},
@@ -167,11 +150,8 @@ const OptionSpec kOptions[] = {
      "quit after N completed stages (the tutorial counts as one;\nin the template game, N won "
      "levels)",
      [](Options& o, const std::string& v, std::string& error) {
-       if (!ParseNumber(v, o.stages) || o.stages < 1) {
-         error = "--stages needs a count of 1 or more, not \"" + v + "\"";
-         return false;
-       }
-       return true;
+       return (ParseNumber(v, o.stages) && o.stages >= 1) ||
+              Refused(error, "--stages needs a count of 1 or more", v);
      }},
     {"--screenshot-at", "", "T[,T…]", "write the window to DIR/frame-T.png at those game times",
      SetScreenshotAt},
@@ -193,10 +173,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--help", "-h", "", "print this text and exit",
-     [](Options& o, const std::string&, std::string&) {
-       o.help = true;
-       return true;
-     }},
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
