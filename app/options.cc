@@ -61,7 +61,8 @@ std::vector<std::string> UnusedOptions(const Options& o, const std::vector<std::
   return unused;
 }
 
-std::optional<Options> Refuse(std::string& error, std::string why) {
+// The parser's answer to a bad command line, with `error` saying why.
+std::optional<Options> NoOptions(std::string& error, std::string why) {
   error = std::move(why);
   return std::nullopt;
 }
@@ -225,16 +226,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (a.starts_with("-") && std::find(given.begin(), given.end(), a) == given.end())
       given.push_back(a);
     const OptionSpec* spec = FindOption(a);
-    if (!spec) return Refuse(error, "unknown option \"" + a + "\"");
+    if (!spec) return NoOptions(error, "unknown option \"" + a + "\"");
     std::string value;
     if (!spec->argument.empty()) {
-      if (i + 1 >= args.size()) return Refuse(error, a + " needs a value");
+      if (i + 1 >= args.size()) return NoOptions(error, a + " needs a value");
       value = args[++i];
     }
     if (!spec->set(o, value, error)) return std::nullopt;
   }
   if (!o.screenshotAt.empty() && o.screenshotDir.empty())
-    return Refuse(error, "--screenshot-at needs --screenshot-dir");
+    return NoOptions(error, "--screenshot-at needs --screenshot-dir");
   o.unused = UnusedOptions(o, given);
   return o;
 }
