@@ -22,6 +22,13 @@ endif()
 if(err MATCHES "\\[error\\]")
   message(FATAL_ERROR "the window run logged errors:\n${err}")
 endif()
+# A window run says its controls once, before the game starts.
+string(REGEX MATCHALL "\\[info\\] longshot: controls: press the mouse button to raise the scope"
+       controls "${err}")
+list(LENGTH controls times)
+if(NOT times EQUAL 1)
+  message(FATAL_ERROR "the window run said its controls ${times} times, not once:\n${err}")
+endif()
 if(NOT out MATCHES "progression Start")
   message(FATAL_ERROR "the game did not start a stage:\n${out}\n${err}")
 endif()
