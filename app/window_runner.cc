@@ -41,6 +41,14 @@ bool Capture(engine::GlRenderer& renderer, const engine::SdlWindow& window,
   return engine::WritePng(file, w, h, rgba);
 }
 
+const char* ControlsOf(const std::string& game) {
+  if (game == "template")
+    return "longshot: controls: drag anywhere to lean the joystick the way to roll";
+  return "longshot: controls: press the mouse button to raise the scope, drag to aim, release to "
+         "fire; Escape is the back key (it closes a dialog or the settings; on a stage it asks "
+         "whether to quit); F1 saves a screenshot in the data folder";
+}
+
 }  // namespace
 
 std::string ScreenshotName(double time) {
@@ -83,6 +91,7 @@ int RunWindow(const Options& options) {
   int status = 0;
   auto session = StartGame(options, clock, status);
   if (!session) return status;
+  engine::Log::Info(ControlsOf(options.game));
   engine::Runtime& runtime = *session->runtime;
   window.Attach(runtime);
   engine::GlRenderer renderer(runtime);

@@ -8,5 +8,12 @@ longshot_run(run WINDOW SIZE 360x640 SHOTS 1 3 WHAT "longshot in window mode" TI
              ARGS --data-dir "${WORK}/data" --bot perfect --seed 7 --max-seconds 4)
 if(NOT run_skip)
   expect_match("${run_out}" "progression Start" "the game did not start a stage")
+  # A window run says its controls once, before the game starts.
+  string(REGEX MATCHALL "\\[info\\] longshot: controls: press the mouse button to raise the scope"
+         controls "${run_err}")
+  list(LENGTH controls times)
+  if(NOT times EQUAL 1)
+    message(FATAL_ERROR "the window run said its controls ${times} times, not once:\n${run_err}")
+  endif()
   message(STATUS "window run wrote frame-1.png and frame-3.png at 360x640")
 endif()
