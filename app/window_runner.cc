@@ -14,10 +14,11 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
-#include "platform/sdl/gl_render_phase.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_render_phase.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 
 namespace longshot {
 namespace {
@@ -85,7 +86,7 @@ int RunWindow(const Options& options) {
   if (!session) return status;
   engine::Runtime& runtime = *session->runtime;
   window.Attach(runtime);
-  engine::GlRenderer renderer(runtime);
+  engine::GlRenderer renderer(runtime, engine::MakeTtfTextRasteriser());
   if (!renderer.Init()) {
     std::cerr << "longshot: the renderer did not start (see the log above)\n";
     return 1;

@@ -14,6 +14,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/device/screen.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/register_engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
@@ -21,7 +22,7 @@
 #include "platform/render/register.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/register.h"
@@ -115,7 +116,7 @@ class GlBackgroundTest : public ::testing::Test {
   std::vector<uint8_t> Frame() {
     rt_->Step();
     if (!renderer_) {
-      renderer_ = std::make_unique<GlRenderer>(*rt_);
+      renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
       EXPECT_TRUE(renderer_->Init());
     }
     renderer_->Render(kW, kH);
