@@ -2,6 +2,7 @@
 
 #include "app/bot.h"
 #include "app/input_script.h"
+#include "platform/core/float_chars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +16,7 @@ namespace {
 template <class T>
 bool ParseEntire(std::string_view text, T& out) {
   T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   if constexpr (std::is_floating_point_v<T>)
     if (!std::isfinite(value)) return false;

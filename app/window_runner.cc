@@ -14,10 +14,11 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
-#include "platform/sdl/gl_render_phase.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_render_phase.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 
 namespace longshot {
 namespace {
@@ -94,7 +95,7 @@ int RunWindow(const Options& options) {
   engine::Log::Info(ControlsOf(options.game));
   engine::Runtime& runtime = *session->runtime;
   window.Attach(runtime);
-  engine::GlRenderer renderer(runtime);
+  engine::GlRenderer renderer(runtime, engine::MakeTtfTextRasteriser());
   if (!renderer.Init()) {
     std::cerr << "longshot: the renderer did not start (see the log above)\n";
     return 1;

@@ -9,12 +9,13 @@
 
 #include "platform/core/entity.h"
 #include "platform/core/transform.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "tests/sdl/gl_test_window.h"
@@ -72,7 +73,7 @@ class GlBackgroundTest : public GlWindowTest {
   std::vector<uint8_t> Frame() {
     rt_->Step();
     if (!renderer_) {
-      renderer_ = std::make_unique<GlRenderer>(*rt_);
+      renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
       EXPECT_TRUE(renderer_->Init());
     }
     renderer_->Render(kW, kH);

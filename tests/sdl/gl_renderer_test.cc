@@ -1,7 +1,7 @@
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_renderer.h"
 
 #include "platform/core/routine.h"
-#include "platform/sdl/gl_render_phase.h"
+#include "platform/gles/gl_render_phase.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
@@ -68,7 +69,7 @@ class GlRendererTest : public GlWindowTest {
   // Steps the world once and draws it with a new renderer: the pixels, top row first.
   std::vector<uint8_t> FirstFrame() {
     rt_->Step();
-    renderer_ = std::make_unique<GlRenderer>(*rt_);
+    renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
     std::vector<uint8_t> px;
     EXPECT_TRUE(renderer_->Init());
     renderer_->Render(kW, kH);
@@ -114,7 +115,7 @@ TEST_F(GlRendererTest, ALetterboxedFrameKeepsToItsRectangleAndLeavesTheBarsBlack
   MakeCube("Toon/Lit", {1, 0, 0, 1});
   MakeCornerElement("Green", {0, 0}, {10, 10})->AddComponent<Image>()->SetColor({0, 1, 0, 1});
   rt_->Step();
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
   ASSERT_TRUE(renderer_->Init());
   renderer_->Render(kW, kH, game);
   std::vector<uint8_t> px;
@@ -193,7 +194,7 @@ TEST_F(GlRendererTest, AnUnloadingSceneIsDrawnUntilItsUnloadCompletes) {
 TEST_F(GlRendererTest, TheRenderPhaseDrawsBeforeTheEndOfFrameWaits) {
   MakeCamera("Camera", {0, 0, 1, 1});
   Entity* cube = MakeCube("Toon/Lit", {1, 0, 0, 1});
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
   ASSERT_TRUE(renderer_->Init());
   GlRenderPhase phase(*rt_, *renderer_, [](int& w, int& h) {
     w = kW;

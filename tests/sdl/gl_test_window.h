@@ -13,9 +13,9 @@
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/device/screen.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/register_engine.h"
 #include "platform/render/register.h"
-#include "platform/sdl/gl_renderer.h"
 #include "platform/ui/register.h"
 
 namespace engine::test {
