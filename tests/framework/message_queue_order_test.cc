@@ -82,5 +82,17 @@ TEST_F(MessageQueueOrder, ARunOutSkipResortsByDelayAcrossTheWholeList) {
   EXPECT_EQ(RunFrame(), "2");
 }
 
+TEST_F(MessageQueueOrder, QueuingAnEntryThatOnlySkipsSortsAReadyOneToTheFront) {
+  Queue(1, 0.5f, 0);
+  Queue(2, 0, 0);  // ready, but behind the delayed head
+  EXPECT_EQ(Pending(), "12");
+  Queue(3, 0, 1);
+  EXPECT_EQ(Pending(), "213");
+  EXPECT_EQ(RunFrame(), "2");
+  EXPECT_EQ(Pending(), "31");
+  EXPECT_EQ(RunFrame(), "3");
+  EXPECT_EQ(RunFrame(), "1");
+}
+
 }  // namespace
 }  // namespace framework_test
