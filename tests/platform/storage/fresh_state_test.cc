@@ -11,21 +11,13 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/settings_store.h"
+#include "tests/platform/storage/settings_fixture.h"
 
 namespace engine {
 namespace {
 
+using settings_test::Sql;
 namespace stdfs = std::filesystem;
-
-void Sql(const stdfs::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-      << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 struct Fresh {
   const char* name;
