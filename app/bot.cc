@@ -285,7 +285,11 @@ bool Bot::AnswerKitDialogs() {
 }
 
 bool Bot::StartShot() {
-  auto point = FreePressPoint();
+  std::optional<engine::Vec2> towards;
+  if (HumanBehaviour* target = regrip_ ? target_.Get() : ChooseTarget()) {
+    if (auto seen = OnScreen(*target)) towards = *seen - ShotPoint(runtime_);
+  }
+  auto point = FreePressPoint(towards);
   if (!point) return false;
   // After a regrip the same shot goes on.
   if (!regrip_) {
@@ -743,14 +747,19 @@ bool Bot::RigAtRest() {
   return true;
 }
 
-std::optional<engine::Vec2> Bot::FreePressPoint() {
+std::optional<engine::Vec2> Bot::FreePressPoint(std::optional<engine::Vec2> towards) {
   auto& screen = runtime_.Service<engine::Screen>();
   const float w = static_cast<float>(screen.Width());
   const float h = static_cast<float>(screen.Height());
   static constexpr std::array<float, 5> kFractions = {0.5f, 0.4f, 0.6f, 0.3f, 0.7f};
+  // The drag goes the way of the target: the finger starts on the other side.
+  static constexpr std::array<float, 5> kLow = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+  static constexpr std::array<float, 5> kHigh = {0.7f, 0.6f, 0.5f, 0.4f, 0.3f};
+  const auto& xs = !towards ? kFractions : towards->x < 0 ? kHigh : kLow;
+  const auto& ys = !towards ? kFractions : towards->y < 0 ? kHigh : kLow;
   std::vector<engine::RaycastResult> hits;
-  for (float fy : kFractions) {
-    for (float fx : kFractions) {
+  for (float fy : ys) {
+    for (float fx : xs) {
       engine::Vec2 p(std::round(w * fx), std::round(h * fy));
       hits.clear();
       engine::UiSystem::Of(runtime_).RaycastAll(p, hits);

@@ -135,7 +135,9 @@ class Bot : public engine::Subsystem {
   // dead one; none for scenery or sky. `anything` tells whether something was hit.
   HumanBehaviour* UnderCrosshair(bool& anything);
   bool RigAtRest();
-  std::optional<engine::Vec2> FreePressPoint();
+  // A point off the interface, on the side that leaves the finger room to drag towards
+  // `towards` (screen pixels from the centre; none: the middle first).
+  std::optional<engine::Vec2> FreePressPoint(std::optional<engine::Vec2> towards = {});
   // The hips as they show on the screen; none when behind the camera.
   std::optional<engine::Vec2> OnScreen(HumanBehaviour& target);
   std::optional<engine::Vec2> OnScreen(engine::Vec3 world);

@@ -112,10 +112,9 @@ void ScopeGuides::UpdateArrows(bool show) {
     if (!OutsideView(lens->WorldToScreenPoint(hips), screenSize, engine::Vec2(eye), towards))
       continue;
     if (used == arrows_.size()) {
-      engine::Entity* arrow =
-          ui_parts::Make("Arrow" + std::to_string(used + 1), root_->GetTransform(),
-                         engine::Vec2(0.5f), engine::Vec2(0.5f), engine::Vec2(0),
-                         engine::Vec2(static_cast<float>(nArrowSize)));
+      engine::Entity* arrow = ui_parts::Make(
+          "Arrow" + std::to_string(used + 1), root_->GetTransform(), engine::Vec2(0.5f),
+          engine::Vec2(0.5f), engine::Vec2(0), engine::Vec2(static_cast<float>(nArrowSize)));
       ui_parts::AddLabel(*arrow, "\u25B2", nArrowSize, arrowColor, ContentFont());
       arrows_.emplace_back(arrow);
       arrowTargets_.emplace_back();
@@ -151,9 +150,9 @@ void ScopeGuides::UpdateBand(bool scoped) {
   const float glow =
       GameBehaviour::IsTutorial() && !lit ? 0.5f + 0.5f * std::sin(pulse_ * 6.0f) : 0.0f;
   if (auto* image = band->GetComponent<engine::Image>())
-    image->SetColor(lit ? engine::Color(1, 0.62f, 0.1f, 0.8f)
-                        : engine::Color(0.05f + 0.5f * glow, 0.07f + 0.35f * glow, 0.1f,
-                                        0.55f + 0.2f * glow));
+    image->SetColor(
+        lit ? engine::Color(1, 0.62f, 0.1f, 0.8f)
+            : engine::Color(0.05f + 0.5f * glow, 0.07f + 0.35f * glow, 0.1f, 0.55f + 0.2f * glow));
 }
 
 std::vector<engine::Entity*> ScopeGuides::ShownArrows() const {
