@@ -2,7 +2,9 @@
 // simulated on Bullet at the fixed physics step, and the ray and overlap queries.
 // Transforms are pushed into the world before every step and every query, so a
 // query sees entities where they stand now; each step writes the poses of the
-// dynamic bodies back to their transforms.
+// dynamic bodies back to their transforms. Bullet's broadphase hears of moved
+// objects only before a step with a dynamic body, and a step without one does
+// nothing; the queries read the records' own poses.
 #pragma once
 
 #include <limits>

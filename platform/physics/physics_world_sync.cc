@@ -184,7 +184,7 @@ void PhysicsWorld::Impl::SyncBodies(bool all, bool still) {
       rb.setWorldTransform(pose);
       rb.setInterpolationWorldTransform(pose);
       if (b.inWorld) {
-        world.updateSingleAabb(&rb);
+        MarkStale(b);
         if (!b.kinematic) rb.activate(true);
       }
     }
@@ -269,10 +269,10 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
           break;
         }
       }
-      if (o.inWorld) world.updateSingleAabb(o.rb.get());
+      if (o.inWorld) MarkStale(o);
     } else {
       c.object->setWorldTransform(Pose(p, q));
-      world.updateSingleAabb(c.object.get());
+      MarkStale(c);
     }
   }
 }
@@ -395,6 +395,9 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0)) return;
   w.lastStep = dt;
   Sync();
+  // Without a dynamic body a step moves nothing and makes no contact.
+  if (!w.AnyDynamicBody()) return;
+  w.UpdateStaleBounds();
   w.world.stepSimulation(dt, 0, dt);
   // Queries between steps use the broadphase bounds of the bodies that moved.
   w.world.updateAabbs();

@@ -105,5 +105,52 @@ TEST_F(PhysicsSync, OnlyMovedCollidersAreReadAgain) {
   EXPECT_NEAR(hit.distance, 29.5f, 1e-3f);
 }
 
+// Bullet's broadphase hears of moved objects only when a step has a dynamic body
+// to move; our queries must see a moved collider in the very frame it moved, and
+// a dynamic body the static colliders where they stand at its step.
+TEST_F(PhysicsSync, MovedCollidersAreSeenInTheFrameTheyMoved) {
+  BoxCollider* wall = Box("Wall", {0, 0, 10});
+  SphereCollider* post = Sphere("Post", {3, 0, 10});
+  BoxCollider* carried = Box("Carried", {-3, 0, 10});
+  carried->GetEntity().AddComponent<Rigidbody>()->isKinematic = true;
+  rt->Run(3);  // steps with nothing dynamic in the world
+
+  const Ray ahead({0, 0, 0}, {0, 0, 1});
+  RaycastHit hit;
+  Collider* found[4] = {};
+  for (int frame = 0; frame < 3; ++frame) {
+    const float z = 20.0f + 5.0f * static_cast<float>(frame);
+    wall->GetTransform().SetPosition({0, 0, z});
+    post->GetTransform().SetPosition({0, 2, z});
+    carried->GetTransform().SetPosition({0, -2, z});
+    ASSERT_TRUE(world->Raycast(ahead, 100, Mask({0}), hit)) << frame;
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_NEAR(hit.distance, z - 0.5f, 1e-3f);
+    EXPECT_FALSE(world->Raycast(Ray({0, 0, 5 + z}, {0, 0, -1}), 4, Mask({0}), hit))
+        << "the old place is empty";
+    ASSERT_TRUE(world->Raycast(Ray({0, -2, 0}, {0, 0, 1}), 100, Mask({0}), hit));
+    EXPECT_EQ(hit.collider, carried) << "a kinematic body's collider moves with it";
+    EXPECT_EQ(world->OverlapSphere({0, 2, z}, 0.1f, found), 1);
+    EXPECT_EQ(found[0], post);
+    EXPECT_EQ(world->OverlapBox({0, 0, 10}, {4, 4, 1}, Quat(1, 0, 0, 0), found), 0)
+        << "nothing is left where they stood";
+    rt->Step();
+  }
+}
+
+TEST_F(PhysicsSync, ADynamicBodyMeetsStaticCollidersWhereTheyStandAtItsStep) {
+  BoxCollider* floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+  // Moved about over many frames that step nothing dynamic.
+  for (int i = 0; i < 20; ++i) {
+    floor->GetTransform().SetPosition({static_cast<float>(i), 0, 0});
+    rt->Step();
+  }
+  floor->GetTransform().SetPosition({30, 0, 0});
+  SphereCollider* ball = Sphere("Ball", {30, 2, 0});
+  ball->GetEntity().AddComponent<Rigidbody>();
+  rt->Run(100);
+  EXPECT_NEAR(ball->GetTransform().GetPosition().y, 1.0f, 0.05f) << "it landed on the floor";
+}
+
 }  // namespace
 }  // namespace engine::test
