@@ -238,10 +238,12 @@ struct PhysicsWorld::Impl {
     staleColliders.clear();
     staleBodies.clear();
   }
-  // A body Bullet would move: nothing else changes in a step.
-  bool AnyDynamicBody() const {
+  // A body Bullet would move (or a joint, which warns until it has one): without
+  // either a step changes nothing, and the queries sync for themselves.
+  bool NeedsStep() const {
+    if (!joints.empty()) return true;
     for (const auto& b : bodies)
-      if (b->inWorld && !b->kinematic) return true;
+      if (!b->body->isKinematic) return true;
     return false;
   }
 

@@ -116,6 +116,10 @@ bool SameShape(const Collider& col, ColliderType type, const ColliderShape& d) {
 // ---------------------------------------------------------------------------
 // Sync: transforms and settings into Bullet
 // ---------------------------------------------------------------------------
+void PhysicsWorld::SyncPhysics(Runtime&) {
+  if (impl_->NeedsStep()) Sync();
+}
+
 void PhysicsWorld::Sync() {
   // With no collider or body added or removed, a record whose transform kept its
   // world stamp stands where it was pushed last time: only settings are checked.
@@ -394,9 +398,8 @@ void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
   if (!(dt > 0)) return;
   w.lastStep = dt;
+  if (!w.NeedsStep()) return;
   Sync();
-  // Without a dynamic body a step moves nothing and makes no contact.
-  if (!w.AnyDynamicBody()) return;
   w.UpdateStaleBounds();
   w.world.stepSimulation(dt, 0, dt);
   // Queries between steps use the broadphase bounds of the bodies that moved.
