@@ -97,7 +97,10 @@ TEST_F(SceneUtility, AttachFollowsTheTargetsMovementButNotItsRotation) {
 }
 
 TEST_F(SceneUtility, SeatsKeepHangingDownOnATurningWheel) {
-  Entity* wheel = Entity::Create("Wheel");
+  // The park turns the wheel to face along its own forward; the seats face with it.
+  Entity* park = Entity::Create("Park");
+  park->GetTransform().SetEulerAngles({0, 30, 0});
+  Entity* wheel = Entity::Create("Wheel", &park->GetTransform());
   wheel->AddComponent<FerrisWheel_Rotation>()->speed = 90;  // a quarter second: 22.5 degrees
   Entity* seat = Entity::Create("Seat", &wheel->GetTransform());
   seat->GetTransform().SetLocalPosition({0, 3, 0});
@@ -106,6 +109,8 @@ TEST_F(SceneUtility, SeatsKeepHangingDownOnATurningWheel) {
   EXPECT_NEAR(wheel->GetTransform().GetLocalEulerAngles().z, 45, 1e-3f);
   const Vec3 down = seat->GetTransform().GetRotation() * Vec3(0, -1, 0);
   EXPECT_NEAR(down.y, -1, 1e-5f);
+  const Vec3 facing = seat->GetTransform().Forward() - park->GetTransform().Forward();
+  EXPECT_NEAR(glm::length(facing), 0, 1e-5f);
 }
 
 TEST_F(SceneUtility, SimpleMoverReturnsToItsStartAtTheEndOfEachRound) {
