@@ -128,13 +128,16 @@ const Mat4& Camera::CachedCameraToWorld() const {
   Mat4 m = glm::mat4_cast(t.GetRotation());
   m[3] = Vec4(t.GetPosition(), 1);
   cache_.cameraToWorld = m;
-  cache_.worldToCamera = glm::inverse(m);
   cache_.placementStamp = stamp;
   return cache_.cameraToWorld;
 }
 
 const Mat4& Camera::CachedWorldToCamera() const {
-  CachedCameraToWorld();
+  const Mat4& toWorld = CachedCameraToWorld();
+  if (cache_.inverseStamp != cache_.placementStamp) {
+    cache_.worldToCamera = glm::inverse(toWorld);
+    cache_.inverseStamp = cache_.placementStamp;
+  }
   return cache_.worldToCamera;
 }
 

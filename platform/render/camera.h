@@ -118,6 +118,7 @@ class Camera : public Component {
     Mat4 projection{1};
     uint64_t placementStamp = ~uint64_t{0};
     Mat4 cameraToWorld{1};
+    uint64_t inverseStamp = ~uint64_t{0};  // the placement worldToCamera was inverted from
     Mat4 worldToCamera{1};
     float tanFieldOfView = -1;  // the field of view tanHalf was taken of
     float tanHalf = 0;
