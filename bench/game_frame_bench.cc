@@ -104,10 +104,15 @@ BENCHMARK(BM_GameFrameWhileAiming)->Arg(40)->Arg(1)->Unit(benchmark::kMicrosecon
 
 void BM_StageSwitch(benchmark::State& state) {
   auto rt = BootStage(40);
+  const long before = bench::AllocationCount();
+  long switches = 0;
   for (auto _ : state) {
     ApplicationBehaviourBase::This->Game->StageRestart();  // unload, then load again
     rt->Run(3);
+    ++switches;
   }
+  state.counters["allocs_per_switch"] = benchmark::Counter(
+      switches ? static_cast<double>(bench::AllocationCount() - before) / switches : 0);
 }
 BENCHMARK(BM_StageSwitch)->Unit(benchmark::kMillisecond);
 
