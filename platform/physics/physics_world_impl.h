@@ -179,6 +179,9 @@ struct PhysicsWorld::Impl {
     // Sleeping and static objects keep their bounds; the world updates the rest.
     world.setForceUpdateAllAabbs(false);
     stack.reserve(256);
+    // A step after a reset of a few hundred ragdoll bones finds no list to grow.
+    staleColliders.reserve(256);
+    staleBodies.reserve(256);
   }
 
   // Bullet's own pools start far larger than a stage needs, and laying them out
@@ -206,7 +209,9 @@ struct PhysicsWorld::Impl {
 
   // Moving an object in Bullet's broadphase is most of what placing it costs, and
   // only a step with a dynamic body reads the broadphase: moved objects wait here
-  // until one does, and the queries test them by their own bounds meanwhile.
+  // until one does, and the queries test them by their own bounds meanwhile (one by
+  // one, so beyond kMostStale of them a query brings the broadphase up to date first).
+  static constexpr size_t kMostStale = 64;
   std::vector<PhysicsColliderRecord*> staleColliders;
   std::vector<PhysicsBodyRecord*> staleBodies;
   void MarkStale(PhysicsColliderRecord& c) {
@@ -272,6 +277,7 @@ struct PhysicsWorld::Impl {
   // broadphase bounds are stale are tested by the bounds of their pose now.
   template <class Test, class Fn>
   void ForEachCandidate(Test&& overlaps, Fn&& fn) {
+    if (staleColliders.size() + staleBodies.size() > kMostStale) UpdateStaleBounds();
     for (btDbvt* set : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
       if (set->m_root == nullptr) continue;
       stack.clear();

@@ -221,6 +221,7 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
     ColliderShape desc = col.Shape();
     Vec3 scale = glm::abs(t.GetLossyScale());
     bool reshape = !c.shape || desc != c.desc || scale != c.scale;
+    bool added = false;  // joined the broadphase just now
     if (!c.attached || owner != c.owner || reshape || col.isTrigger != c.trigger) {
       Detach(world, c);
       if (reshape) {
@@ -251,6 +252,7 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
           world.addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         c.object->setActivationState(ISLAND_SLEEPING);
+        added = true;
       }
       c.attached = true;
     }
@@ -276,7 +278,12 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
       if (o.inWorld) MarkStale(o);
     } else {
       c.object->setWorldTransform(Pose(p, q));
-      MarkStale(c);
+      // Joining took the shape's bounds alone; Bullet's own update adds its contact
+      // margin, as every later move does.
+      if (added)
+        world.updateSingleAabb(c.object.get());
+      else
+        MarkStale(c);
     }
   }
 }
@@ -315,6 +322,8 @@ void PhysicsWorld::Impl::RebuildBodies() {
     rb.setWorldTransform(pose);
     rb.setInterpolationWorldTransform(pose);
     world.addRigidBody(&rb);
+    Forget(b);  // its bounds were taken where it stands
+    b.staleBounds = false;
     b.inWorld = true;
     b.rebuild = false;
   }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -117,6 +118,7 @@ TEST_F(PhysicsSync, MovedCollidersAreSeenInTheFrameTheyMoved) {
 
   const Ray ahead({0, 0, 0}, {0, 0, 1});
   RaycastHit hit;
+  RaycastHit hits[128];
   Collider* found[4] = {};
   for (int frame = 0; frame < 3; ++frame) {
     const float z = 20.0f + 5.0f * static_cast<float>(frame);
@@ -136,6 +138,16 @@ TEST_F(PhysicsSync, MovedCollidersAreSeenInTheFrameTheyMoved) {
         << "nothing is left where they stood";
     rt->Step();
   }
+
+  // So many moved at once that the query brings the broadphase up to date first.
+  std::vector<BoxCollider*> crowd;
+  for (int i = 0; i < 100; ++i) crowd.push_back(Box("Crowd", {50, 0, 5.0f + i}));
+  world->Sync();
+  for (int i = 0; i < 100; ++i) crowd[i]->GetTransform().SetPosition({0, 5, 5.0f + i});
+  ASSERT_TRUE(world->Raycast(Ray({0, 5, 0}, {0, 0, 1}), 200, Mask({0}), hit));
+  EXPECT_EQ(hit.collider, crowd[0]);
+  EXPECT_EQ(world->RaycastAll(Ray({0, 5, 0}, {0, 0, 1}), 200, Mask({0}), hits), 100);
+  EXPECT_FALSE(world->Raycast(Ray({50, 5, 0}, {0, 0, 1}), 200, Mask({0}), hit));
 }
 
 TEST_F(PhysicsSync, ADynamicBodyMeetsStaticCollidersWhereTheyStandAtItsStep) {
