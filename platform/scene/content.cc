@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/content_json.h"
+#include "platform/scene/field_copy.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 
@@ -179,7 +180,10 @@ class ContentBuilder final : public RefHandler {
     std::unordered_map<const Object*, Object*> map;
     std::vector<std::pair<Component*, Component*>> pairs;
     auto root = CopyStructure(rt, original, nullptr, map, pairs);
+    FieldCopier copier(map);
     for (auto& [from, to] : pairs) {
+      if (copier.Copy(*from, *to)) continue;
+      // A field list that depends on state no field holds is copied field by field by name.
       JsonWriter w;
       from->Fields(w);
       std::vector<std::string> errors;
