@@ -1,5 +1,8 @@
 #include "platform/core/entity.h"
 
+#include <memory>
+#include <utility>
+
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_handle.h"
@@ -13,8 +16,25 @@ Entity::Entity(Runtime& runtime, std::string name, bool rect)
 
 Entity::~Entity() = default;
 
+// Builds an entity in the block of its shared count: one allocation, not two.
+template <class T>
+struct Entity::Allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Allocator<U>;
+  };
+  Allocator() = default;
+  template <class U>
+  Allocator(const Allocator<U>&) {}
+  template <class... Args>
+  void construct(Entity* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) Entity(std::forward<Args>(args)...);
+  }
+  void destroy(Entity* at) { at->~Entity(); }
+};
+
 std::shared_ptr<Entity> Entity::Make(Runtime& runtime, std::string name, bool rect) {
-  std::shared_ptr<Entity> e(new Entity(runtime, std::move(name), rect));
+  auto e = std::allocate_shared<Entity>(Allocator<Entity>(), runtime, std::move(name), rect);
   std::shared_ptr<Transform> t =
       rect ? std::static_pointer_cast<Transform>(std::make_shared<RectTransform>())
            : std::make_shared<Transform>();

@@ -131,6 +131,9 @@ class Entity : public Object {
   friend class SceneManager;
   friend class ContentBuilder;
 
+  template <class T>
+  struct Allocator;
+
   explicit Entity(Runtime& runtime, std::string name, bool rect);
   static std::shared_ptr<Entity> Make(Runtime& runtime, std::string name, bool rect);
   void SetParentInternal(Entity* parent, int index = -1);

@@ -64,6 +64,7 @@ void Renderer::Fields(FieldVisitor& visit) {
 
 void Renderer::Retain() {
   held_.clear();
+  held_.reserve(materials_.size());
   for (auto& slot : materials_)
     if (auto m = slot.Weak().lock()) held_.push_back(std::move(m));
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -42,8 +44,7 @@ std::string ShownPath(const std::string& path) {
 // Copying: references into the copied tree are re-pointed at the copies.
 class CopyRefs final : public RefHandler {
  public:
-  CopyRefs(const JsonWriter& w, const std::unordered_map<const Object*, Object*>& map)
-      : writer_(w), map_(map) {}
+  CopyRefs(const JsonWriter& w, const CopyMap& map) : writer_(w), map_(map) {}
   std::string OnRef(const json& v, RefSlot& slot, const std::string&) override {
     if (v.is_null()) {
       slot.Clear();
@@ -61,12 +62,9 @@ class CopyRefs final : public RefHandler {
   }
 
  private:
-  Object* Remap(Object* o) const {
-    auto it = map_.find(o);
-    return it == map_.end() ? o : it->second;
-  }
+  Object* Remap(Object* o) const { return CopyOf(map_, o); }
   const JsonWriter& writer_;
-  const std::unordered_map<const Object*, Object*>& map_;
+  const CopyMap& map_;
 };
 
 }  // namespace
@@ -177,9 +175,14 @@ class ContentBuilder final : public RefHandler {
 
   // Copies a tree; the copy is not live.
   static std::shared_ptr<Entity> Copy(Runtime& rt, const Entity& original) {
-    std::unordered_map<const Object*, Object*> map;
+    CopyMap map;
     std::vector<std::pair<Component*, Component*>> pairs;
+    map.reserve(64);
+    pairs.reserve(32);
     auto root = CopyStructure(rt, original, nullptr, map, pairs);
+    std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) {
+      return std::less<const Object*>()(a.first, b.first);
+    });
     FieldCopier copier(map);
     for (auto& [from, to] : pairs) {
       if (copier.Copy(*from, *to)) continue;
@@ -205,7 +208,7 @@ class ContentBuilder final : public RefHandler {
   };
 
   static std::shared_ptr<Entity> CopyStructure(
-      Runtime& rt, const Entity& o, Entity* parent, std::unordered_map<const Object*, Object*>& map,
+      Runtime& rt, const Entity& o, Entity* parent, CopyMap& map,
       std::vector<std::pair<Component*, Component*>>& pairs) {
     auto e = Entity::Make(rt, o.GetName(), o.GetRectTransform() != nullptr);
     e->tag_ = o.tag_;
@@ -213,8 +216,10 @@ class ContentBuilder final : public RefHandler {
     e->activeSelf_ = o.activeSelf_;
     e->transform_->CopyFrom(*o.transform_);
     e->parent_ = parent;
-    map[&o] = e.get();
-    map[o.transform_] = e->transform_;
+    map.emplace_back(&o, e.get());
+    map.emplace_back(o.transform_, e->transform_);
+    e->components_.reserve(o.components_.size());
+    e->children_.reserve(o.children_.size());
     for (auto& c : o.components_) {
       if (c.get() == o.transform_ || !c->IsAlive()) continue;
       const ComponentType* type = rt.Types().Find(std::type_index(typeid(*c)));
@@ -226,7 +231,7 @@ class ContentBuilder final : public RefHandler {
       auto copy = rt.Types().Make(type->name);
       copy->entity_ = e.get();
       copy->enabled_ = c->enabled_;
-      map[c.get()] = copy.get();
+      map.emplace_back(c.get(), copy.get());
       pairs.emplace_back(c.get(), copy.get());
       e->components_.push_back(std::move(copy));
     }
@@ -302,9 +307,9 @@ class ContentBuilder final : public RefHandler {
       }
       if (depth - 1 + TreeHeight(*tmpl) > kMaxEntityDepth) return TooDeep(where);
       e = Copy(runtime_, *tmpl);
-      if (!name.empty()) e->SetName(name);
+      if (!name.empty()) e->SetName(std::move(name));
     } else {
-      e = Entity::Make(runtime_, name.empty() ? "Entity" : name, j.contains("rect"));
+      e = Entity::Make(runtime_, name.empty() ? "Entity" : std::move(name), j.contains("rect"));
     }
     e->parent_ = parent;
     std::string path = parentPath.empty() ? e->GetName() : parentPath + "/" + e->GetName();
@@ -319,13 +324,16 @@ class ContentBuilder final : public RefHandler {
     if (j.contains("components")) {
       if (!j["components"].is_array())
         Error(path, "'components' must be a list");
-      else
+      else {
+        e->components_.reserve(e->components_.size() + j["components"].size());
         for (auto& c : j["components"]) BuildComponent(c, *e, path);
+      }
     }
     if (j.contains("children")) {
       if (!j["children"].is_array()) {
         Error(path, "'children' must be a list");
       } else {
+        e->children_.reserve(e->children_.size() + j["children"].size());
         for (auto& c : j["children"])
           if (auto child = BuildEntity(c, e.get(), path, depth + 1)) e->children_.push_back(child);
       }
@@ -428,7 +436,7 @@ class ContentBuilder final : public RefHandler {
   void BuildComponent(const json& c, Entity& e, const std::string& path) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
       return Error(path, "a component needs a \"type\"");
-    std::string type = c["type"].get<std::string>();
+    const std::string& type = c["type"].get_ref<const std::string&>();
     auto comp = runtime_.Types().Make(type);
     if (!comp) return Error(path, "unknown component type \"" + type + "\"");
     if (c.contains("enabled")) {
@@ -438,7 +446,8 @@ class ContentBuilder final : public RefHandler {
         comp->enabled_ = c["enabled"].get<bool>();
     }
     comp->entity_ = &e;
-    ReadFields(c, *comp, path, type, {"type", "enabled"});
+    static const std::set<std::string> allowed = {"type", "enabled"};
+    ReadFields(c, *comp, path, type, allowed);
     e.components_.push_back(std::move(comp));
   }
 
@@ -446,11 +455,16 @@ class ContentBuilder final : public RefHandler {
                   const std::string& type, const std::set<std::string>& allowed) {
     entityPath_ = path;
     component_ = type;
-    std::vector<std::string> errors;
-    JsonReader r(obj, *this, errors, &runtime_.Layers());
-    comp.Fields(r);
-    for (auto& k : r.UnusedKeys(allowed)) errors.push_back("field '" + k + "': unknown field");
-    for (auto& err : errors)
+    fieldErrors_.clear();
+    // One reader for the whole file, so its buffers are reused.
+    if (reader_)
+      reader_->Restart(obj);
+    else
+      reader_.emplace(obj, *this, fieldErrors_, &runtime_.Layers());
+    comp.Fields(*reader_);
+    for (auto& k : reader_->UnusedKeys(allowed))
+      fieldErrors_.push_back("field '" + k + "': unknown field");
+    for (auto& err : fieldErrors_)
       errors_.push_back("entity '" + ShownPath(path) + "': " + type + ": " + err);
     component_.clear();
   }
@@ -499,7 +513,8 @@ class ContentBuilder final : public RefHandler {
               else
                 Error(path, type + ": 'enabled' must be true or false");
             }
-            ReadFields(fields, *found, path, type, {"enabled"});
+            static const std::set<std::string> allowed = {"enabled"};
+            ReadFields(fields, *found, path, type, allowed);
           }
         } else if (k == "name") {
           if (v.is_string())
@@ -557,6 +572,8 @@ class ContentBuilder final : public RefHandler {
   Runtime& runtime_;
   std::string label_;
   std::vector<std::string> errors_;
+  std::vector<std::string> fieldErrors_;
+  std::optional<JsonReader> reader_;
   std::vector<Pending> pending_;
   std::vector<std::shared_ptr<Object>> keep_;
   std::vector<std::shared_ptr<Entity>>* roots_ = nullptr;

@@ -92,7 +92,7 @@ std::vector<std::string> JsonReader::UnusedKeys(const std::set<std::string>& all
   const Frame& f = stack_.front();
   if (!f.node->is_object()) return out;
   for (auto& [k, v] : f.node->items())
-    if (!f.used.count(k) && !allowed.count(k)) out.push_back(k);
+    if (!Used(v) && !allowed.count(k)) out.push_back(k);
   return out;
 }
 
@@ -267,7 +267,7 @@ bool JsonReader::BeginList(std::string_view name, size_t& count) {
     return false;
   }
   count = j->size();
-  stack_.push_back({j, 0, {}, FieldPath(name)});
+  stack_.push_back({j, 0, FieldPath(name)});
   return true;
 }
 
@@ -278,14 +278,14 @@ bool JsonReader::BeginRecord(std::string_view name) {
     Fail(name, "expected an object");
     return false;
   }
-  stack_.push_back({j, 0, {}, FieldPath(name)});
+  stack_.push_back({j, 0, FieldPath(name)});
   return true;
 }
 
 void JsonReader::EndRecord() {
   const Frame& f = stack_.back();
   for (auto& [k, v] : f.node->items())
-    if (!f.used.count(k)) errors_.push_back("field '" + f.path + "." + k + "': unknown field");
+    if (!Used(v)) errors_.push_back("field '" + f.path + "." + k + "': unknown field");
   stack_.pop_back();
 }
 
@@ -295,9 +295,9 @@ const json* JsonReader::Take(std::string_view name) {
     if (f.index >= f.node->size()) return nullptr;
     return &(*f.node)[f.index++];
   }
-  auto it = f.node->find(std::string(name));
+  auto it = f.node->find(name);
   if (it == f.node->end()) return nullptr;
-  f.used.insert(std::string(name));
+  used_.push_back(&*it);
   return &*it;
 }
 

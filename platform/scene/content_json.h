@@ -4,6 +4,7 @@
 // content units (content.cc, content_json.cc) only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -63,7 +64,16 @@ class JsonReader final : public FieldVisitor {
   JsonReader(const json& object, RefHandler& refs, std::vector<std::string>& errors,
              const LayerTable* layers, bool fromCode = false)
       : refs_(refs), errors_(errors), layers_(layers), fromCode_(fromCode) {
-    stack_.push_back({&object, 0, {}, ""});
+    stack_.reserve(4);
+    used_.reserve(16);
+    stack_.push_back({&object, 0, ""});
+  }
+
+  // Reads another object, keeping what was reserved.
+  void Restart(const json& object) {
+    stack_.clear();
+    used_.clear();
+    stack_.push_back({&object, 0, ""});
   }
 
   // Keys of the top object that no field took.
@@ -93,9 +103,11 @@ class JsonReader final : public FieldVisitor {
   struct Frame {
     const json* node;
     size_t index;
-    std::set<std::string> used;
     std::string path;
   };
+  bool Used(const json& value) const {
+    return std::find(used_.begin(), used_.end(), &value) != used_.end();
+  }
 
   const json* Take(std::string_view name);
   std::string FieldPath(std::string_view name) const;
@@ -111,6 +123,8 @@ class JsonReader final : public FieldVisitor {
   const LayerTable* layers_;
   const bool fromCode_;
   std::vector<Frame> stack_;
+  // The values fields took, of every level.
+  std::vector<const json*> used_;
 };
 
 // Writes fields to JSON for copying; references and events go to side tables.

@@ -1,5 +1,8 @@
 #include "platform/scene/field_copy.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 
@@ -119,13 +122,13 @@ class FieldCopier::Player final : public FieldVisitor {
       slot.Clear();
       return;
     }
-    if (!slot.Set(c_.CopyOf(e->object))) slot.Set(e->object);
+    if (!slot.Set(CopyOf(c_.copies_, e->object))) slot.Set(e->object);
   }
   void VisitEvent(std::string_view, EventBase& event) override {
     auto* e = Take(Kind::Event);
     if (!e) return;
     event.Bindings() = e->event->Bindings();
-    for (auto& b : event.Bindings()) b.target.Reset(c_.CopyOf(b.target.Get()));
+    for (auto& b : event.Bindings()) b.target.Reset(CopyOf(c_.copies_, b.target.Get()));
   }
   bool BeginList(std::string_view, size_t& count) override {
     auto* e = Take(Kind::List);
@@ -149,9 +152,12 @@ class FieldCopier::Player final : public FieldVisitor {
   bool ok_ = true;
 };
 
-Object* FieldCopier::CopyOf(Object* o) const {
-  auto it = copies_.find(o);
-  return it == copies_.end() ? o : it->second;
+Object* CopyOf(const CopyMap& copies, Object* o) {
+  auto it =
+      std::lower_bound(copies.begin(), copies.end(), o, [](const auto& entry, const Object* key) {
+        return std::less<const Object*>()(entry.first, key);
+      });
+  return it == copies.end() || it->first != o ? o : it->second;
 }
 
 bool FieldCopier::Copy(Component& from, Component& to) {

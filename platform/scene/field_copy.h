@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/curve.h"
@@ -18,11 +18,15 @@ namespace engine {
 
 class Component;
 
+// Originals and their copies, sorted by the original.
+using CopyMap = std::vector<std::pair<const Object*, Object*>>;
+
+// The copy of `o`, or `o` itself when it was not copied.
+Object* CopyOf(const CopyMap& copies, Object* o);
+
 class FieldCopier {
  public:
-  // What pointed at a key of `copies` points at its value in the copy.
-  explicit FieldCopier(const std::unordered_map<const Object*, Object*>& copies)
-      : copies_(copies) {}
+  explicit FieldCopier(const CopyMap& copies) : copies_(copies) {}
 
   // False when the copy's Fields() asked for other fields than the original's
   // gave (a list that depends on state no field holds); what matched is copied.
@@ -67,9 +71,7 @@ class FieldCopier {
   class Recorder;
   class Player;
 
-  Object* CopyOf(Object* o) const;
-
-  const std::unordered_map<const Object*, Object*>& copies_;
+  const CopyMap& copies_;
   std::vector<Entry> tape_;
   // Kept between components so their buffers are reused.
   std::vector<std::string> strings_;

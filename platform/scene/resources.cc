@@ -1,5 +1,6 @@
 #include "platform/scene/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -20,9 +21,11 @@ constexpr std::uintmax_t kMaxTextAssetBytes = 64u << 20;
 bool SafeResourcePath(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
   if (path.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return false;
-  std::filesystem::path p{std::string(path)};
-  for (auto& part : p)
-    if (part == "..") return false;
+  for (size_t at = 0; at <= path.size();) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    if (path.substr(at, end - at) == "..") return false;
+    at = end + 1;
+  }
   return true;
 }
 
