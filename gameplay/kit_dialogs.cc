@@ -1,5 +1,6 @@
 #include "gameplay/kit_dialogs.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,30 @@ bool KitDialogs::AtMainView() {
   return !InterfaceEventListener::IsSuccess() && !InterfaceEventListener::IsFailed();
 }
 
+namespace {
+// The settings views under the canvas, looked for again only when the hierarchy
+// changed: the question is asked several times a frame, and a search of the whole
+// interface was most of an aiming frame.
+struct SettingsViews {
+  engine::Ref<CanvasBehaviour> canvas;
+  uint64_t version = 0;
+  std::vector<ViewConfig*> views;
+};
+}  // namespace
+
 bool KitDialogs::SettingsViewOpen() {
   CanvasBehaviour* canvas = MainUI::Canvas();
-  return canvas != nullptr && canvas->GetEntity().GetComponentInChildren<ViewConfig>() != nullptr;
+  if (canvas == nullptr) return false;
+  static SettingsViews found;
+  if (found.canvas.Get() != canvas || found.version != engine::Entity::StructureVersion()) {
+    found.canvas = canvas;
+    found.version = engine::Entity::StructureVersion();
+    found.views.clear();
+    canvas->GetEntity().GetComponentsInChildren(found.views, /*includeInactive=*/true);
+  }
+  for (ViewConfig* view : found.views)
+    if (view->GetEntity().IsActiveInHierarchy()) return true;
+  return false;
 }
 
 bool KitDialogs::DialogOpen() {
