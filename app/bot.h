@@ -19,8 +19,12 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
 class HumanBehaviour;
+}  // namespace sniper
+namespace sniper {
 class StageBehaviour;
+}  // namespace sniper
 
 namespace longshot {
 
@@ -108,30 +112,30 @@ class Bot : public engine::Subsystem {
   bool TapQueued();
   void Tapping();
   void NewStageChoices();
-  void AimAt(HumanBehaviour& target);
+  void AimAt(sniper::HumanBehaviour& target);
   // The part of the target to aim at: the hips, the chest or the head, the first that
   // the view reaches without cover in the way (the hips when none is seen).
-  engine::Vec3 AimPoint(HumanBehaviour& target);
+  engine::Vec3 AimPoint(sniper::HumanBehaviour& target);
   // Nothing but the target itself lies between the eye and the point.
-  bool Visible(HumanBehaviour& target, engine::Vec3 point);
+  bool Visible(sniper::HumanBehaviour& target, engine::Vec3 point);
   // Nothing of the scenery lies between the eye and the point.
   bool ClearTo(engine::Vec3 point);
   // Follows the target's movement; answers where to aim now (a moving target is waited
   // for where it will be, a still one aimed at directly).
-  engine::Vec3 AimWorldPoint(HumanBehaviour& target, bool& moving);
+  engine::Vec3 AimWorldPoint(sniper::HumanBehaviour& target, bool& moving);
   void AimAway();
   // Answers the movement made, cut to the largest step.
   // `most` 0: the learnt step (MaxStepPixels).
   engine::Vec2 Drag(engine::Vec2 pixels, float most = 0);
   void Release();
-  HumanBehaviour* ChooseTarget();
+  sniper::HumanBehaviour* ChooseTarget();
   // The living target the shot through the screen centre would hit now, or the
   // dead one; none for scenery or sky. `anything` tells whether something was hit.
-  HumanBehaviour* UnderCrosshair(bool& anything);
+  sniper::HumanBehaviour* UnderCrosshair(bool& anything);
   bool RigAtRest();
   std::optional<engine::Vec2> FreePressPoint();
   // The hips as they show on the screen; none when behind the camera.
-  std::optional<engine::Vec2> OnScreen(HumanBehaviour& target);
+  std::optional<engine::Vec2> OnScreen(sniper::HumanBehaviour& target);
   std::optional<engine::Vec2> OnScreen(engine::Vec3 world);
 
   engine::Runtime& runtime_;
@@ -142,7 +146,7 @@ class Bot : public engine::Subsystem {
   int frames_ = 0;        // in the current state
   int failedFrames_ = 0;  // the failure view has been up this long
   bool aimed_ = false;    // the current shot is meant to hit
-  engine::Ref<HumanBehaviour> target_;
+  engine::Ref<sniper::HumanBehaviour> target_;
   engine::Vec2 mouse_{0, 0};
   bool pressed_ = false;
   engine::Vec3 lastAngles_{0, 0, 0};
@@ -175,7 +179,7 @@ class Bot : public engine::Subsystem {
   std::vector<std::string> taps_;
   int tapWaitFrames_ = 0;
   std::string tapping_;
-  engine::Ref<StageBehaviour> stage_;
+  engine::Ref<sniper::StageBehaviour> stage_;
   bool successSeen_ = false;
   bool hintWanted_ = false;
   int shots_ = 0;

@@ -106,7 +106,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     runtime.Service<InputScript>().Load(std::move(*steps));
   }
   RegisterEverything(runtime);
-  PublishManager::SetDomainForRun(options.dataServer);
+  kit::PublishManager::SetDomainForRun(options.dataServer);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
   if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
     status = 1;

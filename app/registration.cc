@@ -16,18 +16,18 @@ namespace longshot {
 
 void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
-  RegisterKitComponents(types);
-  RegisterAnimationComponents(types, runtime.Methods());
-  RegisterKitWorld(runtime);
-  RegisterFrameworkComponents(types);
-  RegisterInputComponents(types);
-  RegisterInputMethods(runtime.Methods());
-  RegisterCameraComponents(types);
-  RegisterSpineComponents(types);
-  RegisterGameplayComponents(types);
-  RegisterGameplayMethods(runtime.Methods());
-  RegisterSdkHookComponents(types);
-  RegisterTemplateGame(runtime);
+  kit::RegisterKitComponents(types);
+  kit::RegisterAnimationComponents(types, runtime.Methods());
+  kit::RegisterKitWorld(runtime);
+  sniper::RegisterFrameworkComponents(types);
+  sniper::RegisterInputComponents(types);
+  sniper::RegisterInputMethods(runtime.Methods());
+  sniper::RegisterCameraComponents(types);
+  sniper::RegisterSpineComponents(types);
+  sniper::RegisterGameplayComponents(types);
+  sniper::RegisterGameplayMethods(runtime.Methods());
+  tmpl::RegisterSdkHookComponents(types);
+  tmpl::RegisterTemplateGame(runtime);
   runtime.Service<engine::Input>();
 }
 

@@ -13,9 +13,15 @@
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
 
+namespace tmpl {
 class MainScene;
+}  // namespace tmpl
+namespace tmpl {
 class Runner;
+}  // namespace tmpl
+namespace tmpl {
 class Stage;
+}  // namespace tmpl
 
 namespace longshot {
 
@@ -43,22 +49,22 @@ class TemplateBot : public engine::Subsystem {
  private:
   enum class Screen { None, Title, Play, Win, Fail };
 
-  MainScene* FindMainScene();
-  Screen Showing(MainScene& main) const;
+  tmpl::MainScene* FindMainScene();
+  Screen Showing(tmpl::MainScene& main) const;
   void Tap(std::optional<engine::Vec2> point);
-  void Steer(MainScene& main);
+  void Steer(tmpl::MainScene& main);
   void Release();
 
   engine::Runtime& runtime_;
   bool configured_ = false;
-  engine::Ref<MainScene> main_;
+  engine::Ref<tmpl::MainScene> main_;
   Screen last_ = Screen::None;
   int frames_ = 0;  // on the current screen
   bool pressed_ = false;
   engine::Vec2 mouse_{0, 0};
   engine::Vec2 stickCentre_{0, 0};
-  engine::Ref<Runner> runner_;
-  engine::Ref<Stage> stage_;
+  engine::Ref<tmpl::Runner> runner_;
+  engine::Ref<tmpl::Stage> stage_;
   size_t nextPoint_ = 0;
   int wins_ = 0;
   int losses_ = 0;

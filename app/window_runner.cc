@@ -27,7 +27,7 @@ constexpr int kDefaultFrameRate = 60;
 
 // Clears the capture hook however the run ends: it points into this run.
 struct CaptureHookGuard {
-  ~CaptureHookGuard() { TakeScreenshot::SetCapture(nullptr); }
+  ~CaptureHookGuard() { sniper::TakeScreenshot::SetCapture(nullptr); }
 };
 
 bool Capture(engine::GlRenderer& renderer, const engine::SdlWindow& window,
@@ -96,7 +96,7 @@ int RunWindow(const Options& options) {
   // F1 asks during the frame; the file is written once the frame is drawn.
   std::vector<std::filesystem::path> captures;
   CaptureHookGuard guard;
-  TakeScreenshot::SetCapture([&captures](const std::filesystem::path& file) {
+  sniper::TakeScreenshot::SetCapture([&captures](const std::filesystem::path& file) {
     captures.push_back(file);
     return true;
   });

@@ -14,6 +14,8 @@
 #include "platform/register_engine.h"
 #include "platform/scene/scene.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

@@ -23,6 +23,9 @@
 #include "platform/scene/scene.h"
 #include "template/main_scene.h"
 
+using namespace kit;
+using namespace tmpl;
+
 namespace {
 
 using namespace engine;

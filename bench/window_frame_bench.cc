@@ -32,6 +32,8 @@
 #include "platform/video/video_player.h"
 #include "platform/video/video_writer.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

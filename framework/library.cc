@@ -15,6 +15,8 @@
 
 #include "framework/pending_activation.h"
 
+namespace sniper {
+
 namespace {
 
 const engine::Time& FrameTime() {
@@ -336,3 +338,5 @@ bool LibraryBase::IsFile(std::string_view filepath) {
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::path(filepath), ec);
 }
+
+}  // namespace sniper

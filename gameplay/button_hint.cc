@@ -3,6 +3,8 @@
 #include "gameplay/human_behaviour.h"
 #include "platform/core/entity.h"
 
+namespace sniper {
+
 bool ButtonHint::ONCLICK() {
   // Outline may change the list (a target leaving it), so walk a copy.
   const auto humans = HumanBehaviour::Humans;
@@ -12,3 +14,5 @@ bool ButtonHint::ONCLICK() {
   }
   return true;
 }
+
+}  // namespace sniper

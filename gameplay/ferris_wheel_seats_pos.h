@@ -3,7 +3,11 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class FerrisWheel_SeatsPos : public engine::Component {
  public:
   void OnLateUpdate() override;
 };
+
+}  // namespace sniper

@@ -14,6 +14,8 @@
 #include "gameplay/stage_view.h"
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterGameplayComponents(engine::TypeRegistry& types) {
   types.Register<CGame>("CGame");
   types.Register<StageBehaviour>("StageBehaviour");
@@ -32,3 +34,5 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
 void RegisterGameplayMethods(engine::MethodRegistry& methods) {
   RegisterButtonMethods(methods);
 }
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "platform/core/math.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 void SwingBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("swingAngle", swingAngle);
   visit("legTime", legTime);
@@ -26,7 +28,9 @@ void SwingBehaviour::SwingTo(float angle) {
   engine::Vec3 euler = self.GetLocalEulerAngles();
   euler.z = angle;
   leg = 1 - leg;
-  SimpleRotateAnimation::StartRotate(*this, self, legs[leg], engine::EulerToQuat(euler), legTime,
-                                     curve.KeyCount() > 0 ? &curve : nullptr,
-                                     [this, angle] { SwingTo(-angle); });
+  kit::SimpleRotateAnimation::StartRotate(*this, self, legs[leg], engine::EulerToQuat(euler),
+                                          legTime, curve.KeyCount() > 0 ? &curve : nullptr,
+                                          [this, angle] { SwingTo(-angle); });
 }
+
+}  // namespace sniper

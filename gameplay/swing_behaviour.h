@@ -9,6 +9,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/routine.h"
 
+namespace sniper {
+
 class SwingBehaviour : public engine::Component {
  public:
   float swingAngle = 12;
@@ -28,3 +30,5 @@ class SwingBehaviour : public engine::Component {
   engine::TaskHandle legs[2];
   int leg = 0;
 };
+
+}  // namespace sniper

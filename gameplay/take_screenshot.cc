@@ -8,6 +8,8 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
+namespace sniper {
+
 namespace {
 TakeScreenshot::Capture& CaptureHook() {
   static TakeScreenshot::Capture capture;
@@ -41,3 +43,5 @@ void TakeScreenshot::OnUpdate() {
   if (!CaptureHook()(file))
     engine::Log::Warning("TakeScreenshot: could not write " + file.string());
 }
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class TakeScreenshot : public engine::Component {
  public:
   int screenshotCount = 0;
@@ -23,3 +25,5 @@ class TakeScreenshot : public engine::Component {
   // existing file.
   std::filesystem::path NextFile();
 };
+
+}  // namespace sniper

@@ -2,6 +2,8 @@
 
 #include "platform/core/entity.h"
 
+namespace kit {
+
 bool LogoScreen::Active() {
   LogoScreen* logo = Instance();
   return logo != nullptr && logo->GetEntity().IsActiveInHierarchy();
@@ -33,3 +35,5 @@ engine::Routine LogoScreen::DeactivateRoutine() {
   GetEntity().SetActive(false);
   if (Action action = DeactivateAction) action();
 }
+
+}  // namespace kit

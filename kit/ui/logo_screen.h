@@ -9,6 +9,8 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 
+namespace kit {
+
 class LogoScreen : public engine::Component {
  public:
   static LogoScreen* Instance() { return instance.Get(); }
@@ -29,3 +31,5 @@ class LogoScreen : public engine::Component {
   static inline engine::Ref<LogoScreen> instance;
   bool registered_ = false;
 };
+
+}  // namespace kit

@@ -34,7 +34,7 @@ class WorldTest : public ::testing::Test {
     rt = std::make_unique<Runtime>(std::move(o));
     RegisterEngineComponents(*rt);
     RegisterPhysicsComponents(rt->Types());
-    RegisterKitWorld(*rt);
+    kit::RegisterKitWorld(*rt);
   }
   void TearDown() override { rt.reset(); }
 
