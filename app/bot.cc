@@ -34,6 +34,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
+#include "platform/sdk/analytics.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
@@ -124,6 +125,37 @@ void Bot::Configure(BotPlan plan, std::optional<uint64_t> seed) {
   configured_ = true;
   state_ = State::Idle;
   frames_ = 0;
+}
+
+bool Bot::Configure(const std::string& strategy, std::optional<uint64_t> seed, std::string& error) {
+  auto plan = ParseBotPlan(strategy);
+  if (!plan) {
+    error = "unknown bot strategy \"" + strategy + "\"";
+    return false;
+  }
+  Configure(*plan, seed);
+  return true;
+}
+
+bool Bot::RoundsDone(engine::Runtime& runtime, int rounds) {
+  using engine::ProgressionStatus;
+  const auto& analytics = runtime.Service<engine::Analytics>();
+  if (static_cast<int>(analytics.SentCount(ProgressionStatus::Complete)) < rounds) return false;
+  const bool startedAfter = analytics.LastSent(ProgressionStatus::Start) >
+                            analytics.LastSent(ProgressionStatus::Complete);
+  const double now = runtime.GetTime().time;
+  if (roundsDoneAt_ < 0) roundsDoneAt_ = now;
+  return startedAfter || now - roundsDoneAt_ >= kAfterLastStageSeconds;
+}
+
+std::string Bot::Summary() const {
+  if (!configured_) return "";
+  return "the bot fired " + std::to_string(ShotsFired()) + " shots (" +
+         std::to_string(AimedShots()) + " aimed) and tapped restart " +
+         std::to_string(RestartTaps()) + " times, hint " + std::to_string(HintTaps()) +
+         " times, settings " + std::to_string(SettingsVisits()) + " times, next " +
+         std::to_string(NextTaps()) + " times, and answered " + std::to_string(DialogAnswers()) +
+         " dialogs";
 }
 
 void Bot::ReadInput(engine::Runtime&) {

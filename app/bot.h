@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/game/game_entry.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -49,9 +50,8 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text);
 // topmost element there belongs to it); none while no such button can be reached.
 std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::string& name);
 
-class Bot : public engine::Subsystem {
+class Bot : public kit::GameBot {
  public:
-  engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
   // Largest mouse movement of one drag: what turns the view by about kStepDegrees (learnt
   // from the drags so far; 6 pixels before the first), and never more than a part of the
   // screen's height, about a player's quick stroke.
@@ -66,6 +66,9 @@ class Bot : public engine::Subsystem {
   static constexpr int kRestartRetryFrames = 120;
   // Frames the failure view shows before the bot taps restart, as a player reads it.
   static constexpr int kReadFailureFrames = 45;
+  // After the last stage asked for, the run goes on until the next stage has started
+  // (its Start line is part of the record), or for this many seconds.
+  static constexpr double kAfterLastStageSeconds = 10;
 
   // Made as a service. It feeds the input before the Input service reads it
   // (SubsystemOrder::Feed), so what it does lands in the same frame.
@@ -73,8 +76,15 @@ class Bot : public engine::Subsystem {
 
   // Without a seed the bot's generator keeps its clock seed.
   void Configure(BotPlan plan, std::optional<uint64_t> seed);
+  // The --bot text: perfect, miss or mixed:P.
+  bool Configure(const std::string& strategy, std::optional<uint64_t> seed,
+                 std::string& error) override;
   // Until configured the bot does nothing.
-  bool IsConfigured() const { return configured_; }
+  bool IsConfigured() const override { return configured_; }
+  // Stages completed (the tutorial counts as one), once the next one has started or a
+  // few seconds have passed, so its Start line is part of the record.
+  bool RoundsDone(engine::Runtime& runtime, int rounds) override;
+  std::string Summary() const override;
 
   void ReadInput(engine::Runtime& runtime) override;
 
@@ -142,6 +152,7 @@ class Bot : public engine::Subsystem {
   BotPlan plan_;
   engine::Random random_;
   bool configured_ = false;
+  double roundsDoneAt_ = -1;  // game time --stages was met; negative before
   State state_ = State::Idle;
   int frames_ = 0;        // in the current state
   int failedFrames_ = 0;  // the failure view has been up this long

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/bot.h"
+#include "app/games.h"
 #include "app/input_script.h"
 
 #include <algorithm>
@@ -75,16 +76,24 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 std::string Usage() {
+  std::string games;
+  for (const kit::GameEntry* game : Games()) {
+    std::string name = "    " + game->name;
+    name.resize(std::max<size_t>(name.size() + 1, 26), ' ');
+    games += name + game->description + "\n";
+  }
   return "usage: longshot [options]\n"
-         "  --game NAME             sniper (the default) or template (the template game)\n"
+         "  --game NAME             the game to run (default " +
+         Games().front()->name + "):\n" + games +
+         ""
          "  --headless              no window and no audio device; a fixed 60 frames per second\n"
          "  --size WxH              window (or headless screen) size in pixels (default 540x960)\n"
          "  --data-dir DIR          where settings.sqlite3, the cache folder and analytics.jsonl "
          "live\n"
          "  --max-seconds S         quit after S seconds of game time\n"
          "  --dump-settings         print every stored setting as key<TAB>type<TAB>value and exit\n"
-         "  --bot STRATEGY          perfect, miss or mixed:P drives the real input path (the\n"
-         "                          template game: perfect)\n"
+         "  --bot STRATEGY          the game's bot drives the real input path: perfect, miss or\n"
+         "                          mixed:P in the sniper game; perfect in the others\n"
          "  --seed N                seed of the shared random generator and of the bot\n"
          "  --stages N              quit after N completed stages (the tutorial counts as one;\n"
          "                          in the template game, N won levels)\n"
@@ -99,6 +108,7 @@ std::string Usage() {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
+  o.game = Games().front()->name;
   std::vector<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -117,8 +127,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--game") {
       if (!value(v)) return std::nullopt;
-      if (v != "sniper" && v != "template") {
-        error = "--game needs sniper or template, not \"" + v + "\"";
+      if (FindGame(v) == nullptr) {
+        error = "--game needs " + GameNames() + ", not \"" + v + "\"";
         return std::nullopt;
       }
       o.game = v;
@@ -148,9 +158,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
     } else if (a == "--bot") {
+      // Each game's bot reads its strategy when the game starts.
       if (!value(v)) return std::nullopt;
-      if (!ParseBotPlan(v)) {
-        error = "--bot needs perfect, miss or mixed:P with P from 0 to 1, not \"" + v + "\"";
+      if (v.empty()) {
+        error = "--bot needs a strategy";
         return std::nullopt;
       }
       o.bot = v;
@@ -198,6 +209,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  const kit::GameEntry* game = FindGame(o.game);
+  if (game == nullptr) {
+    error = "no game is named \"" + o.game + "\"";
+    return std::nullopt;
+  }
+  if (!o.bot.empty() && game->checkBot != nullptr && !game->checkBot(o.bot, error))
+    return std::nullopt;
   if (!o.screenshotAt.empty() && o.screenshotDir.empty()) {
     error = "--screenshot-at needs --screenshot-dir";
     return std::nullopt;

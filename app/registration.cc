@@ -3,22 +3,17 @@
 #include "framework/register.h"
 #include "gameplay/register.h"
 #include "input/register.h"
-#include "kit/animation/register.h"
-#include "kit/services/register.h"
-#include "kit/world/register.h"
+#include "kit/game/game_entry.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "spine/register.h"
 #include "template/sdk_hooks_register.h"
-#include "template/template_register.h"
 
 namespace longshot {
 
 void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
-  kit::RegisterKitComponents(types);
-  kit::RegisterAnimationComponents(types, runtime.Methods());
-  kit::RegisterKitWorld(runtime);
+  kit::RegisterKit(runtime);
   sniper::RegisterFrameworkComponents(types);
   sniper::RegisterInputComponents(types);
   sniper::RegisterInputMethods(runtime.Methods());
@@ -27,7 +22,6 @@ void RegisterEverything(engine::Runtime& runtime) {
   sniper::RegisterGameplayComponents(types);
   sniper::RegisterGameplayMethods(runtime.Methods());
   tmpl::RegisterSdkHookComponents(types);
-  tmpl::RegisterTemplateGame(runtime);
   runtime.Service<engine::Input>();
 }
 

@@ -45,10 +45,20 @@ bool Shown(kit::BaseScreen* screen) {
 
 }  // namespace
 
-bool TemplateBot::Configure(const std::string& strategy) {
-  if (strategy != "perfect") return false;
+bool TemplateBot::Configure(const std::string& strategy, std::optional<uint64_t>,
+                            std::string& error) {
+  if (strategy != "perfect") {
+    error = "the template game's bot plays \"perfect\" only, not \"" + strategy + "\"";
+    return false;
+  }
   configured_ = true;
   return true;
+}
+
+std::string TemplateBot::Summary() const {
+  if (!configured_) return "";
+  return "the bot won " + std::to_string(wins_) + " and lost " + std::to_string(losses_) +
+         " levels";
 }
 
 tmpl::MainScene* TemplateBot::FindMainScene() {

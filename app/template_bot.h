@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/game/game_entry.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
@@ -25,9 +26,8 @@ class Stage;
 
 namespace longshot {
 
-class TemplateBot : public engine::Subsystem {
+class TemplateBot : public kit::GameBot {
  public:
-  engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
   // Frames a screen is shown before the bot taps its button, as a player reads it.
   static constexpr int kReadFrames = 40;
   // Close enough to a path point to head for the next one (world units on the ground).
@@ -37,8 +37,12 @@ class TemplateBot : public engine::Subsystem {
 
   // Only "perfect" plays this game (it makes no random choice, so a seed changes
   // nothing); answers false for anything else.
-  bool Configure(const std::string& strategy);
-  bool IsConfigured() const { return configured_; }
+  bool Configure(const std::string& strategy, std::optional<uint64_t> seed,
+                 std::string& error) override;
+  bool IsConfigured() const override { return configured_; }
+  // Levels won.
+  bool RoundsDone(engine::Runtime&, int rounds) override { return wins_ >= rounds; }
+  std::string Summary() const override;
 
   void ReadInput(engine::Runtime& runtime) override;
 

@@ -62,10 +62,18 @@ int RunWindow(const Options& options) {
     }
   }
 
+  std::string error;
+  auto game = ChooseGame(options, error);
+  if (!game) {
+    std::cerr << "longshot: " << error << "\n";
+    return 2;
+  }
   engine::SdlWindow window;
   engine::WindowSettings ws;
   ws.width = options.width;
   ws.height = options.height;
+  ws.title = game->identity.product;
+  ws.icon = game->identity.icon;
   if (!window.Open(ws)) {
     std::cerr << "longshot: no window (see the log above); run it with --headless\n";
     return 1;

@@ -165,9 +165,10 @@ def rate_app_screen():
 
 def logo_screen():
     return ui("LogoScreen", stretch(), [image(color=[0.08, 0.09, 0.12, 1], raycast=True),
-                                        comp("LogoScreen", showTime=2.0)], [
+                                        comp("LogoScreen", showTime=2.0,
+                                                             productName=ref(path("LogoScreen", "Name")))], [
         ui("Logo", box([0.5, 0.5], [0, 120], [420, 420]), [image("Kit/Logo")]),
-        ui("Name", box([0.5, 0.5], [0, -200], [900, 140]), [text("LONGSHOT", 96)]),
+        ui("Name", box([0.5, 0.5], [0, -200], [900, 140]), [text("", 96)]),
     ], active=False)
 
 

@@ -8,6 +8,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/ui/text.h"
 
 namespace kit {
 
@@ -18,6 +19,8 @@ class LogoScreen : public engine::Component {
   static bool Active();
 
   float showTime = 2;
+  // Shows the app's product name (as the platform reports it) in capitals when set.
+  engine::Ref<engine::Text> productName;
   Action DeactivateAction;
 
   void OnCreate() override;

@@ -59,6 +59,7 @@ std::shared_ptr<Object> LoadTextFile(Runtime&, const std::filesystem::path& file
 
 Resources::Resources(Runtime& runtime)
     : runtime_(runtime), root_(runtime.ContentDir() / "resources") {
+  for (const auto& dir : runtime.FallbackContentDirs()) fallbacks_.push_back(dir / "resources");
   RegisterLoader("template", {".prefab.json"}, &LoadTemplateFile);
   RegisterLoader("text", {".txt", ".json", ".xml", ".bytes", ".csv"}, &LoadTextFile);
 }
@@ -87,10 +88,18 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       if (it->second && accept(it->second.get())) return it->second;
       continue;
     }
-    for (auto& ext : kinds_[k].extensions) {
-      std::filesystem::path file = root_ / (key + ext);
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(file, ec)) continue;
+    std::filesystem::path file;
+    for (size_t r = 0; r <= fallbacks_.size() && file.empty(); ++r) {
+      const std::filesystem::path& root = r == 0 ? root_ : fallbacks_[r - 1];
+      for (auto& ext : kinds_[k].extensions) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(root / (key + ext), ec)) {
+          file = root / (key + ext);
+          break;
+        }
+      }
+    }
+    if (!file.empty()) {
       // Marked before loading, so a loader that asks for another kind of the same
       // path cannot come back into this one.
       cache_[std::make_pair(key, k)] = nullptr;
@@ -105,7 +114,6 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       }
       cache_[std::make_pair(key, k)] = asset;
       if (asset && accept(asset.get())) return asset;
-      break;
     }
   }
   return nullptr;
