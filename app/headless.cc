@@ -177,7 +177,8 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   }
   kit::PublishManager::SetDomainForRun(options.dataServer);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
-  if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
+  session->firstScene = runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single);
+  if (!session->firstScene) {
     std::cerr << "longshot: the first scene of the game \"" << game->entry->name
               << "\" cannot be loaded (see the log above)\n";
     status = 1;
@@ -190,6 +191,13 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
 bool RunIsOver(const Options& options, GameSession& session) {
   engine::Runtime& runtime = *session.runtime;
   if (runtime.QuitRequested()) return true;
+  if (session.firstScene && session.firstScene->IsDone() && session.firstScene->failed) {
+    std::cerr << "longshot: the first scene of the game \"" << session.game.entry->name
+              << "\" failed to load (see the log above)\n";
+    session.firstScene.reset();
+    session.exitStatus = 1;
+    return true;
+  }
   if (options.stages > 0 && session.bot->RoundsDone(runtime, options.stages)) return true;
   return options.maxSeconds >= 0 && runtime.GetTime().time + 1e-9 >= options.maxSeconds;
 }
@@ -218,7 +226,7 @@ int RunHeadless(const Options& options) {
     if (RunIsOver(options, *session)) break;
   }
   EndGame(*session);
-  return 0;
+  return session->exitStatus;
 }
 
 }  // namespace longshot

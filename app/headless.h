@@ -13,6 +13,7 @@
 namespace engine {
 class Clock;
 class Runtime;
+class SceneOperation;
 }  // namespace engine
 
 namespace longshot {
@@ -43,6 +44,9 @@ struct GameSession {
   std::unique_ptr<engine::Runtime> runtime;
   ChosenGame game;
   kit::GameBot* bot = nullptr;
+  // The load of the first scene; a failed one ends the run with status 1.
+  std::shared_ptr<engine::SceneOperation> firstScene;
+  int exitStatus = 0;
 };
 
 // Opens the data folder and its settings, makes the world on `clock` with a
@@ -52,7 +56,7 @@ struct GameSession {
 std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<engine::Clock> clock,
                                        int& status);
 // Called after each frame: whether the run is over (a quit request,
-// --max-seconds, --stages).
+// --max-seconds, --stages, a first scene that failed to load: exitStatus 1).
 bool RunIsOver(const Options& options, GameSession& session);
 // Sends the quit moment and logs the summary of the run.
 void EndGame(GameSession& session);

@@ -7,7 +7,10 @@ namespace sniper {
 
 const kit::GameEntry& Game() {
   static const kit::GameEntry entry{
-      "sniper", "the sniper game (the default)", "content", &longshot::RegisterEverything,
+      "sniper",
+      "the sniper game (the default)",
+      "content",
+      &longshot::RegisterEverything,
       [](engine::Runtime& runtime) -> kit::GameBot& { return runtime.Service<longshot::Bot>(); },
       [](const std::string& strategy, std::string& error) {
         if (longshot::ParseBotPlan(strategy)) return true;

@@ -18,11 +18,11 @@ void RegisterTypes(engine::Runtime& runtime) {
 }  // namespace
 
 const kit::GameEntry& Game() {
-  static const kit::GameEntry entry{
-      "template", "the template game loop: a ball rolls to its goal", "content/template",
-      &RegisterTypes, [](engine::Runtime& runtime) -> kit::GameBot& {
-        return runtime.Service<longshot::TemplateBot>();
-      }};
+  static const kit::GameEntry entry{"template", "the template game loop: a ball rolls to its goal",
+                                    "content/template", &RegisterTypes,
+                                    [](engine::Runtime& runtime) -> kit::GameBot& {
+                                      return runtime.Service<longshot::TemplateBot>();
+                                    }};
   return entry;
 }
 

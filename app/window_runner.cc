@@ -169,7 +169,7 @@ int RunWindow(const Options& options) {
     engine::Log::Warning("longshot: the run ended before the screenshot at " +
                          std::to_string(shotTimes[i]) + " s");
   EndGame(*session);
-  return 0;
+  return session->exitStatus;
 }
 
 }  // namespace longshot
