@@ -62,7 +62,8 @@ class Subsystem {
 struct RuntimeOptions {
   std::filesystem::path contentDir = LONGSHOT_CONTENT_DIR;
   // Content roots searched after contentDir for resources and raw assets (the kit's own).
-  std::vector<std::filesystem::path> fallbackContentDirs;
+  std::vector<std::filesystem::path> fallbackContentDirs{
+      std::filesystem::path(LONGSHOT_CONTENT_DIR) / "kit"};
   std::shared_ptr<Clock> clock;  // default: the steady clock
   // Stored settings; default: an in-memory store.
   std::unique_ptr<SettingsStore> settings;
