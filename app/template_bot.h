@@ -16,11 +16,7 @@
 
 namespace tmpl {
 class MainScene;
-}  // namespace tmpl
-namespace tmpl {
 class Runner;
-}  // namespace tmpl
-namespace tmpl {
 class Stage;
 }  // namespace tmpl
 

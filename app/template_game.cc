@@ -10,8 +10,8 @@ namespace {
 
 void RegisterTypes(engine::Runtime& runtime) {
   kit::RegisterKit(runtime);
-  RegisterSdkHookComponents(runtime.Types());
-  RegisterTemplateGame(runtime);
+  tmpl::RegisterSdkHookComponents(runtime.Types());
+  tmpl::RegisterTemplateGame(runtime);
   runtime.Service<engine::Input>();
 }
 

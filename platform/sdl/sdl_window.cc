@@ -120,6 +120,10 @@ void SdlWindow::SetIcon(const std::filesystem::path& file) {
   SDL_FreeSurface(surface);
 }
 
+void SdlWindow::Hide() {
+  if (window_) SDL_HideWindow(window_);
+}
+
 bool SdlWindow::Open(const WindowSettings& settings) {
   // Touches arrive as touches; the Input service lets the first one act as the mouse.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sdl/letterbox.h"
+#include "platform/gles/letterbox.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -47,6 +47,9 @@ class SdlWindow {
   // Handles every pending event; waits up to `waitMs` for one when nothing is pending.
   void PollEvents(int waitMs = 0);
   void SwapBuffers();
+  // Takes the window off the screen at once; what is left of the run (the world, the sound,
+  // the renderer) is torn down behind it.
+  void Hide();
 
   // The GL drawable in pixels, bars included.
   int DrawableWidth() const { return drawableWidth_; }
