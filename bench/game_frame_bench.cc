@@ -22,6 +22,8 @@
 #include "platform/scene/scene.h"
 #include "spine/framework.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;
