@@ -13,12 +13,14 @@
 #include "camera/translate_behaviour.h"
 #include "framework/declare.h"
 #include "framework/screen_behaviour.h"
+#include "gameplay/bullet_cam.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_score.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
 #include "kit/ui/caution_screen.h"
@@ -156,6 +158,20 @@ void Bot::ReadInput(engine::Runtime&) {
 
 void Bot::Idle() {
   if (AnswerKitDialogs()) return;
+  // The last kill's moment: watched a while, then tapped away.
+  if (BulletCam::Running()) {
+    if (++bulletCamFrames_ < kWatchBulletCamFrames) return;
+    bulletCamFrames_ = 0;
+    ++bulletCamSkips_;
+    tapping_ = "BulletCam";
+    mouse_ = ShotPoint(runtime_);
+    runtime_.Service<engine::Input>().PressMouse(0, mouse_);
+    pressed_ = true;
+    state_ = State::Tapping;
+    frames_ = 0;
+    return;
+  }
+  bulletCamFrames_ = 0;
   if (!UserInterface::active) return;
   if (InterfaceEventListener::IsFailed()) {
     taps_.clear();
@@ -175,6 +191,7 @@ void Bot::Idle() {
     // Read once per success view: tap NEXT, or wait for the stage to move on by itself.
     if (!successSeen_) {
       successSeen_ = true;
+      starsWon_.push_back(StageScore::Stars());
       taps_.clear();
       if (plan_.nextChance > 0 && random_.Value() < plan_.nextChance) taps_.push_back("Next");
     }
@@ -486,7 +503,10 @@ engine::Vec3 Bot::AimWorldPoint(HumanBehaviour& target, bool& moving) {
     auto* headNode = target.GetEntity().GetComponentInChildren<HumanoidHead>();
     const engine::Vec3 head =
         headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
-    const engine::Vec3 offsets[] = {engine::Vec3(0), 0.45f * (head - hips), head - hips};
+    const bool headFirst = plan_.strategy == BotStrategy::Perfect;
+    const engine::Vec3 offsets[] = {headFirst ? head - hips : engine::Vec3(0),
+                                    0.45f * (head - hips),
+                                    headFirst ? engine::Vec3(0) : head - hips};
     int lead = leadFrames_;
     waitOffset_ = offsets[0];
     // Cover that travels with the target (a gondola's side) hides the same part later as
@@ -542,7 +562,11 @@ engine::Vec3 Bot::AimPoint(HumanBehaviour& target) {
   auto* headNode = target.GetEntity().GetComponentInChildren<HumanoidHead>();
   const engine::Vec3 head =
       headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
-  for (const engine::Vec3& p : {hips, hips + 0.45f * (head - hips), head})
+  // A perfect shot goes for the head; any other for the body first.
+  const engine::Vec3 chest = hips + 0.45f * (head - hips);
+  const bool headFirst = plan_.strategy == BotStrategy::Perfect;
+  for (const engine::Vec3& p :
+       headFirst ? std::array{head, chest, hips} : std::array{hips, chest, head})
     if (Visible(target, p)) return p;
   return hips;
 }

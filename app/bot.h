@@ -90,6 +90,14 @@ class Bot : public engine::Subsystem {
   // is looked at once the start-up logo has gone).
   static constexpr int kReadDialogFrames = 40;
 
+  // Frames the bot watches the last kill's bullet cam before it taps to skip the rest.
+  static constexpr int kWatchBulletCamFrames = 40;
+  int BulletCamSkips() const { return bulletCamSkips_; }
+  // The stars of each win, in the order the success views showed.
+  const std::vector<int>& StarsWon() const { return starsWon_; }
+  // Shots held back because a bystander stood under the crosshair.
+  int HeldFire() const { return heldFire_; }
+
   // Frames to wait for a button to show before giving up on the tap.
   static constexpr int kButtonTimeoutFrames = 90;
   // Close enough to fire, in pixels between the target's hips and the screen centre.
@@ -197,6 +205,10 @@ class Bot : public engine::Subsystem {
   int nextTaps_ = 0;
   int regrips_ = 0;
   bool regrip_ = false;
+  int bulletCamFrames_ = 0;
+  int bulletCamSkips_ = 0;
+  std::vector<int> starsWon_;
+  int heldFire_ = 0;
 };
 
 }  // namespace longshot

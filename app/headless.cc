@@ -151,6 +151,19 @@ void EndGame(GameSession& session) {
                       std::to_string(bot.SettingsVisits()) + " times, next " +
                       std::to_string(bot.NextTaps()) + " times, and answered " +
                       std::to_string(bot.DialogAnswers()) + " dialogs");
+  if (bot.IsConfigured()) {
+    std::string stars;
+    int total = 0;
+    for (int n : bot.StarsWon()) {
+      stars += " " + std::to_string(n);
+      total += n;
+    }
+    engine::Log::Info("longshot: the bot won " + std::to_string(bot.StarsWon().size()) +
+                      " stages with " + std::to_string(total) + " stars:" + stars +
+                      "; skipped the bullet cam " + std::to_string(bot.BulletCamSkips()) +
+                      " times, held fire over a bystander " + std::to_string(bot.HeldFire()) +
+                      " times");
+  }
 }
 
 int RunHeadless(const Options& options) {

@@ -1,7 +1,7 @@
 """The game's content: the build list, the interface, start-up, main, tutorial and stage
 scenes, the resource templates, materials, synthesised sounds and pictures."""
 
-from .audio import write_gunshot, write_music, write_sounds
+from .audio import write_gunshot, write_hit_sounds, write_music, write_sounds
 from .interface import write_main_ui
 from .materials import write_materials, write_stage_materials
 from .pictures import write_interface_pictures, write_pictures, write_shot_pictures
@@ -18,6 +18,7 @@ def write_content(out):
     write_interface_pictures(out)
     write_sounds(out)
     write_gunshot(out)
+    write_hit_sounds(out)
     write_music(out)
     write_shot_pictures(out)
     write_materials(out)
