@@ -1,6 +1,7 @@
 #include "gameplay/bullet_cam.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "camera/camera_behaviour.h"
@@ -134,7 +135,8 @@ bool BulletCam::Begin(engine::Vec3 muzzle, engine::Transform& target, engine::Ve
     time->ON(engine::Value::Of(this), fTimeScale, fEaseTime);
   else
     GetRuntime().GetTime().timeScale = fTimeScale;
-  engine::Log::Info("BulletCam: the last kill, followed from the muzzle");
+  engine::Log::Info("BulletCam: the last kill, followed from the muzzle, at " +
+                    std::to_string(GetRuntime().GetTime().unscaledTime) + " s");
   SetEnabled(true);
   Place();
   return true;
@@ -183,7 +185,7 @@ void BulletCam::Place() {
   if (!arrived_) {
     rideAt_ = ride;
     t.SetPosition(ride);
-    t.LookAt(bulletAt + direction_ * 2.0f);
+    t.LookAt(bulletAt + direction_ * 8.0f);
     return;
   }
   const engine::Vec3 hold =

@@ -33,9 +33,9 @@ class BulletCam : public engine::Component {
   // Real seconds the view holds on the impact and the fall.
   float fHoldTime = 1.1f;
   // Where the camera rides, in metres behind, to the side of and above the bullet.
-  float fBehind = 0.7f;
-  float fSide = 0.22f;
-  float fAbove = 0.1f;
+  float fBehind = 0.6f;
+  float fSide = 0.03f;
+  float fAbove = 0.05f;
   // Where it holds, from the point struck.
   float fHoldBack = 2.6f;
   float fHoldSide = 1.2f;

@@ -6,7 +6,7 @@ import math
 
 from content_lib import bind, box, button, comp, image, ref, stretch, text, ui
 
-from .common import WHITE, bold, pop_in, press_feedback, text_shadow
+from .common import STAGE_COUNT, WHITE, bold, press_feedback, text_shadow
 from .pictures import INK, in_circle, rasterise
 
 STAR_GROW = {"keys": [[0, 0, 0, 3.2], [0.6, 1.25, 0, 0], [1, 1, 0, 0]]}
@@ -83,7 +83,7 @@ def tile():
     return button("Tile", box([0.5, 0.5], [0, 0], [270, 230]), "Icons/Panel", None,
                   components=[press_feedback()]) | {"children": [
                       ui("Label", box([0.5, 1], [0, -30], [260, 110]),
-                         [bold("1", 76, color=WHITE), text_shadow()]),
+                         [bold("1", 60, color=WHITE), text_shadow()]),
                       ui("Lock", box([0.5, 0.5], [0, 0], [120, 120]), [image("Icons/Lock")], active=False),
                   ] + stars}
 
@@ -92,23 +92,24 @@ def stage_map(base):
     """The map: kept hidden until the STAGES button opens it; it covers the game (its ground
     takes every touch), so no shot goes off behind it."""
     path = base + "/StageMap"
+    pages = (STAGE_COUNT + 1 + PER_PAGE - 1) // PER_PAGE
     page = ui("Page", box([0.5, 0.5], [0, 0], [PAGE_WIDTH, 1300]), [
-        comp("GridLayoutGroup", cellSize=[270, 230], spacing=[50, 70], childAlignment="MiddleCenter",
+        comp("GridLayoutGroup", cellSize=[270, 230], spacing=[50, 50], childAlignment="MiddleCenter",
              constraint="FixedColumnCount", constraintCount=3),
         comp("GridCellPositioner", additionalHeight=[0, -40, 0]),
     ], [tile()])
-    view = ui("View", stretch(), [image(color=[0.05, 0.07, 0.12, 0.96], raycast=True)], [
+    view = ui("View", stretch(), [image(color=[0.1, 0.16, 0.28, 1], raycast=True)], [
         ui("Title", box([0.5, 1], [0, -130], [800, 120]), [bold("STAGES", 96, color=[1, 0.88, 0.3, 1]),
                                                             text_shadow()]),
-        ui("Total", box([0.5, 1], [60, -240], [400, 70]), [text("0/120", 52, "MiddleLeft", WHITE)]),
-        ui("TotalStar", box([0.5, 1], [-30, -240], [70, 70]), [image("Icons/Star", color=[1, 0.82, 0.15, 1])]),
-        ui("Pages", box([0.5, 0.5], [0, 40], [PAGE_WIDTH, 1300]), None, [page]),
+        ui("Total", box([0.5, 1], [50, -240], [200, 70]), [text("0/120", 52, "MiddleLeft", WHITE)]),
+        ui("TotalStar", box([0.5, 1], [-100, -240], [70, 70]), [image("Icons/Star", color=[1, 0.82, 0.15, 1])]),
+        ui("Pages", box([0.5, 0.5], [0, -110], [PAGE_WIDTH, 1300]), None, [page]),
         ui("Dots", box([0.5, 0], [0, 330], [600, 40]),
-           [comp("GridLayoutGroup", cellSize=[30, 30], spacing=[24, 0], childAlignment="MiddleCenter",
-                 constraint="FixedRowCount", constraintCount=1),
-            comp("ListIndicator", IndicatorObject=ref(path + "/View/Dots/Dot"),
+           [comp("ListIndicator", UsePrepared=True,
                  selectedColor=[1, 0.85, 0.2, 1], deselectedColor=[1, 1, 1, 0.35])],
-           [ui("Dot", box([0.5, 0.5], [0, 0], [30, 30]), [image("Icons/Dot")], active=False)]),
+           # A dot a page, laid out here: the tutorial and every stage, a page of tiles each.
+           [ui("Dot%d" % (i + 1), box([0.5, 0.5], [(i - (pages - 1) / 2) * 54, 0], [30, 30]),
+               [image("Icons/Dot")]) for i in range(pages)]),
         map_button("MapPrev", box([0, 0], [60, 140], [200, 150], [0, 0]), base, "OnClickPrev", "<"),
         map_button("MapNext", box([1, 0], [-60, 140], [200, 150], [1, 0]), base, "OnClickNext", ">"),
         map_button("MapClose", box([0.5, 0], [0, 140], [380, 150]), base, "OnClickClose", "BACK",
