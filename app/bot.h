@@ -95,8 +95,6 @@ class Bot : public engine::Subsystem {
   int BulletCamSkips() const { return bulletCamSkips_; }
   // The stars of each win, in the order the success views showed.
   const std::vector<int>& StarsWon() const { return starsWon_; }
-  // Shots held back because a bystander stood under the crosshair.
-  int HeldFire() const { return heldFire_; }
 
   // Frames to wait for a button to show before giving up on the tap.
   static constexpr int kButtonTimeoutFrames = 90;
@@ -208,7 +206,6 @@ class Bot : public engine::Subsystem {
   int bulletCamFrames_ = 0;
   int bulletCamSkips_ = 0;
   std::vector<int> starsWon_;
-  int heldFire_ = 0;
 };
 
 }  // namespace longshot

@@ -161,7 +161,6 @@ void EndGame(GameSession& session) {
     engine::Log::Info("longshot: the bot won " + std::to_string(bot.StarsWon().size()) +
                       " stages with " + std::to_string(total) + " stars:" + stars +
                       "; skipped the bullet cam " + std::to_string(bot.BulletCamSkips()) +
-                      " times, held fire over a bystander " + std::to_string(bot.HeldFire()) +
                       " times");
   }
 }
