@@ -189,39 +189,48 @@ void DrawBatches::End() {
 }
 
 void DrawBatches::Rebuild() {
-  // Group this frame's static draws by state, in the order they came.
-  std::vector<StaticBatch> next;
-  std::vector<std::vector<Member>> nextMembers;
-  std::vector<std::vector<const Pending*>> parts;
-  for (const Pending& p : staticNow_) {
+  // This frame's static draws grouped by state, in the order they came, into the lists
+  // of the rebuild before last, so that a renderer coming and going reuses their storage.
+  std::vector<StaticBatch>& next = spareStatics_;
+  std::vector<std::vector<Member>>& nextMembers = spareMembers_;
+  size_t groups = 0;
+  groupOf_.resize(staticNow_.size());
+  for (size_t k = 0; k < staticNow_.size(); ++k) {
+    const Pending& p = staticNow_[k];
     size_t g = 0;
-    while (g < next.size() && !(next[g].state == p.state)) ++g;
-    if (g == next.size()) {
-      next.push_back({});
-      next.back().state = p.state;
-      next.back().order = p.order;
-      nextMembers.emplace_back();
-      parts.emplace_back();
+    while (g < groups && !(next[g].state == p.state)) ++g;
+    if (g == groups) {
+      if (next.size() == groups) next.emplace_back(), nextMembers.emplace_back();
+      next[g].state = p.state;
+      next[g].order = p.order;
+      next[g].vertices.clear();
+      next[g].indices.clear();
+      nextMembers[g].clear();
+      ++groups;
     }
     nextMembers[g].push_back(p.member);
-    parts[g].push_back(&p);
+    groupOf_[k] = static_cast<int>(g);
   }
-  for (size_t g = 0; g < next.size(); ++g) {
+  next.resize(groups);
+  nextMembers.resize(groups);
+  for (size_t g = 0; g < groups; ++g) {
     StaticBatch& b = next[g];
     // A group whose members are as they were keeps its vertices (and its upload).
     bool kept = false;
     for (size_t o = 0; o < statics_.size() && !kept; ++o) {
       if (!(statics_[o].state == b.state) || staticMembers_[o] != nextMembers[g]) continue;
       b.version = statics_[o].version;
-      b.vertices = std::move(statics_[o].vertices);
-      b.indices = std::move(statics_[o].indices);
+      std::swap(b.vertices, statics_[o].vertices);
+      std::swap(b.indices, statics_[o].indices);
       kept = true;
     }
     if (kept) continue;
     b.version = ++versions_;
-    for (const Pending* p : parts[g]) {
-      const Mesh& mesh = *p->mesh;
-      const Mat4 model = p->renderer->GetTransform().LocalToWorldMatrix();
+    for (size_t k = 0; k < staticNow_.size(); ++k) {
+      if (groupOf_[k] != static_cast<int>(g)) continue;
+      const Pending& p = staticNow_[k];
+      const Mesh& mesh = *p.mesh;
+      const Mat4 model = p.renderer->GetTransform().LocalToWorldMatrix();
       const auto& pos = mesh.GetVertices();
       const auto& n = mesh.GetNormals();
       const auto& uv = mesh.GetUv();
@@ -238,14 +247,14 @@ void DrawBatches::Rebuild() {
         v.nx = nn.x, v.ny = nn.y, v.nz = nn.z;
         v.u = t.x, v.v = t.y;
         v.r = c.r, v.g = c.g, v.b = c.b, v.a = c.a;
-        CopyTint(v.tint, p->tint);
+        CopyTint(v.tint, p.tint);
         b.vertices.push_back(v);
       }
       for (uint32_t i : mesh.GetTriangles()) b.indices.push_back(base + i);
     }
   }
-  statics_ = std::move(next);
-  staticMembers_ = std::move(nextMembers);
+  std::swap(statics_, spareStatics_);
+  std::swap(staticMembers_, spareMembers_);
 }
 
 }  // namespace engine

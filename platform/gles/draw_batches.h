@@ -138,8 +138,9 @@ class DrawBatches {
   std::unordered_map<int, Record> records_;
   std::vector<Pending> staticNow_, moving_;
   std::vector<Member> members_, lastMembers_;
-  std::vector<StaticBatch> statics_;
-  std::vector<std::vector<Member>> staticMembers_;
+  std::vector<StaticBatch> statics_, spareStatics_;
+  std::vector<std::vector<Member>> staticMembers_, spareMembers_;
+  std::vector<int> groupOf_;
   std::vector<InstanceBatch> instanced_;
   std::vector<BatchInstance> instances_;
   std::vector<int> instanceBatchOf_;
