@@ -1,4 +1,5 @@
-// FerrisWheel_SeatsPos: keeps a seat hung on a turning wheel hanging downward.
+// FerrisWheel_SeatsPos: keeps a seat hung on a turning wheel hanging downward (as it
+// hangs from the wheel at rest).
 #pragma once
 
 #include "platform/core/component.h"

@@ -78,22 +78,25 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
                " (it leaves the resource folder)");
     return nullptr;
   }
-  std::string key(path);
-  if (auto b = builtins_.find(key); b != builtins_.end() && accept(b->second.get()))
+  if (auto b = builtins_.find(path); b != builtins_.end() && accept(b->second.get()))
     return b->second;
+  auto at = cache_.find(path);
+  if (at == cache_.end()) at = cache_.emplace(std::string(path), std::vector<Found>()).first;
+  // Map nodes stay put, but a loader may ask for this path again and grow its list.
+  std::vector<Found>& found = at->second;
   for (size_t k = 0; k < kinds_.size(); ++k) {
-    auto it = cache_.find(std::make_pair(key, k));
-    if (it != cache_.end()) {
-      if (it->second && accept(it->second.get())) return it->second;
+    if (found.size() < kinds_.size()) found.resize(kinds_.size());
+    if (found[k].looked) {
+      if (found[k].asset && accept(found[k].asset.get())) return found[k].asset;
       continue;
     }
+    // Marked before loading, so a loader that asks for another kind of the same
+    // path cannot come back into this one.
+    found[k].looked = true;
     for (auto& ext : kinds_[k].extensions) {
-      std::filesystem::path file = root_ / (key + ext);
+      std::filesystem::path file = root_ / (at->first + ext);
       std::error_code ec;
       if (!std::filesystem::is_regular_file(file, ec)) continue;
-      // Marked before loading, so a loader that asks for another kind of the same
-      // path cannot come back into this one.
-      cache_[std::make_pair(key, k)] = nullptr;
       std::shared_ptr<Object> asset;
       // A loader that throws refuses the file like any other fault.
       try {
@@ -103,7 +106,7 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       } catch (...) {
         Log::Error("resources: " + file.string() + ": failed to load");
       }
-      cache_[std::make_pair(key, k)] = asset;
+      found[k].asset = asset;
       if (asset && accept(asset.get())) return asset;
       break;
     }
