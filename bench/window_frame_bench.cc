@@ -3,14 +3,14 @@
 // offscreen driver with Mesa's software GL here), with the draw calls per frame,
 // the draw's own time (GL's timer query where the driver has one, and the wall time
 // until glFinish returns), the heap allocations of the renderer's part of it, and how
-// many pixels of the frame differ from the same frame drawn without batches. Two scenes: the tutorial
-// played by the bot, and the busiest stage (the last: the most movers and targets)
-// at its start view, its wheel turning and its walkers walking. Then a playing video in
-// a raw image against the same picture held: the difference is one frame's decode and
-// GL upload.
+// many pixels of the frame differ from the same frame drawn without batches. Two scenes: the
+// tutorial played by the bot, and the busiest stage (the last: the most movers and targets) at its
+// start view, its wheel turning and its walkers walking. Then a playing video in a raw image
+// against the same picture held: the difference is one frame's decode and GL upload.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+// The extension's names need the core header first.
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
 #include "platform/gles/gl_renderer.h"
+#include "platform/gles/pixel_difference.h"
 #include "platform/register_engine.h"
 #include "platform/render/camera.h"
 #include "platform/sdl/sdl_window.h"
@@ -82,19 +83,6 @@ class GpuTimer {
   PFNGLENDQUERYEXTPROC end_ = nullptr;
   PFNGLGETQUERYOBJECTUI64VEXTPROC get_ = nullptr;
 };
-
-// Pixels more than one level apart in some channel.
-long Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return -1;
-  long n = 0;
-  for (size_t i = 0; i < a.size(); i += 4)
-    for (size_t c = 0; c < 4; ++c)
-      if (std::abs(a[i + c] - b[i + c]) > 1) {
-        ++n;
-        break;
-      }
-  return n;
-}
 
 void BM_WindowFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -171,7 +159,7 @@ void BM_WindowFrame(benchmark::State& state) {
   state.counters["draw_calls_per_frame"] = benchmark::Counter(static_cast<double>(draws) / n);
   state.counters["unbatched_draw_calls"] = benchmark::Counter(unbatchedDraws);
   state.counters["pixels_unlike_unbatched"] =
-      benchmark::Counter(static_cast<double>(Differing(batched, unbatched)));
+      benchmark::Counter(static_cast<double>(PixelsApart(batched, unbatched)));
   // The draw from its first GL call until the driver has finished it.
   state.counters["draw_finished_ms"] = benchmark::Counter(finishSeconds * 1e3 / n);
   if (timer.Available()) state.counters["gpu_ms"] = benchmark::Counter(gpuSeconds * 1e3 / n);

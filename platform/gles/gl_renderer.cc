@@ -417,6 +417,17 @@ void MeshAttributes(GLsizei stride) {
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
 }
 
+// A vertex array with new vertex and index buffers, bound, its mesh attributes set.
+void MakeMeshBuffers(GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei stride) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  MeshAttributes(stride);
+}
+
 void FillVertices(const Mesh& mesh, const std::vector<Vec3>& positions,
                   const std::vector<Vec3>* normals, std::vector<MeshVertex>& out) {
   const auto& n = normals ? *normals : mesh.GetNormals();
@@ -511,15 +522,7 @@ GpuMesh* GlRenderer::Impl::Upload(Mesh& mesh) {
   GpuMesh& g = meshes[mesh.GetInstanceId()];
   g.lastUsed = frame;
   if (g.vao && g.version == mesh.GetVersion()) return g.indexCount ? &g : nullptr;
-  if (!g.vao) {
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    MeshAttributes(sizeof(MeshVertex));
-  }
+  if (!g.vao) MakeMeshBuffers(g.vao, g.vbo, g.ibo, sizeof(MeshVertex));
   glBindVertexArray(g.vao);
   FillVertices(mesh, mesh.GetVertices(), nullptr, skinVertices);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -764,14 +767,8 @@ void GlRenderer::Impl::PrepareBatches() {
     GpuBatch& g = staticGpu[i];
     if (g.vao && g.version == statics[i].version) continue;
     if (!g.vao) {
-      glGenVertexArrays(1, &g.vao);
-      glGenBuffers(1, &g.vbo);
-      glGenBuffers(1, &g.ibo);
-      glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
       constexpr GLsizei stride = sizeof(BatchVertex);
-      MeshAttributes(stride);
+      MakeMeshBuffers(g.vao, g.vbo, g.ibo, stride);
       glEnableVertexAttribArray(kTintAttribute);
       glVertexAttribPointer(kTintAttribute, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(offsetof(BatchVertex, tint)));

@@ -9,6 +9,7 @@
 
 #include "platform/core/entity.h"
 #include "platform/gles/draw_batches.h"
+#include "platform/gles/pixel_difference.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -70,18 +71,6 @@ class GlBatchesTest : public GlWindowTest {
     EXPECT_TRUE(renderer_->ReadPixels(kW, kH, px));
     return px;
   }
-  // Pixels more than one level apart in some channel.
-  static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    if (a.size() != b.size()) return -1;
-    int n = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-      for (size_t c = 0; c < 4; ++c)
-        if (std::abs(a[i + c] - b[i + c]) > 1) {
-          ++n;
-          break;
-        }
-    return n;
-  }
   // Steps until what stands still is merged with the scenery.
   void Settle() {
     for (int i = 0; i <= DrawBatches::kSettleFrames; ++i) Frame();
@@ -101,15 +90,15 @@ TEST_F(GlBatchesTest, StillBoxesDrawInOneCallPerShadingWithTheSamePicture) {
   int unsettled = 0, settled = 0, unbatched = 0;
   // New renderers are drawn by instancing first: one call per mesh and shading.
   std::vector<uint8_t> first = Frame(&unsettled);
-  EXPECT_EQ(Differing(first, Unbatched()), 0);
+  EXPECT_EQ(PixelsApart(first, Unbatched()), 0);
   unbatched = renderer_->DrawCalls();
   EXPECT_EQ(unbatched, 8);
   EXPECT_LE(unsettled, 3);
   Settle();
   std::vector<uint8_t> still = Frame(&settled);
   EXPECT_EQ(settled, 2) << "the red boxes and the blue ones, each merged into one";
-  EXPECT_EQ(Differing(still, Unbatched()), 0);
-  EXPECT_EQ(Differing(still, first), 0);
+  EXPECT_EQ(PixelsApart(still, Unbatched()), 0);
+  EXPECT_EQ(PixelsApart(still, first), 0);
 }
 
 TEST_F(GlBatchesTest, AMovedOrRecolouredBoxDrawsRightInTheNextFrame) {
@@ -152,8 +141,8 @@ TEST_F(GlBatchesTest, AMovedOrRecolouredBoxDrawsRightInTheNextFrame) {
     SCOPED_TRACE(c.what);
     c.change();
     const std::vector<uint8_t> next = Frame();
-    EXPECT_GT(Differing(next, last), 0) << "the change shows";
-    EXPECT_EQ(Differing(next, Unbatched()), 0);
+    EXPECT_GT(PixelsApart(next, last), 0) << "the change shows";
+    EXPECT_EQ(PixelsApart(next, Unbatched()), 0);
     last = next;
   }
   const Color32 green = AtBox(last, 4);
@@ -162,8 +151,8 @@ TEST_F(GlBatchesTest, AMovedOrRecolouredBoxDrawsRightInTheNextFrame) {
   Settle();
   int draws = 0;
   const std::vector<uint8_t> settled = Frame(&draws);
-  EXPECT_EQ(Differing(settled, last), 0);
-  EXPECT_EQ(Differing(settled, Unbatched()), 0);
+  EXPECT_EQ(PixelsApart(settled, last), 0);
+  EXPECT_EQ(PixelsApart(settled, Unbatched()), 0);
   EXPECT_LE(draws, 5);
 }
 
@@ -173,7 +162,7 @@ TEST_F(GlBatchesTest, MovingBoxesAreInstancedPerMeshAndShading) {
   for (int frame = 0; frame < 3; ++frame) {
     for (Entity* box : boxes_) box->GetTransform().Rotate({0, 7, 0});
     const std::vector<uint8_t> px = Frame(&draws);
-    EXPECT_EQ(Differing(px, Unbatched()), 0);
+    EXPECT_EQ(PixelsApart(px, Unbatched()), 0);
   }
   // Red cubes, blue cubes and the blue sphere.
   EXPECT_EQ(draws, 3);
