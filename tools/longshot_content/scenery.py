@@ -298,6 +298,10 @@ def build_park(stage, d, scale):
     return near, far
 
 
+# A rider's feet below its gondola's pivot on the rim.
+RIDER_DROP = -2.85
+
+
 def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
     """The wheel turns on its own axis (FerrisWheel_Rotation); each gondola hangs from a
     seat on its rim that keeps hanging down (FerrisWheel_SeatsPos); a rider standing in a
@@ -347,8 +351,9 @@ def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
     for i in range(riders):
         seat = (i * seats) // riders + (stage.k % 2)
         pivot = paths[seat % seats]
-        feet = add(pivot, [0, -2.85, 0])
+        feet = add(pivot, [0, RIDER_DROP, 0])
         stage.targets.append({"kind": "rider", "position": feet, "yaw": 180, "scale": scale,
+                              "centre": centre, "radius": radius,
                               "seat": "Scenery/FerrisWheel/Wheel/Seat%d" % (seat % seats + 1)})
         stage.movers += 1
         stage.cover += 1
