@@ -238,8 +238,7 @@ void InterfaceEventListener::SetStageIndex(int n) {
 void InterfaceEventListener::SetStageTitle(const std::string& title) {
   auto* l = Listener();
   if (l == nullptr || !l->m_stageLabel) return;
-  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<UINumberAnimation>())
-    count->Init(0);
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<UINumberAnimation>()) count->Init(0);
   if (engine::Text* label = l->m_stageLabel->Text()) label->SetText(title);
 }
 
