@@ -20,7 +20,7 @@ def gun(bullets):
     barrel = entity("Barrel", mesh("Cylinder", "Metal"),
                     transform=tf(position=[0, 0.02, 0.55], euler=[90, 0, 0], scale=[0.03, 0.25, 0.03]))
     bolt = entity("Bolt", mesh("Cube", "Metal"),
-                  transform=tf(position=[0.04, 0.03, -0.05], scale=[0.03, 0.03, 0.08]))
+                  transform=tf(position=[0.04, 0.036, -0.05], scale=[0.03, 0.03, 0.08]))
     scope = entity("Scope", mesh("Cylinder", "Gun"),
                    transform=tf(position=[0, 0.08, 0.1], euler=[90, 0, 0], scale=[0.05, 0.12, 0.05]))
     weapon = entity("Gun", [comp("Animator", defaultState="Idle", states=[idle, reroad])],
@@ -160,7 +160,8 @@ def plan_rooftops(stage, d, scale, movers, covered):
         z = near - 3 + 7 * j
         top = -2.0 + 1.0 * j + 0.1 * ((j + k) % 3)
         roofs.append((x, z, top))
-        roof_block(stage, "Roof%d" % (j + 1), x, z, 14, 12, top, ["Brick", "Tower", "Plaster"][(j + k) % 3])
+        roof_block(stage, "Roof%d" % (j + 1), x, z, 14, 12, top, ["Brick", "Tower", "Plaster"][(j + k) % 3],
+                   bottom=-30.0 - 0.3 * j)
         # Vents and tanks at the roof's sides, clear of the figures and of the lines to them.
         vx = x + (5.6 if (j + k) % 2 else -5.6)
         stage.field.append(prop("Vent%d" % (j + 1), [vx, top + 0.6, z + 4.0], [1.6, 1.2, 1.6], "Vent"))
@@ -186,8 +187,8 @@ def plan_rooftops(stage, d, scale, movers, covered):
             stage.field += wall_with_holes("Hut%dFront" % (i + 1), [hx - 1.5, top, hz], "x", 3.0, 3.0, 0.25,
                                            "Parapet", [(1.5, 1.1 * scale, 1.3, 1.5)])
             stage.field += [prop("Hut%dBack" % (i + 1), [hx, top + 1.5, hz + 2.5], [3, 3, 0.25], "Interior"),
-                            prop("Hut%dSideA" % (i + 1), [hx - 1.5, top + 1.5, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
-                            prop("Hut%dSideB" % (i + 1), [hx + 1.5, top + 1.5, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
+                            prop("Hut%dSideA" % (i + 1), [hx - 1.5, top + 1.49, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
+                            prop("Hut%dSideB" % (i + 1), [hx + 1.5, top + 1.49, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
                             prop("Hut%dTop" % (i + 1), [hx, top + 3.1, hz + 1.25], [3.3, 0.25, 2.8], "RoofTar")]
             slots.append(("stand", [hx, top, hz + 0.9], True, 0))
             stage.cover_spots += [[hx - 1.5, top, hz], [hx + 1.5, top, hz]]
@@ -217,7 +218,8 @@ def plan_warehouse(stage, d, scale, movers, covered):
     stage.field += [prop("Catwalk", [0, cat_y - 0.1, cat_z], [26, 0.2, 2.0], "Rack"),
                     prop("CatwalkRail", [0, cat_y + 0.5, cat_z - 0.95], [26, 0.08, 0.08], "Rack", solid=False)]
     for x in range(-12, 13, 4):
-        stage.field.append(prop("CatwalkPost%d" % (x + 12), [x, cat_y / 2, cat_z + 0.8], [0.15, cat_y, 0.15], "Rack"))
+        stage.field.append(prop("CatwalkPost%d" % (x + 12), [x, cat_y / 2 - 0.1, cat_z + 0.8], [0.15, cat_y - 0.2, 0.15],
+                                "Rack"))
     for i in range(covered):
         z = near + spot(k, i, max(covered, 1), 0, far - near)
         x = free_spot(stage, slots, bearings(k + i, z, 10.0), 6.0)[0]
@@ -232,7 +234,7 @@ def plan_warehouse(stage, d, scale, movers, covered):
             gap = 0.42
             crate_stack(stage, "StackA%d" % (i + 1), x - gap - 0.6, z - 0.4, 3)
             crate_stack(stage, "StackB%d" % (i + 1), x + gap + 0.6, z - 0.4, 2 + (i + k) % 2)
-            stage.field.append(prop("Low%d" % (i + 1), [x, 0.6 * scale, z - 1.0], [1.4, 1.2 * scale, 0.9],
+            stage.field.append(prop("Low%d" % (i + 1), [x, 0.6 * scale - 0.01, z - 1.0], [1.4, 1.2 * scale, 0.9],
                                     "CrateDark"))
             slots.append(("stand", [x, 0, z + 0.1], True, 0))
     statics = STAGE_TARGETS - movers - covered
@@ -241,13 +243,18 @@ def plan_warehouse(stage, d, scale, movers, covered):
         slots.append(("stand", free_spot(stage, slots, bearings(k + i, z, 10.0)), False, 0))
     # A forklift in the aisle, and loose crates for the look.
     stage.field += [prop("Forklift", [-9.5, 0.8, near - 6], [1.4, 1.6, 2.4], "Forklift", [0, 35, 0]),
-                    prop("ForkliftMast", [-10.25, 1.8, near - 4.93], [1.2, 3.6, 0.15], "Tyre", [0, 35, 0])]
+                    prop("ForkliftMast", [-10.25, 1.81, near - 4.93], [1.2, 3.6, 0.15], "Tyre", [0, 35, 0])]
     for i in range(movers):
         x0 = -11 if (i + k) % 2 else 11
         if i % 2 == 0:
-            slots.append(walk([x0, cat_y, cat_z + 0.6], [-x0, cat_y, cat_z + 0.6]))
+            # The second on the catwalk walks the other way, nearer its rail.
+            x0 = x0 if i % 4 == 0 else -x0
+            cz = cat_z + (0.6 if i % 4 == 0 else 0.1)
+            slots.append(walk([x0, cat_y, cz], [-x0, cat_y, cz]))
         else:
-            slots.append(walk([x0 * 0.9, 0, near - 1], [-x0 * 0.9, 0, near - 1]))
+            x0 = x0 if i % 4 == 1 else -x0
+            zz = near - 1 - 1.5 * (i // 2)
+            slots.append(walk([x0 * 0.9, 0, zz], [-x0 * 0.9, 0, zz]))
     return slots, far
 
 
@@ -325,8 +332,8 @@ def tutorial_stage():
     far = 14
     stage.ground.append(prop("Yard", [0, -0.5, 10], [60, 1, 50], "Sidewalk"))
     stage.field += [prop("YardWall", [0, 2, 22], [40, 4, 0.6], "Brick"),
-                    prop("YardWallL", [-14, 2, 10], [0.6, 4, 24], "Brick"),
-                    prop("YardWallR", [14, 2, 10], [0.6, 4, 24], "Brick")]
+                    prop("YardWallL", [-14, 1.98, 10], [0.6, 3.98, 24], "Brick"),
+                    prop("YardWallR", [14, 1.98, 10], [0.6, 3.98, 24], "Brick")]
     # Four on the ground to both sides, one on the wall straight ahead above the aim: a shot
     # fired straight ahead strikes the wall below its feet.
     for i, angle in enumerate([-6.5, -3.5, 3.5, 6.5]):
