@@ -39,8 +39,10 @@ void StageBehaviour::OnStart() {
     InterfaceEventListener::SetStageTitle("TUTORIAL");
   else
     InterfaceEventListener::SetStageIndex(GameBehaviour::stageIndex + 1);
-  if (auto* player = GetEntity().GetComponentInChildren<PlayerBehaviour>())
+  if (auto* player = GetEntity().GetComponentInChildren<PlayerBehaviour>()) {
+    InterfaceEventListener::SetBulletSlots(player->GetBullets());
     InterfaceEventListener::SetBullets(player->GetBullets());
+  }
   InactiveCharacterDestroy();
   nRoundCount = static_cast<int>(HumanBehaviour::Humans.size());
   RoundIndexSort();
