@@ -37,9 +37,9 @@ struct Part {
   Vec3 min, max;
 };
 
-constexpr float kPlane = 0.003f;   // metres between the two planes
-constexpr float kFacing = 0.999f;  // cosine between the two normals
-constexpr float kOverlap = 0.002f; // metres of shared width; touching edges do not count
+constexpr float kPlane = 0.003f;    // metres between the two planes
+constexpr float kFacing = 0.999f;   // cosine between the two normals
+constexpr float kOverlap = 0.002f;  // metres of shared width; touching edges do not count
 
 std::vector<Part> Parts(const std::vector<engine::Entity*>& roots) {
   std::vector<Part> parts;
@@ -78,8 +78,10 @@ bool Overlap(const std::array<Vec2, 3>& a, const std::array<Vec2, 3>& b) {
       if (glm::length(edge) < 1e-6f) continue;
       const Vec2 axis = glm::normalize(Vec2(-edge.y, edge.x));
       float a0 = 1e9f, a1 = -1e9f, b0 = 1e9f, b1 = -1e9f;
-      for (const Vec2& p : a) a0 = std::min(a0, glm::dot(p, axis)), a1 = std::max(a1, glm::dot(p, axis));
-      for (const Vec2& p : b) b0 = std::min(b0, glm::dot(p, axis)), b1 = std::max(b1, glm::dot(p, axis));
+      for (const Vec2& p : a)
+        a0 = std::min(a0, glm::dot(p, axis)), a1 = std::max(a1, glm::dot(p, axis));
+      for (const Vec2& p : b)
+        b0 = std::min(b0, glm::dot(p, axis)), b1 = std::max(b1, glm::dot(p, axis));
       if (std::min(a1, b1) - std::max(a0, b0) <= kOverlap) return false;
     }
   }
@@ -159,15 +161,15 @@ TEST_F(CoplanarFacesTest, FindsOverlappingFacesOnOnePlaneOnly) {
     return e;
   };
   // Fronts at z = -0.5: the room's back wall flush with the block's face.
-  EXPECT_EQ(SharedFaces(Parts({part("Block", {0, 0, 0}, {4, 2, 1}),
-                               part("Back", {0, 0, -0.45f}, {1, 1, 0.1f})})),
+  EXPECT_EQ(SharedFaces(Parts(
+                {part("Block", {0, 0, 0}, {4, 2, 1}), part("Back", {0, 0, -0.45f}, {1, 1, 0.1f})})),
             std::vector<std::string>{"Block | Back"});
   EXPECT_TRUE(SharedFaces(Parts({part("Block", {0, 0, 0}, {4, 2, 1}),
                                  part("Back", {0, 0, -0.43f}, {1, 1, 0.1f})}))
                   .empty());
-  EXPECT_TRUE(SharedFaces(Parts({part("Left", {0, 0, 0}, {1, 1, 1}),
-                                 part("Right", {1, 0, 0}, {1, 1, 1})}))
-                  .empty());
+  EXPECT_TRUE(
+      SharedFaces(Parts({part("Left", {0, 0, 0}, {1, 1, 1}), part("Right", {1, 0, 0}, {1, 1, 1})}))
+          .empty());
 }
 
 TEST_F(CoplanarFacesTest, NoStageSceneHasTwoMeshesSharingAFace) {

@@ -336,8 +336,8 @@ def tutorial_stage():
                     prop("YardWallR", [14, 1.98, 10], [0.6, 3.98, 24], "Brick")]
     # Four on the ground to both sides, one on the wall straight ahead above the aim: a shot
     # fired straight ahead strikes the wall below its feet.
-    for i, angle in enumerate([-6.5, -3.5, 3.5, 6.5]):
-        z = 9 + (i % 2) * 1.5
+    # The inner two stand farther back, so the middle of the view stays clear between them.
+    for angle, z in [(-6.8, 10.5), (-3.0, 14.0), (3.0, 14.0), (6.8, 10.5)]:
         position = [z * math.tan(math.radians(angle)), 0, z]
         stage.stand(position, 1.0, facing(stage, position))
     stage.field.append(prop("WallWalk", [0, 2.4, 21.2], [6, 0.2, 1.2], "Stone"))
