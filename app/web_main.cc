@@ -5,21 +5,32 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/bot.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "gameplay/game_behaviour.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/device/device_info.h"
+#include "platform/device/screen.h"
 #include "platform/gles/gl_render_phase.h"
 #include "platform/gles/gl_renderer.h"
+#include "platform/input/input.h"
+#include "platform/register_engine.h"
+#include "platform/render/camera.h"
+#include "platform/scene/scene.h"
+#include "platform/web/web_audio.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_storage.h"
 
@@ -40,10 +51,21 @@ EM_JS(char*, PageParameters, (), {
 constexpr double kStepBudgetMs = 10;
 constexpr int kMaxStepsPerFrame = 30;
 
+// The frame drawn at a screenshot time goes to the page as a PNG address:
+// window.longshotFrames["T"], with a console line saying it is there.
+EM_JS(void, KeepFrame, (const char* name), {
+  var frames = window.longshotFrames || (window.longshotFrames = {});
+  frames[UTF8ToString(name)] = Module.canvas.toDataURL("image/png");
+  console.log("longshot: took the frame at " + UTF8ToString(name) + " s");
+});
+
 struct WebRun {
   Options options;
   std::unique_ptr<GameSession> session;
   engine::WebPage page;
+  engine::WebAudio audio;
+  std::vector<double> shotTimes;
+  size_t nextShot = 0;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::unique_ptr<engine::GlRenderPhase> draw;
   bool automated = false;
@@ -80,6 +102,8 @@ void Frame() {
     if (r.drawThisStep) break;
     if (steps > 1) r.page.BeginFrame();
   }
+  r.audio.SetSuspended(r.page.Hidden());
+  r.audio.Sync(runtime.Service<engine::AudioSystem>());
   engine::WebStorage::SyncIfChanged();
   if (r.over) {
     EndGame(*r.session);
@@ -95,7 +119,10 @@ void Start(bool) {
     std::cout << "longshot: no WebGL 2 in this browser" << std::endl;
     return;
   }
-  r.automated = !r.options.bot.empty() || !r.options.script.empty();
+  r.automated =
+      !r.options.bot.empty() || !r.options.script.empty() || !r.options.screenshotAt.empty();
+  r.shotTimes = r.options.screenshotAt;
+  std::sort(r.shotTimes.begin(), r.shotTimes.end());
   std::shared_ptr<engine::Clock> clock;
   if (r.automated)
     clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
@@ -121,12 +148,111 @@ void Start(bool) {
     h = run->page.DrawableHeight();
   });
   r.draw->SetGameArea([] { return run->page.GameArea(); });
-  r.draw->SetDrawWhen([] { return run->drawThisStep; });
+  // A screenshot's frame is drawn whatever the pace.
+  r.draw->SetDrawWhen([] {
+    return run->drawThisStep ||
+           (run->nextShot < run->shotTimes.size() &&
+            run->session->runtime->GetTime().time + 1e-9 >= run->shotTimes[run->nextShot]);
+  });
+  r.draw->SetAfterDraw([] {
+    WebRun& r = *run;
+    const double now = r.session->runtime->GetTime().time;
+    while (r.nextShot < r.shotTimes.size() && now + 1e-9 >= r.shotTimes[r.nextShot]) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%g", r.shotTimes[r.nextShot]);
+      KeepFrame(name);
+      ++r.nextShot;
+    }
+  });
+  r.audio.Open();
   emscripten_set_main_loop(Frame, 0, 0);
+}
+
+// ?bench=aiming: the native benchmark's aiming frame (bench/game_frame_bench.cc) in the
+// page, for the two to be set side by side: the real game headless on the busiest stage,
+// the scope up, the finger dragging to and fro; no drawing. Prints the median frame of
+// nine rounds.
+void RunAimingBench() {
+  using namespace engine;
+  GameBehaviour::ResetStatics();
+  RuntimeOptions o;
+  o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
+  Runtime rt(std::move(o));
+  RegisterEngineComponents(rt);
+  rt.Service<Screen>().SetSize(540, 960);
+  RegisterEverything(rt);
+  rt.Settings().SetInt("Tutorial", 1);
+  rt.Settings().SetInt("StageIndex", rt.Scenes().BuildCount() - 5);
+  rt.Scenes().LoadSceneAsync(0, LoadSceneMode::Single);
+  rt.Run(120);
+  Input& input = rt.Service<Input>();
+  const Vec2 centre(270, 480);
+  // A press while the stage's opening view still moves is not taken: pressed again until
+  // the scope is up (the view narrowed).
+  auto fieldOfView = [&rt] {
+    const auto sight = NearestTargetSight(rt);
+    return sight ? sight->fieldOfView : 0.0f;
+  };
+  const float wide = fieldOfView();
+  for (int tries = 0; tries < 20; ++tries) {
+    input.PressMouse(0, centre);
+    rt.Run(30);
+    if (fieldOfView() < wide / 2) break;
+    input.ReleaseMouse(0, centre);
+    rt.Run(30);
+  }
+  float dx = 1;
+  Vec2 at = centre;
+  auto frame = [&] {
+    if (at.x > centre.x + 40 || at.x < centre.x - 40) dx = -dx;
+    at.x += dx;
+    input.MoveMouse(at);
+    rt.Step();
+  };
+  for (int i = 0; i < 30; ++i) frame();  // every path of a drag warmed
+  constexpr int kRounds = 9, kFrames = 500;
+  std::vector<double> microseconds;
+  for (int round = 0; round < kRounds; ++round) {
+    const double start = NowMs();
+    for (int i = 0; i < kFrames; ++i) frame();
+    microseconds.push_back((NowMs() - start) * 1000.0 / kFrames);
+  }
+  std::sort(microseconds.begin(), microseconds.end());
+  std::cout << "bench: the aiming frame takes " << microseconds[kRounds / 2] << " us (median of "
+            << kRounds << " rounds of " << kFrames << " frames; stage "
+            << GameBehaviour::GetStageNumber() << ", field of view " << fieldOfView() << " degrees)"
+            << std::endl;
 }
 
 }  // namespace
 }  // namespace longshot
+
+// What a test in the page reads of the game, as JSON: the nearest living target and the
+// crosshair in the page's CSS pixels (absent while none shows), and the sound's state.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* longshot_probe() {
+  using namespace longshot;
+  static std::string text;
+  std::ostringstream out;
+  out << "{";
+  if (run != nullptr && run->session) {
+    engine::Runtime& runtime = *run->session->runtime;
+    out << "\"time\":" << runtime.GetTime().time << ",\"alive\":" << LivingTargets();
+    if (auto sight = NearestTargetSight(runtime)) {
+      double x = 0, y = 0, cx = 0, cy = 0;
+      run->page.ToCss(sight->target.x, sight->target.y, x, y);
+      run->page.ToCss(sight->crosshair.x, sight->crosshair.y, cx, cy);
+      out << ",\"target\":[" << x << "," << y << "],\"crosshair\":[" << cx << "," << cy << "]"
+          << ",\"fieldOfView\":" << sight->fieldOfView;
+    }
+    out << ",\"audio\":{\"open\":" << (run->audio.IsOpen() ? "true" : "false")
+        << ",\"sounding\":" << (run->audio.Sounding() ? "true" : "false")
+        << ",\"voices\":" << run->audio.VoiceCount() << ",\"playing\":" << run->audio.PlayingCount()
+        << "}";
+  }
+  out << "}";
+  text = out.str();
+  return text.c_str();
+}
 
 int main() {
   using namespace longshot;
@@ -138,6 +264,16 @@ int main() {
     const size_t tab = line.find('\t');
     args.push_back("--" + line.substr(0, tab));
     if (tab != std::string::npos && tab + 1 < line.size()) args.push_back(line.substr(tab + 1));
+  }
+  if (args.size() == 2 && args[0] == "--bench" && args[1] == "aiming") {
+    RunAimingBench();
+    return 0;
+  }
+  // The page hands its screenshots to the page itself; no folder is needed.
+  if (std::find(args.begin(), args.end(), "--screenshot-at") != args.end() &&
+      std::find(args.begin(), args.end(), "--screenshot-dir") == args.end()) {
+    args.push_back("--screenshot-dir");
+    args.push_back("/screenshots");
   }
   std::string error;
   auto options = ParseOptions(args, error);
