@@ -17,6 +17,7 @@ namespace {
 // Larger gaps between a source's offset and the engine's position are seeks.
 constexpr double kResyncSeconds = 0.25;
 
+// clang-format off
 // Web Audio starts only from a gesture, and a touch counts when it ends, not when it
 // starts; whichever the page sees first resumes the context. Says so once it sounds.
 EM_JS(void, ResumeOnGesture, (), {
@@ -41,6 +42,7 @@ EM_JS(void, ResumeOnGesture, (), {
 EM_JS(int, ContextRunning, (), {
   return AL.currentCtx && AL.currentCtx.audioCtx.state === "running" ? 1 : 0;
 });
+// clang-format on
 
 ALenum FormatOf(const AudioClip& clip) {
   if (clip.GetChannels() == 1) return AL_FORMAT_MONO16;
@@ -82,8 +84,8 @@ bool WebAudio::Sounding() const {
 }
 
 size_t WebAudio::PlayingCount() const {
-  return static_cast<size_t>(
-      std::count_if(voices_.begin(), voices_.end(), [](const auto& v) { return v.second.playing; }));
+  return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(),
+                                           [](const auto& v) { return v.second.playing; }));
 }
 
 unsigned WebAudio::BufferOf(const std::shared_ptr<const AudioClip>& clip) {
