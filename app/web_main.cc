@@ -14,22 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "app/aiming_frames.h"
 #include "app/bot.h"
 #include "app/headless.h"
 #include "app/options.h"
-#include "gameplay/game_behaviour.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/device/device_info.h"
-#include "platform/device/screen.h"
 #include "platform/gles/gl_render_phase.h"
 #include "platform/gles/gl_renderer.h"
-#include "platform/input/input.h"
-#include "platform/register_engine.h"
-#include "platform/render/camera.h"
-#include "platform/scene/scene.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_storage.h"
@@ -168,62 +163,6 @@ void Start(bool) {
   emscripten_set_main_loop(Frame, 0, 0);
 }
 
-// ?bench=aiming: the native benchmark's aiming frame (bench/game_frame_bench.cc) in the
-// page, for the two to be set side by side: the real game headless on the busiest stage,
-// the scope up, the finger dragging to and fro; no drawing. Prints the median frame of
-// nine rounds.
-void RunAimingBench() {
-  using namespace engine;
-  GameBehaviour::ResetStatics();
-  RuntimeOptions o;
-  o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
-  Runtime rt(std::move(o));
-  RegisterEngineComponents(rt);
-  rt.Service<Screen>().SetSize(540, 960);
-  RegisterEverything(rt);
-  rt.Settings().SetInt("Tutorial", 1);
-  rt.Settings().SetInt("StageIndex", rt.Scenes().BuildCount() - 5);
-  rt.Scenes().LoadSceneAsync(0, LoadSceneMode::Single);
-  rt.Run(120);
-  Input& input = rt.Service<Input>();
-  const Vec2 centre(270, 480);
-  // A press while the stage's opening view still moves is not taken: pressed again until
-  // the scope is up (the view narrowed).
-  auto fieldOfView = [&rt] {
-    const auto sight = NearestTargetSight(rt);
-    return sight ? sight->fieldOfView : 0.0f;
-  };
-  const float wide = fieldOfView();
-  for (int tries = 0; tries < 20; ++tries) {
-    input.PressMouse(0, centre);
-    rt.Run(30);
-    if (fieldOfView() < wide / 2) break;
-    input.ReleaseMouse(0, centre);
-    rt.Run(30);
-  }
-  float dx = 1;
-  Vec2 at = centre;
-  auto frame = [&] {
-    if (at.x > centre.x + 40 || at.x < centre.x - 40) dx = -dx;
-    at.x += dx;
-    input.MoveMouse(at);
-    rt.Step();
-  };
-  for (int i = 0; i < 30; ++i) frame();  // every path of a drag warmed
-  constexpr int kRounds = 9, kFrames = 500;
-  std::vector<double> microseconds;
-  for (int round = 0; round < kRounds; ++round) {
-    const double start = NowMs();
-    for (int i = 0; i < kFrames; ++i) frame();
-    microseconds.push_back((NowMs() - start) * 1000.0 / kFrames);
-  }
-  std::sort(microseconds.begin(), microseconds.end());
-  std::cout << "bench: the aiming frame takes " << microseconds[kRounds / 2] << " us (median of "
-            << kRounds << " rounds of " << kFrames << " frames; stage "
-            << GameBehaviour::GetStageNumber() << ", field of view " << fieldOfView() << " degrees)"
-            << std::endl;
-}
-
 }  // namespace
 }  // namespace longshot
 
@@ -266,7 +205,8 @@ int main() {
     if (tab != std::string::npos && tab + 1 < line.size()) args.push_back(line.substr(tab + 1));
   }
   if (args.size() == 2 && args[0] == "--bench" && args[1] == "aiming") {
-    RunAimingBench();
+    // The same frames as bench/aiming_frames_bench in the native build.
+    std::cout << AimingFrames().Report() << std::endl;
     return 0;
   }
   // The page hands its screenshots to the page itself; no folder is needed.
