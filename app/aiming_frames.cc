@@ -17,7 +17,7 @@ namespace longshot {
 
 AimingFrames::AimingFrames() {
   using namespace engine;
-  GameBehaviour::ResetStatics();
+  sniper::GameBehaviour::ResetStatics();
   RuntimeOptions o;
   o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
   runtime_ = std::make_unique<Runtime>(std::move(o));
@@ -74,7 +74,7 @@ std::string AimingFrames::Report(int rounds, int frames) {
   const double us = MedianMicroseconds(rounds, frames);
   std::ostringstream out;
   out << "bench: the aiming frame takes " << us << " us (median of " << rounds << " rounds of "
-      << frames << " frames; stage " << GameBehaviour::GetStageNumber() << ", field of view "
+      << frames << " frames; stage " << sniper::GameBehaviour::GetStageNumber() << ", field of view "
       << FieldOfView() << " degrees)";
   return out.str();
 }
