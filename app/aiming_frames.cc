@@ -74,8 +74,8 @@ std::string AimingFrames::Report(int rounds, int frames) {
   const double us = MedianMicroseconds(rounds, frames);
   std::ostringstream out;
   out << "bench: the aiming frame takes " << us << " us (median of " << rounds << " rounds of "
-      << frames << " frames; stage " << sniper::GameBehaviour::GetStageNumber() << ", field of view "
-      << FieldOfView() << " degrees)";
+      << frames << " frames; stage " << sniper::GameBehaviour::GetStageNumber()
+      << ", field of view " << FieldOfView() << " degrees)";
   return out.str();
 }
 

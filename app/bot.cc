@@ -138,9 +138,11 @@ std::optional<TargetSight> NearestTargetSight(engine::Runtime& runtime) {
 }
 
 int LivingTargets() {
-  return static_cast<int>(std::count_if(
-      sniper::HumanBehaviour::Humans.begin(), sniper::HumanBehaviour::Humans.end(),
-      [](const engine::Ref<sniper::HumanBehaviour>& h) { return h.Get() != nullptr && h->IsLife(); }));
+  return static_cast<int>(std::count_if(sniper::HumanBehaviour::Humans.begin(),
+                                        sniper::HumanBehaviour::Humans.end(),
+                                        [](const engine::Ref<sniper::HumanBehaviour>& h) {
+                                          return h.Get() != nullptr && h->IsLife();
+                                        }));
 }
 
 Bot::Bot(engine::Runtime& runtime) : runtime_(runtime) {}
