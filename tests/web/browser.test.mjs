@@ -239,9 +239,9 @@ function meanDifference(page, a, b) {
 
 // The two windows rasterise the same triangles (SwiftShader in the browser, Mesa's llvmpipe
 // on the desktop) and the same glyph outlines (stb_truetype and FreeType, which place and
-// smooth them a little differently), so they differ along edges and inside text: about 0.9
-// of 255 when measured, most of it in the text. A frame a second earlier, with the scope's
-// view turned and the targets moved, differs by about 12.
+// smooth them a little differently), so they differ along edges and inside text: under 1
+// of 255 when measured, most of it in the text. A frame a second earlier, with the view
+// turned and the targets moved, differs by ten times the bound or more.
 const kSamePicture = 3;
 
 test("stage 1 at 24 s of game time is the desktop window's picture", { skip: !native || !hasXvfb }, () =>
