@@ -241,7 +241,7 @@ function meanDifference(page, a, b) {
 // on the desktop) and the same glyph outlines (stb_truetype and FreeType, which place and
 // smooth them a little differently), so they differ along edges and inside text: under 1
 // of 255 when measured, most of it in the text. A frame a second earlier, with the view
-// turned and the targets moved, differs by ten times the bound or more.
+// turned and the targets moved, differs by several times the bound.
 const kSamePicture = 3;
 
 test("stage 1 at 24 s of game time is the desktop window's picture", { skip: !native || !hasXvfb }, () =>
