@@ -24,6 +24,9 @@
 #include "template/main_scene.h"
 #include "template/runner.h"
 
+using namespace kit;
+using namespace tmpl;
+
 namespace {
 
 using namespace engine;

@@ -3,6 +3,8 @@
 #include "platform/core/math.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 void FerrisWheel_SeatsPos::OnLateUpdate() {
   engine::Transform& transform = GetTransform();
   const engine::Transform* wheel = transform.GetParent();
@@ -11,3 +13,5 @@ void FerrisWheel_SeatsPos::OnLateUpdate() {
   transform.SetLocalRotation(wheel != nullptr ? glm::conjugate(wheel->GetLocalRotation())
                                               : engine::Quat(1, 0, 0, 0));
 }
+
+}  // namespace sniper

@@ -4,7 +4,11 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class FerrisWheel_SeatsPos : public engine::Component {
  public:
   void OnLateUpdate() override;
 };
+
+}  // namespace sniper

@@ -7,6 +7,8 @@
 #include "platform/core/value.h"
 #include "platform/scene/scene.h"
 
+namespace sniper {
+
 // The numbers the in-game status bar is built from.
 struct GAME {
   static constexpr int STAGE_TARGET_COUNT = 5;
@@ -27,6 +29,9 @@ class GameBehaviour : public GameService {
   // The delayed step after a win (queued with the stage-clear delay).
   void funcNextStage(const engine::Value& wParam, const engine::Value& lParam);
   // Reloads the current stage scene from scratch.
+  // Leaves the stage being played for the stage of that number (0: the tutorial), as the
+  // stage map asks; nothing is recorded for the stage left.
+  void PlayStage(int stageNumber);
   void StageRestart() override;
   // Records a freshly loaded stage scene and makes it the active scene.
   void funcStageLoadEnd(const engine::Value& wParam, const engine::Value& lParam);
@@ -50,3 +55,5 @@ class GameBehaviour : public GameService {
   // Second half of StageRestart, after the unload.
   void funcStageRestart(const engine::Value& wParam, const engine::Value& lParam);
 };
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "framework/library.h"
 #include "kit/services/device_manager.h"
 
+namespace sniper {
+
 namespace {
 
 using TextList = std::span<const std::string_view>;
@@ -20,9 +22,13 @@ constexpr std::array<std::string_view, 5> kMissChinese = {"未命中..", "未命
 constexpr std::array<std::string_view, 1> kLowerEnglish = {"RELEASE HERE TO LOWER"};
 constexpr std::array<std::string_view, 1> kLowerChinese = {"在此松开 收起瞄准镜"};
 
-constexpr std::array<GameText::Row, 3> kTable = {{
+constexpr std::array<std::string_view, 1> kHeadshotEnglish = {"HEADSHOT"};
+constexpr std::array<std::string_view, 1> kHeadshotChinese = {"爆头!"};
+
+constexpr std::array<GameText::Row, 4> kTable = {{
     {"alert.kill", kKillEnglish, kKillChinese},
     {"alert.miss", kMissEnglish, kMissChinese},
+    {"alert.headshot", kHeadshotEnglish, kHeadshotChinese},
     {"scope.lower", kLowerEnglish, kLowerChinese},
 }};
 
@@ -33,7 +39,7 @@ GameText::Language GameText::ForCode(std::string_view code) {
 }
 
 GameText::Language GameText::Current() {
-  return ForCode(DeviceManager::GetLanguage());
+  return ForCode(kit::DeviceManager::GetLanguage());
 }
 
 std::span<const GameText::Row> GameText::Table() {
@@ -57,3 +63,5 @@ std::string GameText::Get(std::string_view key) {
   const auto texts = Texts(key, Current());
   return texts.empty() ? "" : std::string(texts.front());
 }
+
+}  // namespace sniper

@@ -20,6 +20,8 @@
 #include "gameplay/scope_guides.h"
 #include "gameplay/screen_fade_behaviour.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_map.h"
+#include "gameplay/stage_score.h"
 #include "gameplay/text_behaviour.h"
 #include "gameplay/tutorial_guide.h"
 #include "kit/animation/ui_animation.h"
@@ -36,6 +38,8 @@
 #include "platform/ui/text.h"
 #include "spine/framework.h"
 #include "spine/main_ui.h"
+
+namespace sniper {
 
 namespace {
 
@@ -64,7 +68,7 @@ void Show(engine::Entity* entity, bool value) {
 // An element shown already plays its entrance again; a hidden one plays it on enable.
 void ReplayEntrance(engine::Entity* entity) {
   if (entity == nullptr || !entity->IsActiveInHierarchy()) return;
-  for (UIAnimation* animation : entity->GetComponents<UIAnimation>())
+  for (kit::UIAnimation* animation : entity->GetComponents<kit::UIAnimation>())
     if (animation->animateOnEnable) animation->StartAnimation();
 }
 
@@ -173,6 +177,11 @@ void InterfaceEventListener::Success(bool value) {
   Alert(false);
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcScreenFade>(l), 2.0f);
   Show(l->m_SuccessView, true);
+  // After the view shows: its star row comes to life with it.
+  const int number = GameBehaviour::IsTutorial() ? 0 : GameBehaviour::GetStageNumber();
+  const int stars = StageScore::Stars();
+  const int best = StageScore::Record(number, stars);
+  StarRow::Show(stars, best);
   KitDialogs::OnStageWin();
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcInactiveSuccessView>(l),
                    1.65f);
@@ -255,7 +264,7 @@ void InterfaceEventListener::SetBulletSlots(int count) {
 void InterfaceEventListener::SetStageIndex(int n) {
   auto* l = Listener();
   if (l == nullptr || !l->m_stageLabel) return;
-  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<UINumberAnimation>()) {
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>()) {
     // Stage numbers start at 1, so 0 means the label was never set: the first
     // stage of a session counts up from 1.
     if (count->Number() == 0) count->Init(1, "STAGE ");
@@ -263,6 +272,14 @@ void InterfaceEventListener::SetStageIndex(int n) {
     return;
   }
   if (engine::Text* label = l->m_stageLabel->Text()) label->SetText("STAGE " + std::to_string(n));
+}
+
+void InterfaceEventListener::SetStageTitle(const std::string& title) {
+  auto* l = Listener();
+  if (l == nullptr || !l->m_stageLabel) return;
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>())
+    count->Init(0);
+  if (engine::Text* label = l->m_stageLabel->Text()) label->SetText(title);
 }
 
 PreviewBehaviour* InterfaceEventListener::Preview() {
@@ -382,3 +399,5 @@ void RegisterInterfaceComponents(engine::TypeRegistry& types) {
   types.Register<objDefaultScale>("objDefaultScale");
   types.Register<TutorialGuide>("TutorialGuide");
 }
+
+}  // namespace sniper

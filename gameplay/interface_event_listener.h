@@ -17,6 +17,8 @@ class Text;
 class TypeRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 class TextBehaviour;
 class PreviewBehaviour;
 class StageBehaviour;
@@ -83,6 +85,8 @@ class InterfaceEventListener : public FrameworkBehaviour {
   static void SetBulletSlots(int count);
   // "STAGE " + n.
   static void SetStageIndex(int n);
+  // A stage label without a number (the tutorial's); the next SetStageIndex counts up from 1.
+  static void SetStageTitle(const std::string& title);
   static PreviewBehaviour* Preview();
   static void Status(bool value);
   // Targets down / total.
@@ -120,3 +124,5 @@ class InterfaceEventListener : public FrameworkBehaviour {
 // Registers the interface component types (InterfaceEventListener, TextBehaviour,
 // PreviewBehaviour, PreviewCamera, ScreenFadeBehaviour, objChubby, objDefaultScale).
 void RegisterInterfaceComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

@@ -9,6 +9,7 @@
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/stage_score.h"
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
@@ -16,6 +17,8 @@
 #include "platform/physics/collider.h"
 #include "platform/render/night_vision.h"
 #include "platform/sdk/analytics.h"
+
+namespace sniper {
 
 void StageBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("m_boundary", m_boundary);
@@ -35,7 +38,10 @@ void StageBehaviour::OnDestroy() {
 void StageBehaviour::OnStart() {
   PlayerController::Reset();
   InterfaceEventListener::SetEnemies(static_cast<int>(HumanBehaviour::Humans.size()));
-  InterfaceEventListener::SetStageIndex(GameBehaviour::stageIndex + 1);
+  if (GameBehaviour::IsTutorial())
+    InterfaceEventListener::SetStageTitle("TUTORIAL");
+  else
+    InterfaceEventListener::SetStageIndex(GameBehaviour::stageIndex + 1);
   if (auto* player = GetEntity().GetComponentInChildren<PlayerBehaviour>()) {
     InterfaceEventListener::SetBulletSlots(player->GetBullets());
     InterfaceEventListener::SetBullets(player->GetBullets());
@@ -43,6 +49,7 @@ void StageBehaviour::OnStart() {
   InactiveCharacterDestroy();
   nRoundCount = static_cast<int>(HumanBehaviour::Humans.size());
   RoundIndexSort();
+  StageScore::Begin(nRoundCount);
   InterfaceEventListener::Main(!GameBehaviour::IsTutorial());
   InterfaceEventListener::Status(true);
   if (GameBehaviour::stageIndex >= 1) InterfaceEventListener::TapToPlay(false);
@@ -107,3 +114,5 @@ void StageBehaviour::NextRound() {
   HumanBehaviour::SetCurrent(next);
   next->Startup();
 }
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 void SwingBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("swingAngle", swingAngle);
   visit("legTime", legTime);
@@ -47,3 +49,5 @@ engine::Routine SwingBehaviour::Swing() {
     self.SetLocalRotation(dest);
   }
 }
+
+}  // namespace sniper

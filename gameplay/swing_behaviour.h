@@ -10,6 +10,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/routine.h"
 
+namespace sniper {
+
 class SwingBehaviour : public engine::Component {
  public:
   float swingAngle = 12;
@@ -24,3 +26,5 @@ class SwingBehaviour : public engine::Component {
  private:
   engine::Routine Swing();
 };
+
+}  // namespace sniper

@@ -62,6 +62,7 @@ std::shared_ptr<Object> LoadTextFile(Runtime&, const std::filesystem::path& file
 
 Resources::Resources(Runtime& runtime)
     : runtime_(runtime), root_(runtime.ContentDir() / "resources") {
+  for (const auto& dir : runtime.FallbackContentDirs()) fallbacks_.push_back(dir / "resources");
   RegisterLoader("template", {".prefab.json"}, &LoadTemplateFile);
   RegisterLoader("text", {".txt", ".json", ".xml", ".bytes", ".csv"}, &LoadTextFile);
 }
@@ -96,10 +97,19 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
     // Marked before loading, so a loader that asks for another kind of the same
     // path cannot come back into this one.
     found[k].looked = true;
-    for (auto& ext : kinds_[k].extensions) {
-      std::filesystem::path file = root_ / (at->first + ext);
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(file, ec)) continue;
+    // The game's own folder first, then the fallback roots (the kit's content).
+    std::filesystem::path file;
+    for (size_t r = 0; r <= fallbacks_.size() && file.empty(); ++r) {
+      const std::filesystem::path& root = r == 0 ? root_ : fallbacks_[r - 1];
+      for (auto& ext : kinds_[k].extensions) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(root / (at->first + ext), ec)) {
+          file = root / (at->first + ext);
+          break;
+        }
+      }
+    }
+    if (!file.empty()) {
       std::shared_ptr<Object> asset;
       // A loader that throws refuses the file like any other fault.
       try {
@@ -111,7 +121,6 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       }
       found[k].asset = asset;
       if (asset && accept(asset.get())) return asset;
-      break;
     }
   }
   return nullptr;

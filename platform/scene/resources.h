@@ -70,6 +70,8 @@ class Resources {
   };
   Runtime& runtime_;
   std::filesystem::path root_;
+  // Searched after root_, in order (the runtime's fallback content roots).
+  std::vector<std::filesystem::path> fallbacks_;
   std::vector<Kind> kinds_;
   std::map<std::string, std::shared_ptr<Object>, std::less<>> builtins_;
   // Per path, by kind index, what that kind found there: not looked for yet, nothing

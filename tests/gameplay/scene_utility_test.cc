@@ -19,6 +19,8 @@
 #include "platform/render/particle_system.h"
 #include "support/probe.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

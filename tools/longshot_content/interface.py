@@ -4,6 +4,7 @@ views and the tutorial's guide."""
 from content_lib import box, comp, entity, image, ref, stretch, text, ui
 
 from .common import behaviour_button, bold, pop_in, styled_button, text_shadow
+from .stage_map_ui import stage_map, stages_button, star_row
 
 
 def shot_feedback_hud(base):
@@ -59,6 +60,7 @@ def success_view(base):
                                           repeatNum=1)], [
         dict(view_title("STAGE CLEAR", [1, 0.88, 0.3, 1]),
              components=[image("Icons/Panel"), pop_in(0.4, 0.7)]),
+        star_row(base),
         # The kit's cross-promotion panel: it hides itself while there is nothing to promote.
         ui("AdRoom", box([0.5, 0], [0, 290], [960, 240]), None, [
             {"template": "Prefabs/Kit/HouseAdNative", "name": "HouseAdNative", "rect": stretch()}]),
@@ -146,22 +148,23 @@ def interface():
     white = [1, 1, 1, 1]
     enemies, bullets = icon_rows()
     # Reference screen 1080 x 1920, rows from the top: time, stage label and settings;
-    # enemy icons; the targets panel; the status panel (at the stage start) or the
-    # preview (while aiming). The bullets sit at the bottom right.
+    # enemy icons; the targets panel; the preview (while aiming). The status panel (at the
+    # stage start) sits low, over the ground and the gun, where no stage has a landmark (the
+    # wheel, the towers and the wind wheels stand in the sky); the bullets below it.
     play_view = ui("PlayView", stretch(), None, [
         ui("Enemies", box([0, 1], [20, -160], [440, 90], [0, 1]), None, enemies),
         ui("Bullets", box([1, 0], [-20, 40], [440, 100], [1, 0]), None, bullets),
         ui("Targets", box([0.5, 1], [0, -300], [400, 90]), [image("Icons/Panel")], [
             ui("TargetText", stretch(), [text("", 56, color=white)])]),
     ])
-    status = ui("Status", box([0.5, 1], [0, -560], [900, 220]), [image("Icons/Panel")], [
-        ui("LevelText", box([0.5, 1], [0, -45], [600, 70]), [text("LEVEL 1", 56, color=white)]),
-        ui("NowStage", box([0, 0], [20, 20], [110, 110], [0, 0]), [image("StageImage/000")]),
-        ui("NextStage", box([1, 0], [-20, 20], [110, 110], [1, 0]), [image("StageImage/004")]),
-        ui("Bar", box([0.5, 0], [0, 40], [560, 40]), [image("Icons/Panel")], [
+    status = ui("Status", box([0.5, 0], [0, 255], [900, 200]), [image("Icons/Panel")], [
+        ui("LevelText", box([0.5, 1], [0, -40], [600, 70]), [text("LEVEL 1", 56, color=white)]),
+        ui("NowStage", box([0, 0.5], [20, 0], [160, 160], [0, 0.5]), [image("StageImage/000")]),
+        ui("NextStage", box([1, 0.5], [-20, 0], [160, 160], [1, 0.5]), [image("StageImage/004")]),
+        ui("Bar", box([0.5, 0], [0, 35], [520, 40]), [image("Icons/Panel")], [
             ui("Fill", stretch(), [image("Icons/Bar", imageType="Filled", fillMethod="Horizontal",
                                          fillOrigin=0, fillAmount=0)])]),
-        ui("StatusText", box([0.5, 0], [0, 110], [300, 60]), [text("0/20", 40, color=white)]),
+        ui("StatusText", box([0.5, 0], [0, 100], [300, 60]), [text("0/20", 40, color=white)]),
     ])
     # The lens keeps its round shape on any screen; black fills the rest.
     black = [0, 0, 0, 1]
@@ -178,7 +181,7 @@ def interface():
             comp("UINumberAnimation", animTime=0.6)]),
         scope,
         play_view,
-        ui("Main", stretch(), None, [status]),
+        ui("Main", stretch(), None, [status, stages_button(base)]),
         shot_feedback_hud(base),
         ui("Alert", box([0.5, 0.5], [0, 430], [800, 140]),
            [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour"),
@@ -197,6 +200,7 @@ def interface():
         success_view(base),
         failed_view(base),
         tutorial_guide(),
+        stage_map(base),
     ]
     listener = comp(
         "InterfaceEventListener",
