@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/core/component.h"
 #include "platform/core/value.h"
 
 namespace engine {
+
+// The C++ name of a type with its namespaces ("engine::Transform").
+std::string DemangledName(const std::type_info& type);
 
 struct ComponentType {
   std::string name;  // simple class name, no namespace
@@ -37,6 +41,11 @@ class TypeRegistry {
   // The registered name of the component's class, or its demangled C++ name without namespace.
   std::string NameOf(const Component& component) const;
   size_t Count() const { return byName_.size(); }
+  // Every registered type, in the order of their names.
+  template <class F>
+  void ForEach(F&& visit) const {
+    for (const auto& entry : byName_) visit(entry.second);
+  }
 
  private:
   template <class T>

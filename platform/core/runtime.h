@@ -13,6 +13,7 @@
 
 #include "platform/core/entity.h"
 #include "platform/core/layers.h"
+#include "platform/core/program_files.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/stored_settings.h"
@@ -60,7 +61,7 @@ class Subsystem {
 };
 
 struct RuntimeOptions {
-  std::filesystem::path contentDir = LONGSHOT_CONTENT_DIR;
+  std::filesystem::path contentDir = DefaultContentDir();
   std::shared_ptr<Clock> clock;  // default: the steady clock
   // Stored settings; default: an in-memory store.
   std::unique_ptr<SettingsStore> settings;
