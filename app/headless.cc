@@ -65,6 +65,8 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     status = 1;
     return nullptr;
   }
+  engine::Log::Info("longshot: the game keeps its settings, analytics and screenshots in " +
+                    dir.string());
   engine::RuntimeOptions ro;
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);

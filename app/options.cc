@@ -2,11 +2,13 @@
 
 #include "app/bot.h"
 #include "app/input_script.h"
+#include "platform/core/float_chars.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace longshot {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 template <class T>
 bool ParseEntire(std::string_view text, T& out) {
   T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   if constexpr (std::is_floating_point_v<T>)
     if (!std::isfinite(value)) return false;
@@ -60,6 +62,128 @@ std::vector<std::string> UnusedOptions(const Options& o, const std::vector<std::
   return unused;
 }
 
+// The parser's answer to a bad command line, with `error` saying why.
+std::optional<Options> NoOptions(std::string& error, std::string why) {
+  error = std::move(why);
+  return std::nullopt;
+}
+
+// The columns a text takes on a terminal: UTF-8 continuation bytes take none.
+size_t Columns(std::string_view text) {
+  return std::count_if(text.begin(), text.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// Fills `error` with "WHY, not "GIVEN"" and answers false, for a setter to return.
+bool Refused(std::string& error, std::string_view why, std::string_view given) {
+  error = std::string(why) + ", not \"" + std::string(given) + "\"";
+  return false;
+}
+
+bool SetSize(Options& o, const std::string& v, std::string& error) {
+  size_t x = v.find('x');
+  if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
+      !ParseNumber(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0)
+    return Refused(error, "--size needs WIDTHxHEIGHT in pixels", v);
+  return true;
+}
+
+bool SetScreenshotAt(Options& o, const std::string& v, std::string& error) {
+  for (const auto& part : Split(v, ',')) {
+    double t = 0;
+    if (!ParseNumber(part, t) || t < 0)
+      return Refused(error, "--screenshot-at needs game times in seconds", part);
+    o.screenshotAt.push_back(t);
+  }
+  return true;
+}
+
+bool SetDataServer(Options& o, const std::string& v, std::string& error) {
+  if (!IsWebRoot(v)) return Refused(error, "--data-server needs an http:// or https:// address", v);
+  o.dataServer = v;
+  while (o.dataServer.ends_with("/")) o.dataServer.pop_back();
+  return true;
+}
+
+// In the order the usage text lists them.
+const OptionSpec kOptions[] = {
+    {"--game", "", "NAME", "sniper (the default) or template (the template game)",
+     [](Options& o, const std::string& v, std::string& error) {
+       if (v != "sniper" && v != "template")
+         return Refused(error, "--game needs sniper or template", v);
+       o.game = v;
+       return true;
+     }},
+    {"--headless", "", "", "no window and no audio device; a fixed 60 frames per second",
+     [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+    {"--size", "", "WxH", "window (or headless screen) size in pixels (default 540x960)", SetSize},
+    {"--data-dir", "", "DIR", "where settings.sqlite3, the cache folder and analytics.jsonl live",
+     [](Options& o, const std::string& v, std::string& error) {
+       if (v.empty()) {
+         error = "--data-dir needs a folder";
+         return false;
+       }
+       o.dataDir = v;
+       return true;
+     }},
+    {"--max-seconds", "", "S", "quit after S seconds of game time",
+     [](Options& o, const std::string& v, std::string& error) {
+       return (ParseNumber(v, o.maxSeconds) && o.maxSeconds >= 0) ||
+              Refused(error, "--max-seconds needs a number of seconds", v);
+     }},
+    {"--dump-settings", "", "", "print every stored setting as key<TAB>type<TAB>value and exit",
+     [](Options& o, const std::string&, std::string&) { return o.dumpSettings = true; }},
+    {"--bot", "", "STRATEGY",
+     "perfect, miss or mixed:P drives the real input path (the\ntemplate game: perfect)",
+     [](Options& o, const std::string& v, std::string& error) {
+       if (!ParseBotPlan(v))
+         return Refused(error, "--bot needs perfect, miss or mixed:P with P from 0 to 1", v);
+       o.bot = v;
+       return true;
+     }},
+    {"--seed", "", "N", "seed of the shared random generator and of the bot",
+     [](Options& o, const std::string& v, std::string& error) {
+       uint64_t seed = 0;
+       if (!ParseNumber(v, seed)) return Refused(error, "--seed needs a whole number", v);
+       o.seed = seed;
+       return true;
+     }},
+    {"--stages", "", "N",
+     "quit after N completed stages (the tutorial counts as one;\nin the template game, N won "
+     "levels)",
+     [](Options& o, const std::string& v, std::string& error) {
+       return (ParseNumber(v, o.stages) && o.stages >= 1) ||
+              Refused(error, "--stages needs a count of 1 or more", v);
+     }},
+    {"--screenshot-at", "", "T[,T…]", "write the window to DIR/frame-T.png at those game times",
+     SetScreenshotAt},
+    {"--screenshot-dir", "", "DIR", "folder for --screenshot-at",
+     [](Options& o, const std::string& v, std::string&) {
+       o.screenshotDir = v;
+       return true;
+     }},
+    {"--data-server", "", "URL",
+     "the publisher's data server (http or https root) for this run:\nthe cross-promotion list "
+     "and videos come from URL/controller",
+     SetDataServer},
+    {"--script", "", "T=A[,T=A…]",
+     "at game time T press the back key (A = back) or tap the shown\nbutton named A with the "
+     "mouse, as a player would",
+     [](Options& o, const std::string& v, std::string& error) {
+       if (!ParseInputScript(v, error)) return false;
+       o.script = v;
+       return true;
+     }},
+    {"--help", "-h", "", "print this text and exit",
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const auto& spec : kOptions)
+    if (name == spec.name || (!spec.alias.empty() && name == spec.alias)) return &spec;
+  return nullptr;
+}
+
 }  // namespace
 
 bool ParseNumber(std::string_view text, int& out) {
@@ -74,27 +198,25 @@ bool ParseNumber(std::string_view text, double& out) {
   return ParseEntire(text, out);
 }
 
+std::span<const OptionSpec> CommandLineOptions() {
+  return kOptions;
+}
+
 std::string Usage() {
-  return "usage: longshot [options]\n"
-         "  --game NAME             sniper (the default) or template (the template game)\n"
-         "  --headless              no window and no audio device; a fixed 60 frames per second\n"
-         "  --size WxH              window (or headless screen) size in pixels (default 540x960)\n"
-         "  --data-dir DIR          where settings.sqlite3, the cache folder and analytics.jsonl "
-         "live\n"
-         "  --max-seconds S         quit after S seconds of game time\n"
-         "  --dump-settings         print every stored setting as key<TAB>type<TAB>value and exit\n"
-         "  --bot STRATEGY          perfect, miss or mixed:P drives the real input path (the\n"
-         "                          template game: perfect)\n"
-         "  --seed N                seed of the shared random generator and of the bot\n"
-         "  --stages N              quit after N completed stages (the tutorial counts as one;\n"
-         "                          in the template game, N won levels)\n"
-         "  --screenshot-at T[,T…]  write the window to DIR/frame-T.png at those game times\n"
-         "  --screenshot-dir DIR    folder for --screenshot-at\n"
-         "  --data-server URL       the publisher's data server (http or https root) for this "
-         "run:\n"
-         "                          the cross-promotion list and videos come from URL/controller\n"
-         "  --script T=A[,T=A…]     at game time T press the back key (A = back) or tap the shown\n"
-         "                          button named A with the mouse, as a player would\n";
+  // Help texts start in this column, or two spaces after an option too long for it.
+  constexpr size_t kHelpColumn = 26;
+  std::string text = "usage: longshot [options]\n";
+  for (const auto& spec : kOptions) {
+    std::string head = "  " + std::string(spec.name);
+    if (!spec.alias.empty()) head += ", " + std::string(spec.alias);
+    if (!spec.argument.empty()) head += " " + std::string(spec.argument);
+    size_t used = Columns(head);
+    text += head + std::string(used + 2 <= kHelpColumn ? kHelpColumn - used : 2, ' ');
+    for (char c : spec.help)
+      text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
+    text += "\n";
+  }
+  return text;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -104,104 +226,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const std::string& a = args[i];
     if (a.starts_with("-") && std::find(given.begin(), given.end(), a) == given.end())
       given.push_back(a);
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--game") {
-      if (!value(v)) return std::nullopt;
-      if (v != "sniper" && v != "template") {
-        error = "--game needs sniper or template, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.game = v;
-    } else if (a == "--dump-settings") {
-      o.dumpSettings = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--data-dir") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) {
-        error = "--data-dir needs a folder";
-        return std::nullopt;
-      }
-      o.dataDir = v;
-    } else if (a == "--max-seconds") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0) {
-        error = "--max-seconds needs a number of seconds, not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--size") {
-      if (!value(v)) return std::nullopt;
-      size_t x = v.find('x');
-      if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
-          !ParseNumber(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0) {
-        error = "--size needs WIDTHxHEIGHT in pixels, not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--bot") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseBotPlan(v)) {
-        error = "--bot needs perfect, miss or mixed:P with P from 0 to 1, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.bot = v;
-    } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
-      uint64_t seed = 0;
-      if (!ParseNumber(v, seed)) {
-        error = "--seed needs a whole number, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.seed = seed;
-    } else if (a == "--stages") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.stages) || o.stages < 1) {
-        error = "--stages needs a count of 1 or more, not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--screenshot-at") {
-      if (!value(v)) return std::nullopt;
-      for (const auto& part : Split(v, ',')) {
-        double t = 0;
-        if (!ParseNumber(part, t) || t < 0) {
-          error = "--screenshot-at needs game times in seconds, not \"" + part + "\"";
-          return std::nullopt;
-        }
-        o.screenshotAt.push_back(t);
-      }
-    } else if (a == "--script") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseInputScript(v, error)) return std::nullopt;
-      o.script = v;
-    } else if (a == "--data-server") {
-      if (!value(v)) return std::nullopt;
-      if (!IsWebRoot(v)) {
-        error = "--data-server needs an http:// or https:// address, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      while (v.ends_with("/")) v.pop_back();
-      o.dataServer = v;
-    } else if (a == "--screenshot-dir") {
-      if (!value(v)) return std::nullopt;
-      o.screenshotDir = v;
-    } else {
-      error = "unknown option \"" + a + "\"";
-      return std::nullopt;
+    const OptionSpec* spec = FindOption(a);
+    if (!spec) return NoOptions(error, "unknown option \"" + a + "\"");
+    std::string value;
+    if (!spec->argument.empty()) {
+      if (i + 1 >= args.size()) return NoOptions(error, a + " needs a value");
+      value = args[++i];
     }
+    if (!spec->set(o, value, error)) return std::nullopt;
   }
-  if (!o.screenshotAt.empty() && o.screenshotDir.empty()) {
-    error = "--screenshot-at needs --screenshot-dir";
-    return std::nullopt;
-  }
+  if (!o.screenshotAt.empty() && o.screenshotDir.empty())
+    return NoOptions(error, "--screenshot-at needs --screenshot-dir");
   o.unused = UnusedOptions(o, given);
   return o;
 }

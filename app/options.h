@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,19 @@ struct Options {
   // effect with --headless: …"), for standard error.
   std::vector<std::string> unused;
 };
+
+// One option of the command line, as parsed and as the usage text lists it.
+struct OptionSpec {
+  std::string_view name;      // "--size"
+  std::string_view alias;     // another spelling ("-h"); empty: none
+  std::string_view argument;  // the value's name in the usage text ("WxH"); empty: a switch
+  std::string_view help;      // '\n' starts another line of it
+  // Takes the value into the options; false with `error` filled when the value is bad.
+  bool (*set)(Options& options, const std::string& value, std::string& error);
+};
+
+// Every option, in the order the usage text lists them.
+std::span<const OptionSpec> CommandLineOptions();
 
 // Parses argv; on a bad option answers nothing and fills `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

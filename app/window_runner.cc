@@ -14,10 +14,11 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
-#include "platform/sdl/gl_render_phase.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_render_phase.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 
 namespace longshot {
 namespace {
@@ -39,6 +40,14 @@ bool Capture(engine::GlRenderer& renderer, const engine::SdlWindow& window,
     return false;
   }
   return engine::WritePng(file, w, h, rgba);
+}
+
+const char* ControlsOf(const std::string& game) {
+  if (game == "template")
+    return "longshot: controls: drag anywhere to lean the joystick the way to roll";
+  return "longshot: controls: press the mouse button to raise the scope, drag to aim, release to "
+         "fire; Escape is the back key (it closes a dialog or the settings; on a stage it asks "
+         "whether to quit); F1 saves a screenshot in the data folder";
 }
 
 }  // namespace
@@ -83,9 +92,10 @@ int RunWindow(const Options& options) {
   int status = 0;
   auto session = StartGame(options, clock, status);
   if (!session) return status;
+  engine::Log::Info(ControlsOf(options.game));
   engine::Runtime& runtime = *session->runtime;
   window.Attach(runtime);
-  engine::GlRenderer renderer(runtime);
+  engine::GlRenderer renderer(runtime, engine::MakeTtfTextRasteriser());
   if (!renderer.Init()) {
     std::cerr << "longshot: the renderer did not start (see the log above)\n";
     return 1;

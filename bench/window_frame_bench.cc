@@ -23,10 +23,11 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/register_engine.h"
 #include "platform/render/camera.h"
-#include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/raw_image.h"
 #include "platform/video/video_player.h"
@@ -69,7 +70,7 @@ void BM_WindowFrame(benchmark::State& state) {
     rt.Settings().SetInt("StageIndex", rt.Scenes().BuildCount() - 5);
   }
   window.Attach(rt);
-  GlRenderer renderer(rt);
+  GlRenderer renderer(rt, MakeTtfTextRasteriser());
   if (!renderer.Init()) {
     state.SkipWithError("the renderer did not start");
     return;
@@ -160,7 +161,7 @@ void BM_VideoInWindow(benchmark::State& state) {
   player->SetLooping(true);
   player->SetSource(file.string());
   player->Play();
-  GlRenderer renderer(rt);
+  GlRenderer renderer(rt, MakeTtfTextRasteriser());
   if (!renderer.Init()) {
     state.SkipWithError("the renderer did not start");
     return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/library.h"
+#include "platform/core/float_chars.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
@@ -73,7 +74,7 @@ bool ParseFloat(std::string_view text, float& out) {
   bool plus = !t.empty() && t.front() == '+';
   if (plus) t.remove_prefix(1);
   if (t.empty() || (plus && t.front() == '-')) return false;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+  auto r = engine::FromChars(t.data(), t.data() + t.size(), out);
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
@@ -387,9 +388,9 @@ std::string CXml::FloatText(double value, bool single) {
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   if (value == 0) return std::signbit(value) ? "-0" : "0";
   char buf[64];
-  auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
-                                  std::chars_format::scientific)
-                  : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  auto r = single ? engine::ToChars(buf, buf + sizeof buf, static_cast<float>(value),
+                                    std::chars_format::scientific)
+                  : engine::ToChars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string sci(buf, r.ptr);
   // sci is "-d.ddde+XX": split into sign, digits and exponent.
   bool negative = sci.front() == '-';

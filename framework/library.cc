@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "framework/declare.h"
+#include "platform/core/float_chars.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
@@ -282,11 +283,11 @@ std::string LibraryBase::NumberFormat(const engine::Value& value) {
   if (const int* i = value.As<int>()) return NumberFormat(*i);
   char buf[64];
   if (const float* f = value.As<float>()) {
-    auto r = std::to_chars(buf, buf + sizeof buf, *f);
+    auto r = engine::ToChars(buf, buf + sizeof buf, *f);
     return GroupDigits(std::string_view(buf, r.ptr - buf));
   }
   if (const double* d = value.As<double>()) {
-    auto r = std::to_chars(buf, buf + sizeof buf, *d);
+    auto r = engine::ToChars(buf, buf + sizeof buf, *d);
     return GroupDigits(std::string_view(buf, r.ptr - buf));
   }
   if (const int64_t* l = value.As<int64_t>()) return GroupDigits(std::to_string(*l));

@@ -1,4 +1,5 @@
 #include "input/tag_touch.h"
+#include "platform/core/float_chars.h"
 
 #include <charconv>
 
@@ -7,7 +8,7 @@ namespace {
 // The shortest text that reads back as the same float ("100", "12.5").
 std::string Number(float v) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  auto result = engine::ToChars(buffer, buffer + sizeof buffer, v);
   return std::string(buffer, result.ptr);
 }
 

@@ -157,8 +157,8 @@ std::string DeviceManager::GetCountryName() {
   if (rt == nullptr) return "";
   const engine::UserLocale& locale = rt->Service<engine::UserLocale>();
   if (locale.Region().empty()) {
-    engine::Log::Info("DeviceManager: the locale \"" + locale.Name() +
-                      "\" names no region; no country name");
+    engine::Log::Info("DeviceManager: no country from the locale " + locale.Name() +
+                      ", which names no region");
     return "";
   }
   std::string_view name = engine::RegionEnglishName(locale.Region());

@@ -357,7 +357,7 @@ engine::Routine SoundManager::LoadAudioClips() {
   for (size_t i = 0; i < rows; ++i) fileIDs[i] = pool->Load(clipInfos[i].Path);
 
   const std::string basePath = engine::RawAssets::Path(rt) + "/";
-  engine::Log::Info(basePath);
+  engine::Log::Info("SoundManager: the looping sounds load from " + basePath);
   clips.assign(rows, nullptr);
   if (buttonClipIndex != -1 && (buttonClipIndex < 0 || buttonClipIndex >= static_cast<int>(rows)))
     engine::Log::Warning("SoundManager: buttonClipIndex " + std::to_string(buttonClipIndex) +

@@ -1,8 +1,8 @@
 #include "kit/tasks/time_extensions.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -49,7 +49,9 @@ const Wait& Cached(float seconds, const char* kind) {
 
 size_t FloatComparer::operator()(float key) const {
   if (key == 0) return 0;
-  return static_cast<size_t>(static_cast<int64_t>(std::bit_cast<int32_t>(key)));
+  int32_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  return static_cast<size_t>(static_cast<int64_t>(bits));
 }
 
 const engine::WaitSeconds& TimeExtensions::WaitScaledSeconds(float seconds) {

@@ -1,10 +1,15 @@
 #include "platform/audio/audio_clip.h"
 
+#if !ENGINE_AUDIO_WAV_ONLY
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/audio/wav_reader.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -13,6 +18,7 @@ namespace {
 // A corrupt header can claim any length, so the PCM grows as it is read and
 // stops at a bound (about twelve minutes of 44.1 kHz stereo).
 constexpr size_t kMaxSamples = size_t{64} << 20;
+#if !ENGINE_AUDIO_WAV_ONLY
 constexpr sf_count_t kChunkFrames = 4096;
 
 struct MemoryFile {
@@ -49,6 +55,7 @@ sf_count_t MemWrite(const void*, sf_count_t, void*) {
 sf_count_t MemTell(void* user) {
   return static_cast<MemoryFile*>(user)->offset;
 }
+#endif
 
 // Null, with the reason in `why` when given and otherwise in one log line.
 std::shared_ptr<AudioClip> Fail(const std::string& what, const std::string& reason,
@@ -60,6 +67,7 @@ std::shared_ptr<AudioClip> Fail(const std::string& what, const std::string& reas
   return nullptr;
 }
 
+#if !ENGINE_AUDIO_WAV_ONLY
 // Reads the whole stream, closes it, and answers the clip (or Fail's null).
 std::shared_ptr<AudioClip> ReadAll(SNDFILE* file, const SF_INFO& info, const std::string& what,
                                    std::string name, std::string* why) {
@@ -88,6 +96,17 @@ std::shared_ptr<AudioClip> ReadAll(SNDFILE* file, const SF_INFO& info, const std
                                      std::move(pcm));
 }
 
+#else
+std::shared_ptr<AudioClip> ReadWavClip(std::span<const uint8_t> bytes, const std::string& what,
+                                       std::string name, std::string* why) {
+  WavSound sound;
+  std::string reason;
+  if (!ReadWav(bytes, kMaxSamples, sound, reason)) return Fail(what, reason, why);
+  return std::make_shared<AudioClip>(std::move(name), sound.channels, sound.frequency,
+                                     std::move(sound.pcm));
+}
+#endif
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<int16_t> pcm)
@@ -100,9 +119,16 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file,
                                                std::string name) {
+#if ENGINE_AUDIO_WAV_ONLY
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Fail(file.string(), "cannot open the file", nullptr);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto clip = ReadWavClip(bytes, file.string(), std::move(name), nullptr);
+#else
   SF_INFO info{};
   SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
   auto clip = ReadAll(handle, info, file.string(), std::move(name), nullptr);
+#endif
   if (clip) clip->sourceFile_ = file;
   return clip;
 }
@@ -111,11 +137,15 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
                                              std::string* why) {
   std::string what = "audio data '" + name + "' (" + std::to_string(bytes.size()) + " bytes)";
   if (bytes.empty()) return Fail(what, "no data", why);
+#if ENGINE_AUDIO_WAV_ONLY
+  return ReadWavClip(bytes, what, std::move(name), why);
+#else
   MemoryFile memory{bytes};
   SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
   SF_INFO info{};
   SNDFILE* handle = sf_open_virtual(&io, SFM_READ, &info, &memory);
   return ReadAll(handle, info, what, std::move(name), why);
+#endif
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds, int channels,

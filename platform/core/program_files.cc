@@ -19,6 +19,10 @@ std::filesystem::path ProgramFolder() {
 }
 
 std::filesystem::path DefaultContentDir() {
+#ifdef __EMSCRIPTEN__
+  // The page's own file system, where the build preloads the content.
+  return "/content";
+#else
   const std::filesystem::path folder = ProgramFolder();
   if (!folder.empty()) {
     for (const auto& candidate : {folder.parent_path() / kInstalledContent, folder / "content"}) {
@@ -27,6 +31,7 @@ std::filesystem::path DefaultContentDir() {
     }
   }
   return "content";
+#endif
 }
 
 std::vector<std::filesystem::path> ModuleCandidates(std::string_view file) {

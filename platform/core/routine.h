@@ -3,13 +3,13 @@
 // which resumes the task at the matching point of a later frame.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+#include "platform/core/coroutine.h"
 
 namespace engine {
 

@@ -340,12 +340,14 @@ std::shared_ptr<Object> LoadMeshFile(Runtime&, const std::filesystem::path& file
   }
   static const char* const keys[] = {"vertices", "triangles", "normals",
                                      "uv",       "colors",    "boneIndices"};
-  for (auto& [k, v] : j.items())
+  for (const auto& item : j.items()) {
+    const std::string& k = item.key();
     if (std::find_if(std::begin(keys), std::end(keys), [&k](const char* x) { return k == x; }) ==
         std::end(keys)) {
       Log::Error(label + ": unknown key '" + k + "'");
       return nullptr;
     }
+  }
   std::vector<Vec3> vertices, normals;
   std::vector<Vec2> uv;
   std::vector<Color> colors;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,26 @@ bool mixerTaken = false;
 int RateFor(const AudioClip& clip, float pitch) {
   const double p = std::clamp<double>(pitch, SdlAudio::kMinPitch, SdlAudio::kMaxPitch);
   return std::max(1, static_cast<int>(std::lround(clip.GetFrequency() * p)));
+}
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, ALSA prints a screenful of its own configuration errors
+// before SDL gives up; SDL's error already says why, in one line.
+void QuietAlsa() {
+  static const bool done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return true;
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&IgnoreAlsaMessage);
+    return true;
+  }();
+  (void)done;
+}
+
+void SaySilent(const char* why) {
+  Log::Info(std::string("audio: no sound device, so the game runs silent (") + why + ")");
 }
 
 }  // namespace
@@ -55,15 +76,16 @@ bool SdlAudio::Open() {
     return false;
   }
   if (!audioInitialized_) {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warning(std::string("audio: no audio device, the game runs silent: ") + SDL_GetError());
+      SaySilent(SDL_GetError());
       return false;
     }
     audioInitialized_ = true;
   }
   if (Mix_OpenAudioDevice(kDefaultRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-    Log::Warning(std::string("audio: no audio device, the game runs silent: ") + Mix_GetError());
+    SaySilent(Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioInitialized_ = false;
     return false;

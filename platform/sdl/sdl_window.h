@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sdl/letterbox.h"
+#include "platform/gles/letterbox.h"
 
 struct SDL_Window;
 union SDL_Event;

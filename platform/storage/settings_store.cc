@@ -10,6 +10,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/float_chars.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
 std::string FloatText(float value) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = ToChars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 
@@ -113,7 +114,7 @@ std::string FileUri(const stdfs::path& path, std::string_view query) {
 // The whole of TEXT as a number; a sign, spaces or anything else around it are refused.
 template <class T>
 bool ParseExactly(std::string_view text, T& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  auto [end, ec] = FromChars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
 }
 

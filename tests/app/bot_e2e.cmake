@@ -11,35 +11,14 @@ if(NOT EXISTS "${CONTENT}/scenes/Stage01.scene.json")
   return()
 endif()
 
-# Runs longshot with the arguments; fills <prefix>_lines with its progression lines.
+include("${CMAKE_CURRENT_LIST_DIR}/../support/longshot_run.cmake")
+
+# Runs longshot headless with the arguments; fills <prefix>_lines with its progression lines.
 function(run_longshot prefix)
-  execute_process(COMMAND "${LONGSHOT}" --headless ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "longshot ${ARGN} exited with ${rc}\n${out}\n${err}")
-  endif()
-  if(err MATCHES "\\[error\\]")
-    message(FATAL_ERROR "longshot ${ARGN} logged errors:\n${err}")
-  endif()
-  string(REGEX MATCHALL "progression [A-Za-z]+ [^\n]*" lines "${out}")
+  longshot_run(run ARGS --headless ${ARGN})
+  string(REGEX MATCHALL "progression [A-Za-z]+ [^\n]*" lines "${run_out}")
   set(${prefix}_lines "${lines}" PARENT_SCOPE)
-  set(${prefix}_err "${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect_setting dir key type value)
-  execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${dir}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE settings)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "--dump-settings exited with ${rc}")
-  endif()
-  if(NOT settings MATCHES "(^|\n)${key}\t${type}\t${value}\n")
-    message(FATAL_ERROR "expected ${key} ${type} ${value} in the settings:\n${settings}")
-  endif()
-endfunction()
-
-function(fresh_dir dir)
-  file(REMOVE_RECURSE "${dir}")
-  file(MAKE_DIRECTORY "${dir}")
+  set(${prefix}_err "${run_err}" PARENT_SCOPE)
 endfunction()
 
 if(CASE STREQUAL "perfect")

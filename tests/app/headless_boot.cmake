@@ -2,17 +2,12 @@
 # kit's managers live in it), then checks the stored settings the start-up
 # sequence and the managers wrote, and that --dump-settings only looks: it
 # changes nothing in the folder and fails when there is nothing to read.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/longshot_run.cmake")
+
+fresh_dir("${WORK}")
 foreach(run first second)
-  execute_process(COMMAND "${LONGSHOT}" --headless --data-dir "${WORK}" --max-seconds 2
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the ${run} longshot --headless exited with ${rc}\n${out}\n${err}")
-  endif()
-  if(err MATCHES "\\[error\\]")
-    message(FATAL_ERROR "the ${run} start-up logged errors:\n${err}")
-  endif()
+  longshot_run(boot WHAT "the ${run} longshot --headless"
+               ARGS --headless --data-dir "${WORK}" --max-seconds 2)
 endforeach()
 # Names and hashes of everything in a folder.
 function(folder_state dir out)
@@ -31,25 +26,16 @@ function(folder_state dir out)
 endfunction()
 
 folder_state("${WORK}" before)
-execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${WORK}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE settings ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "--dump-settings exited with ${rc}\n${err}")
-endif()
+longshot_settings("${WORK}" settings)
 folder_state("${WORK}" after)
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "--dump-settings changed the data folder:\n  ${before}\nto\n  ${after}")
 endif()
-if(NOT settings MATCHES "EndStage\tint\t[0-9]+\n")
-  message(FATAL_ERROR "EndStage was not stored:\n${settings}")
-endif()
-if(NOT settings MATCHES "UseVibrate\tint\t1\n")
-  message(FATAL_ERROR "UseVibrate was not stored:\n${settings}")
-endif()
+expect_setting("${WORK}" EndStage int "[0-9]+")
+expect_setting("${WORK}" UseVibrate int 1)
 # The access manager stamps the quit in a text that reads back in any locale.
-if(NOT settings MATCHES "LastAccess\tstring\t[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\n")
-  message(FATAL_ERROR "LastAccess was not stored:\n${settings}")
-endif()
+expect_setting("${WORK}" LastAccess string
+               "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]")
 message(STATUS "start-up stored:\n${settings}")
 
 # Nothing to read: a missing folder stays missing, a damaged file stays in place.

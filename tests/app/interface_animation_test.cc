@@ -141,9 +141,10 @@ TEST_F(InterfaceAnimationTest, EveryButtonShrinksClicksOnceAndBuzzesOnAPress) {
   const int silentFrom = SoundManager::OneShotSoundId(), stillFrom = Vibrations();
   Tap("Setting");
   EXPECT_LE(ClicksSince(silentFrom), 1);
-  if (ClicksSince(silentFrom) == 1)
+  if (ClicksSince(silentFrom) == 1) {
     EXPECT_FLOAT_EQ(SoundManager::Pool()->StreamVolume(SoundManager::OneShotSoundId()), 0.0f)
         << "no click is heard with the sounds off";
+  }
   EXPECT_EQ(Vibrations(), stillFrom) << "no buzz with vibration off";
 
   Tap("NotSound");

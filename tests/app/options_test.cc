@@ -164,5 +164,33 @@ TEST(Options, ARelativeDataDirIsMadeAbsoluteOnceAtStart) {
   fs::remove_all(work);
 }
 
+// The usage text and the parser read one table, so an option cannot be parsed and
+// missing from --help, or listed and refused.
+TEST(Options, TheUsageTextListsEveryOptionAndAMissingValueNamesIt) {
+  const std::string usage = Usage();
+  for (const auto& spec : CommandLineOptions()) {
+    const std::string name(spec.name);
+    EXPECT_NE(usage.find("  " + name + (spec.alias.empty() ? "" : ", " + std::string(spec.alias)) +
+                         (spec.argument.empty() ? "" : " " + std::string(spec.argument))),
+              std::string::npos)
+        << name;
+    for (const std::string& spelling : {name, std::string(spec.alias)}) {
+      if (spelling.empty()) continue;
+      std::string error;
+      auto o = ParseOptions({spelling}, error);
+      if (spec.argument.empty()) {
+        EXPECT_TRUE(o) << spelling << ": " << error;
+      } else {
+        EXPECT_FALSE(o) << spelling;
+        EXPECT_EQ(error, spelling + " needs a value");
+      }
+    }
+  }
+  std::string error;
+  auto o = ParseOptions({"-h"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->help);
+}
+
 }  // namespace
 }  // namespace longshot

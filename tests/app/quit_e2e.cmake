@@ -4,15 +4,12 @@
 # time limit, with every stored setting as it was (the quit moment restamped).
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/longshot_run.cmake")
+
+fresh_dir("${WORK}")
 
 function(dump out)
-  execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${WORK}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE settings ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "--dump-settings exited with ${rc}\n${err}")
-  endif()
+  longshot_settings("${WORK}" settings)
   # The quit moment is stamped on every run; everything else must stay.
   string(REGEX REPLACE "LastAccess\tstring\t[^\n]*\n" "" kept "${settings}")
   set(${out} "${kept}" PARENT_SCOPE)
@@ -20,24 +17,18 @@ function(dump out)
 endfunction()
 
 # Something worth keeping: the tutorial played, the first stage under way.
-execute_process(COMMAND "${LONGSHOT}" --headless --data-dir "${WORK}" --bot perfect --stages 1
-                        --max-seconds 600
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the first run exited with ${rc}\n${err}")
-endif()
+longshot_run(first WHAT "the first run"
+             ARGS --headless --data-dir "${WORK}" --bot perfect --stages 1 --max-seconds 600)
 dump(before)
 if(NOT before MATCHES "Tutorial\tint\t1\n")
   message(FATAL_ERROR "the tutorial was not stored:\n${before}")
 endif()
 
-execute_process(COMMAND "${LONGSHOT}" --headless --data-dir "${WORK}" --max-seconds 60
-                        --script 3=back,4=back,5=back,6=OK
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the quit run exited with ${rc}\n${out}\n${err}")
-endif()
-if(err MATCHES "\\[error\\]|\\[warning\\] script")
+longshot_run(quit WHAT "the quit run"
+             ARGS --headless --data-dir "${WORK}" --max-seconds 60
+                  --script 3=back,4=back,5=back,6=OK)
+set(err "${quit_err}")
+if(err MATCHES "\\[warning\\] script")
   message(FATAL_ERROR "the quit run went wrong:\n${err}")
 endif()
 string(REGEX MATCHALL "opens the quit dialog" opened "${err}")

@@ -1,26 +1,15 @@
 # The template game played by the built-in bot, headless: three levels won in a
 # row from an empty data folder leave "LevelNum" at 4.
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../support/longshot_run.cmake")
 
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${LONGSHOT}" --game template --headless --bot perfect --seed 7
-                        --data-dir "${WORK}" --stages 3 --max-seconds 120
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "longshot exited with ${rc}\n${out}\n${err}")
-endif()
-if(err MATCHES "\\[error\\]")
-  message(FATAL_ERROR "longshot logged errors:\n${err}")
-endif()
-string(REGEX MATCHALL "longshot: (won|lost) [^\n]*" lines "${err}")
+fresh_dir("${WORK}")
+longshot_run(run ARGS --game template --headless --bot perfect --seed 7 --data-dir "${WORK}"
+                      --stages 3 --max-seconds 120)
+string(REGEX MATCHALL "longshot: (won|lost) [^\n]*" lines "${run_err}")
 set(expected "longshot: won Level1" "longshot: won Level2"
              "longshot: won Level3")
 if(NOT lines STREQUAL expected)
-  message(FATAL_ERROR "the bot played\n  ${lines}\ninstead of\n  ${expected}\n${err}")
+  message(FATAL_ERROR "the bot played\n  ${lines}\ninstead of\n  ${expected}\n${run_err}")
 endif()
-execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${WORK}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE settings)
-if(NOT settings MATCHES "(^|\n)LevelNum\tint\t4\n")
-  message(FATAL_ERROR "expected LevelNum int 4 in the settings:\n${settings}")
-endif()
+expect_setting("${WORK}" LevelNum int 4)

@@ -2,73 +2,31 @@
 // depth draws a vertex-coloured quad on a layer of its own, then the scene camera
 // draws over it without clearing the colour; and world-space elements drawn in
 // the orientation they are given.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "platform/core/entity.h"
-#include "platform/core/runtime.h"
-#include "platform/core/time.h"
 #include "platform/core/transform.h"
-#include "platform/device/screen.h"
-#include "platform/register_engine.h"
+#include "platform/gles/gl_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
-#include "platform/render/register.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
-#include "platform/ui/register.h"
+#include "tests/sdl/gl_test_window.h"
 
 namespace engine::test {
 namespace {
 
-constexpr int kW = 160, kH = 120;
 constexpr int kSkyLayer = 8;
 
-class GlBackgroundTest : public ::testing::Test {
+class GlBackgroundTest : public GlWindowTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow("gl test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
-
-    RuntimeOptions o;
-    o.clock = std::make_shared<ManualClock>(1.0 / 60);
-    o.readBuildList = false;
-    rt_ = std::make_unique<Runtime>(std::move(o));
-    RegisterEngineComponents(*rt_);
-    RegisterRenderComponents(rt_->Types());
-    RegisterRenderResources(*rt_);
-    RegisterUiComponents(rt_->Types());
-    RegisterUiResources(*rt_);
-    rt_->Service<Screen>().SetSize(kW, kH);
-  }
-  void TearDown() override {
-    renderer_.reset();
-    rt_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-
-  static Color32 At(const std::vector<uint8_t>& px, int x, int yFromTop) {
-    const uint8_t* p = &px[(static_cast<size_t>(yFromTop) * kW + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
   // A perspective camera 5 units behind the origin.
   static Camera* SceneCamera(CameraClearFlags clear) {
     Entity* e = Entity::Create("Scene Camera");
@@ -115,7 +73,7 @@ class GlBackgroundTest : public ::testing::Test {
   std::vector<uint8_t> Frame() {
     rt_->Step();
     if (!renderer_) {
-      renderer_ = std::make_unique<GlRenderer>(*rt_);
+      renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
       EXPECT_TRUE(renderer_->Init());
     }
     renderer_->Render(kW, kH);
@@ -124,10 +82,6 @@ class GlBackgroundTest : public ::testing::Test {
     return px;
   }
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<Runtime> rt_;
-  std::unique_ptr<GlRenderer> renderer_;
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Material> material_;
   std::vector<std::shared_ptr<Material>> held_;

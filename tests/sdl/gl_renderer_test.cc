@@ -1,86 +1,40 @@
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_renderer.h"
 
 #include "platform/core/routine.h"
-#include "platform/sdl/gl_render_phase.h"
+#include "platform/gles/gl_render_phase.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
-#include "platform/core/time.h"
 #include "platform/device/screen.h"
-#include "platform/register_engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
-#include "platform/render/register.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene.h"
+#include "platform/sdl/ttf_text_rasteriser.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
-#include "platform/ui/register.h"
 #include "platform/ui/text.h"
 #include "platform/video/video_player.h"
 #include "platform/video/video_writer.h"
+#include "tests/sdl/gl_test_window.h"
 
 namespace engine::test {
 namespace {
 
-constexpr int kW = 160, kH = 120;
-
-class GlRendererTest : public ::testing::Test {
+class GlRendererTest : public GlWindowTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow("gl test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
-
-    MakeWorld();
-  }
-  // A fresh world of kW x kH with the render and UI types, in place of the last one.
-  void MakeWorld() {
-    RuntimeOptions o;
-    o.clock = std::make_shared<ManualClock>(1.0 / 60);
-    o.readBuildList = false;
-    rt_ = std::make_unique<Runtime>(std::move(o));
-    engine::RegisterEngineComponents(*rt_);
-    RegisterRenderComponents(rt_->Types());
-    RegisterRenderResources(*rt_);
-    RegisterUiComponents(rt_->Types());
-    RegisterUiResources(*rt_);
-    rt_->Service<Screen>().SetSize(kW, kH);
-  }
-  void TearDown() override {
-    renderer_.reset();
-    rt_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-
-  static Color32 At(const std::vector<uint8_t>& px, int x, int yFromTop) {
-    const uint8_t* p = &px[(static_cast<size_t>(yFromTop) * kW + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-
   // A camera 5 units behind the origin, clearing to `background`.
   static Camera* MakeCamera(const char* name, Color background) {
     Entity* e = Entity::Create(name);
@@ -115,7 +69,7 @@ class GlRendererTest : public ::testing::Test {
   // Steps the world once and draws it with a new renderer: the pixels, top row first.
   std::vector<uint8_t> FirstFrame() {
     rt_->Step();
-    renderer_ = std::make_unique<GlRenderer>(*rt_);
+    renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
     std::vector<uint8_t> px;
     EXPECT_TRUE(renderer_->Init());
     renderer_->Render(kW, kH);
@@ -123,11 +77,6 @@ class GlRendererTest : public ::testing::Test {
     EXPECT_EQ(px.size(), static_cast<size_t>(kW * kH * 4));
     return px;
   }
-
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<Runtime> rt_;
-  std::unique_ptr<GlRenderer> renderer_;
 };
 
 TEST_F(GlRendererTest, CubeOnClearColourUnderOverlayImage) {
@@ -166,7 +115,7 @@ TEST_F(GlRendererTest, ALetterboxedFrameKeepsToItsRectangleAndLeavesTheBarsBlack
   MakeCube("Toon/Lit", {1, 0, 0, 1});
   MakeCornerElement("Green", {0, 0}, {10, 10})->AddComponent<Image>()->SetColor({0, 1, 0, 1});
   rt_->Step();
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
   ASSERT_TRUE(renderer_->Init());
   renderer_->Render(kW, kH, game);
   std::vector<uint8_t> px;
@@ -245,7 +194,7 @@ TEST_F(GlRendererTest, AnUnloadingSceneIsDrawnUntilItsUnloadCompletes) {
 TEST_F(GlRendererTest, TheRenderPhaseDrawsBeforeTheEndOfFrameWaits) {
   MakeCamera("Camera", {0, 0, 1, 1});
   Entity* cube = MakeCube("Toon/Lit", {1, 0, 0, 1});
-  renderer_ = std::make_unique<GlRenderer>(*rt_);
+  renderer_ = std::make_unique<GlRenderer>(*rt_, MakeTtfTextRasteriser());
   ASSERT_TRUE(renderer_->Init());
   GlRenderPhase phase(*rt_, *renderer_, [](int& w, int& h) {
     w = kW;

@@ -422,7 +422,8 @@ TEST(SdlAudioDevice, NoDeviceLogsOneLineAndTheGameRunsSilent) {
   EXPECT_FALSE(audio.IsOpen());
   auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].text.rfind("audio: no audio device, the game runs silent: ", 0), 0u)
+  EXPECT_EQ(lines[0].level, LogLevel::Info) << "no sound device is a fact, not a fault";
+  EXPECT_EQ(lines[0].text.rfind("audio: no sound device, so the game runs silent (", 0), 0u)
       << lines[0].text;
 
   RuntimeOptions o;

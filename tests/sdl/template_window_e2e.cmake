@@ -1,45 +1,14 @@
 # The template game in window mode: the bot plays its first level, and the title,
 # play and win views are written to PNG files. Skipped where no GL context can be
 # made. SDL's offscreen driver needs no display; an existing display is used as is.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-if(NOT DEFINED ENV{DISPLAY} AND NOT DEFINED ENV{WAYLAND_DISPLAY} AND NOT DEFINED ENV{SDL_VIDEODRIVER})
-  set(ENV{SDL_VIDEODRIVER} offscreen)
+include("${CMAKE_CURRENT_LIST_DIR}/../support/longshot_run.cmake")
+
+fresh_dir("${WORK}")
+longshot_run(run WINDOW SIZE 360x640 SHOTS 0.5 2.2 3.6 TIMEOUT 120
+             WHAT "longshot --game template in window mode"
+             ARGS --game template --data-dir "${WORK}/data" --bot perfect --seed 7 --max-seconds 4)
+if(NOT run_skip)
+  expect_match("${run_err}" "longshot: won Level1"
+               "the bot did not win the first level in the window")
+  message(STATUS "the template game's window run won its first level and wrote three frames")
 endif()
-if(NOT DEFINED ENV{SDL_AUDIODRIVER})
-  set(ENV{SDL_AUDIODRIVER} dummy)
-endif()
-set(times 0.5 2.2 3.6)
-execute_process(COMMAND "${LONGSHOT}" --game template --size 360x640 --data-dir "${WORK}/data"
-                        --bot perfect --seed 7 --screenshot-at 0.5,2.2,3.6
-                        --screenshot-dir "${WORK}/shots" --max-seconds 4
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(err MATCHES "longshot: no window")
-  message(STATUS "SKIP: no window or GLES 3 context here:\n${err}")
-  return()
-endif()
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "longshot --game template in window mode exited with ${rc}\n${out}\n${err}")
-endif()
-if(err MATCHES "\\[error\\]")
-  message(FATAL_ERROR "the window run logged errors:\n${err}")
-endif()
-if(NOT err MATCHES "longshot: won Level1")
-  message(FATAL_ERROR "the bot did not win the first level in the window:\n${err}")
-endif()
-foreach(t ${times})
-  set(png "${WORK}/shots/frame-${t}.png")
-  if(NOT EXISTS "${png}")
-    message(FATAL_ERROR "${png} was not written\n${err}")
-  endif()
-  file(READ "${png}" head OFFSET 0 LIMIT 24 HEX)
-  string(SUBSTRING "${head}" 0 16 signature)
-  string(SUBSTRING "${head}" 32 8 w)
-  string(SUBSTRING "${head}" 40 8 h)
-  math(EXPR w "0x${w}")
-  math(EXPR h "0x${h}")
-  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT w EQUAL 360 OR NOT h EQUAL 640)
-    message(FATAL_ERROR "${png} is not a 360x640 PNG (signature ${signature}, ${w}x${h})")
-  endif()
-endforeach()
-message(STATUS "the template game's window run won its first level and wrote three frames")

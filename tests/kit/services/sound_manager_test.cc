@@ -104,7 +104,8 @@ TEST_F(SoundManagerTest, TheTableIsBuiltAtStartAndTheLoopClipsArriveOneByOne) {
   rt->Step();  // OnStart: the loader's first step builds the tables at once
   ASSERT_TRUE(SoundManager::Pool());
   EXPECT_EQ(SoundManager::Pool()->MaxStreams(), kRows);
-  EXPECT_TRUE(log.Contains(engine::RawAssets::Path(*rt) + "/"));
+  EXPECT_TRUE(log.Contains("SoundManager: the looping sounds load from " +
+                           engine::RawAssets::Path(*rt) + "/"));
   EXPECT_FALSE(SoundManager::GetClip("Click")) << "fetches complete on later frames";
   // One-shots play from the pool at once, before any loop clip has arrived.
   SoundManager::PlayOneShot("Hit", 1);

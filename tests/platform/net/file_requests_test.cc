@@ -14,26 +14,15 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/raw_assets.h"
+#include "tests/platform/net/net_fixture.h"
 
 namespace engine {
 namespace {
 
-class FileRequestsTest : public ::testing::Test {
+class FileRequestsTest : public test::NetTest {
  protected:
-  void SetUp() override {
-    RuntimeOptions o;
-    o.contentDir = std::string(LONGSHOT_FIXTURES_DIR) + "/sound";
-    o.clock = std::make_shared<ManualClock>(0.1);
-    o.readBuildList = false;
-    rt = std::make_unique<Runtime>(std::move(o));
-    RegisterAudioComponents(rt->Types());
-    RegisterAudioResources(*rt);
-    rt->Step();
-  }
   FileRequests& Requests() { return rt->Service<FileRequests>(); }
   std::string Raw() { return RawAssets::Path(*rt) + "/"; }
-
-  std::unique_ptr<Runtime> rt;
 };
 
 // A host whose task fetches one file and notes what it saw, and when.

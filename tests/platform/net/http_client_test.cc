@@ -17,23 +17,17 @@
 #include "platform/core/runtime.h"
 #include "platform/scene/raw_assets.h"
 #include "support/local_http_server.h"
+#include "tests/platform/net/net_fixture.h"
 
 namespace engine {
 namespace {
 
 using testing_support::LocalHttpServer;
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public test::NetTest {
  protected:
   void SetUp() override {
-    RuntimeOptions o;
-    o.contentDir = std::string(LONGSHOT_FIXTURES_DIR) + "/sound";
-    o.clock = std::make_shared<ManualClock>(0.1);
-    o.readBuildList = false;
-    rt = std::make_unique<Runtime>(std::move(o));
-    RegisterAudioComponents(rt->Types());
-    RegisterAudioResources(*rt);
-    rt->Step();
+    NetTest::SetUp();
 
     auto& s = server.Server();
     s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
@@ -99,7 +93,6 @@ class HttpClientTest : public ::testing::Test {
   }
 
   LocalHttpServer server;
-  std::unique_ptr<Runtime> rt;
   std::atomic<int> concurrent{0};
   std::atomic<int> maxConcurrent{0};
   int slowMs = 400;

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "platform/core/log.h"
@@ -71,13 +71,25 @@ std::string SqlText(const stdfs::path& file, const std::string& sql) {
   return out;
 }
 
-std::vector<stdfs::path> CorruptCopies(const stdfs::path& dir) {
+// The entries of DIR whose whole name matches the extended regular expression PATTERN,
+// sorted. POSIX's regex: under the sanitizers GCC 12 reports libstdc++'s <regex> as
+// reading uninitialized memory, which it does not.
+std::vector<stdfs::path> EntriesNamed(const stdfs::path& dir, const std::string& pattern) {
+  regex_t re;
+  if (regcomp(&re, ("^(" + pattern + ")$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+    ADD_FAILURE() << "not a regular expression: " << pattern;
+    return {};
+  }
   std::vector<stdfs::path> out;
-  static const std::regex name(R"(settings\.sqlite3\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
   for (auto& e : stdfs::directory_iterator(dir))
-    if (std::regex_match(e.path().filename().string(), name)) out.push_back(e.path());
+    if (regexec(&re, e.path().filename().c_str(), 0, nullptr, 0) == 0) out.push_back(e.path());
+  regfree(&re);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::vector<stdfs::path> CorruptCopies(const stdfs::path& dir) {
+  return EntriesNamed(dir, R"(settings\.sqlite3\.corrupt-[0-9]{8}T[0-9]{6}Z(-[0-9]+)?)");
 }
 
 // File names and contents of a folder, to show that nothing in it changed.
@@ -619,11 +631,8 @@ TEST_F(SettingsTest, SideFilesWithoutTheirDatabaseAreMovedAsideWithAWarning) {
   ASSERT_TRUE(store->IsPersistent());
   EXPECT_TRUE(store->All().empty());
 
-  std::vector<stdfs::path> moved;
-  static const std::regex name(R"(settings\.sqlite3\.corrupt-\d{8}T\d{6}Z-(wal|shm))");
-  for (auto& e : stdfs::directory_iterator(dir_))
-    if (std::regex_match(e.path().filename().string(), name)) moved.push_back(e.path());
-  std::sort(moved.begin(), moved.end());
+  std::vector<stdfs::path> moved =
+      EntriesNamed(dir_, R"(settings\.sqlite3\.corrupt-[0-9]{8}T[0-9]{6}Z-(wal|shm))");
   ASSERT_EQ(moved.size(), 2u) << Names(Listing(dir_));
   EXPECT_EQ(ReadBytes(moved[0]), "stale shm");
   EXPECT_EQ(ReadBytes(moved[1]), "stale wal");

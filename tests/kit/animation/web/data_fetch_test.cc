@@ -81,7 +81,9 @@ TEST_F(DataFetchTest, EveryFaultIsRetriedWithGrowingPausesAndNothingPartialIsCac
     }
 
     // The server mends: the next attempt brings the whole text, kept in the cache.
-    if (c.serverDown) ASSERT_TRUE(server.Start(port));
+    if (c.serverDown) {
+      ASSERT_TRUE(server.Start(port));
+    }
     server.ClearFaults();
     EXPECT_TRUE(StepUntil([&] { return !result->empty(); }, 30));
     EXPECT_EQ(*result, body);

@@ -49,7 +49,9 @@ TEST(DataHelpers, GetDateTimeReadsTheVersionDateAndRefusesAnyOtherForm) {
     SCOPED_TRACE(c.text);
     std::optional<engine::TimePoint> got = DataManager::GetDateTime(c.text);
     ASSERT_EQ(got.has_value(), c.date.has_value());
-    if (got) EXPECT_EQ(engine::ToLocal(*got), *c.date);
+    if (got) {
+      EXPECT_EQ(engine::ToLocal(*got), *c.date);
+    }
   }
   EXPECT_TRUE(log.Contains("is not a date of the form yy.MM.dd", engine::LogLevel::Warning));
 }

@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/letterbox.h"
+#include "platform/gles/letterbox.h"
+#include "platform/gles/text_rasteriser.h"
 
 namespace engine {
 
@@ -15,7 +16,8 @@ class Runtime;
 
 class GlRenderer {
  public:
-  explicit GlRenderer(Runtime& runtime);
+  // Texts are drawn by `text`; none: the stb_truetype rasteriser.
+  explicit GlRenderer(Runtime& runtime, std::unique_ptr<TextRasteriser> text = nullptr);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/core/runtime.h"
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_renderer.h"
 
 namespace engine {
 
@@ -29,6 +29,9 @@ class GlRenderPhase : public Subsystem {
   void SetAfterDraw(std::function<void()> afterDraw) { afterDraw_ = std::move(afterDraw); }
   // Where in the drawable the game goes, asked at each draw; the whole drawable without it.
   void SetGameArea(std::function<PixelRect()> area) { area_ = std::move(area); }
+  // Whether this frame is drawn, asked at each frame; every frame without it. A page that
+  // runs several game frames in one of the browser's animation frames draws the last only.
+  void SetDrawWhen(std::function<bool()> draw) { draw_ = std::move(draw); }
   // Frames drawn so far.
   uint64_t Frames() const { return frames_; }
 
@@ -38,6 +41,7 @@ class GlRenderPhase : public Subsystem {
   DrawableSize size_;
   std::function<void()> afterDraw_;
   std::function<PixelRect()> area_;
+  std::function<bool()> draw_;
   uint64_t frames_ = 0;
 };
 

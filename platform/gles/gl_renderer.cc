@@ -1,4 +1,4 @@
-#include "platform/sdl/gl_renderer.h"
+#include "platform/gles/gl_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -12,6 +12,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/gles/gl_text_cache.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -23,7 +24,6 @@
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene.h"
-#include "platform/sdl/gl_text_cache.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
@@ -242,7 +242,7 @@ enum ShadingMode { kUnlit = 0, kLit = 1, kToon = 2, kDead = 3 };
 
 struct GlRenderer::Impl {
   int drawCalls_ = 0;  // of the last frame
-  explicit Impl(Runtime& r) : runtime(r) {}
+  Impl(Runtime& r, std::unique_ptr<TextRasteriser> t) : runtime(r), text(std::move(t)) {}
   ~Impl();
 
   Runtime& runtime;
@@ -469,7 +469,7 @@ bool GlRenderer::Impl::Init() {
   glGenTextures(1, &screenCopy);
 
   quads.reserve(6 * 256);
-  text.Init();  // without SDL_ttf the frame still draws, only without texts
+  text.Init();  // without a rasteriser the frame still draws, only without texts
   ready = true;
   return true;
 }
@@ -1213,7 +1213,8 @@ void GlRenderer::Impl::Render(int w, int h, PixelRect area) {
   Evict();
 }
 
-GlRenderer::GlRenderer(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {}
+GlRenderer::GlRenderer(Runtime& runtime, std::unique_ptr<TextRasteriser> text)
+    : impl_(std::make_unique<Impl>(runtime, std::move(text))) {}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::Init() {

@@ -1,19 +1,18 @@
-// GlTextCache: lines of text rasterised with SDL2_ttf into GL textures (white glyphs,
-// coverage in alpha, rows top-down), cached by faces, size, style and text so a steady
-// frame renders nothing new. Entries unused for a while are released.
+// GlTextCache: lines of text drawn by the backend's rasteriser into GL textures (white
+// glyphs, coverage in alpha, rows top-down), cached by faces, size, style and text so
+// a steady frame renders nothing new. Entries unused for a while are released.
 #pragma once
 
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
-struct _TTF_Font;
-struct SDL_Surface;
+#include "platform/gles/text_rasteriser.h"
 
 namespace engine {
 
@@ -31,7 +30,8 @@ class GlTextCache {
   static constexpr const char* kDefaultFont =
       "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
-  GlTextCache() = default;
+  // No rasteriser: the stb_truetype one.
+  explicit GlTextCache(std::unique_ptr<TextRasteriser> rasteriser = nullptr);
   ~GlTextCache();
   GlTextCache(const GlTextCache&) = delete;
   GlTextCache& operator=(const GlTextCache&) = delete;
@@ -55,17 +55,12 @@ class GlTextCache {
     int style = 0;
     uint64_t lastUsed = 0;
   };
-  _TTF_Font* OpenFont(std::string_view file, int pixelSize, int style);
-  // Renders `text` into one white-on-clear surface (caller frees), or null.
-  SDL_Surface* Render(std::span<_TTF_Font* const> fonts, std::string_view text);
 
+  std::unique_ptr<TextRasteriser> rasteriser_;
   bool initialised_ = false;
-  bool ownsTtf_ = false;
   uint64_t frame_ = 0;
-  std::unordered_map<uint64_t, _TTF_Font*> fonts_;
-  std::unordered_map<uint64_t, bool> badFonts_;
   std::unordered_map<uint64_t, Entry> strings_;
-  std::vector<_TTF_Font*> openScratch_;
+  TextBitmap scratch_;
 };
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "platform/sdl/letterbox.h"
+#include "platform/gles/letterbox.h"
 
 #include <algorithm>
 #include <cmath>

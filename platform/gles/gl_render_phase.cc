@@ -1,4 +1,4 @@
-#include "platform/sdl/gl_render_phase.h"
+#include "platform/gles/gl_render_phase.h"
 
 namespace engine {
 
@@ -12,6 +12,7 @@ GlRenderPhase::~GlRenderPhase() {
 }
 
 void GlRenderPhase::Render(Runtime&) {
+  if (draw_ && !draw_()) return;
   int w = 0, h = 0;
   size_(w, h);
   if (area_)

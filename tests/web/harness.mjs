@@ -1,0 +1,82 @@
+// Serves the built page on 127.0.0.1 and opens it in headless Chromium through
+// playwright-core, with no browser download: the chromium found on PATH (or $CHROMIUM).
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".png": "image/png", ".webmanifest": "application/manifest+json",
+};
+
+export async function serve(folder) {
+  const server = createServer(async (req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
+    if (path.includes("..")) { res.writeHead(400).end(); return; }
+    const file = path === "/" ? "index.html" : path;
+    try {
+      const body = await readFile(join(folder, file));
+      res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return { server, root: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error("no chromium on PATH; set CHROMIUM");
+}
+
+export async function launch() {
+  const args = [
+    "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync",
+  ];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const userDataDir = mkdtempSync(join(tmpdir(), "longshot-chromium-"));
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: chromiumPath(), headless: true, args,
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+  });
+}
+
+// Opens `url` in `context` and collects the console's lines; `done(line)` ends the wait.
+export async function play(context, url, { until = (l) => l === "longshot: the run is over",
+                                           timeoutMs = 300000, before } = {}) {
+  const page = await context.newPage();
+  if (before) await before(page);
+  const lines = [];
+  let finish;
+  const finished = new Promise((ok) => (finish = ok));
+  page.on("console", (msg) => {
+    const text = msg.text();
+    lines.push(text);
+    if (until(text, lines)) finish();
+  });
+  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+  await page.goto(url);
+  let timer;
+  const timeout = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error("timed out; last lines:\n" + lines.slice(-15).join("\n"))), timeoutMs);
+  });
+  try {
+    await Promise.race([finished, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+  return { page, lines };
+}
