@@ -14,6 +14,7 @@
 #include "platform/device/screen.h"
 #include "platform/register_engine.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/schema.h"
 #include "platform/sdk/analytics.h"
 #include "platform/storage/settings_store.h"
 
@@ -29,6 +30,13 @@ std::filesystem::path DataDirOf(const Options& o) {
   if (ec) return o.dataDir;
   dir = dir.lexically_normal();
   return dir.has_filename() ? dir : dir.parent_path();
+}
+
+// The content root (--content-dir, else the one beside the program), and the chosen game's
+// folder in it.
+std::filesystem::path ContentDirOf(const Options& o) {
+  std::filesystem::path root = o.contentDir.empty() ? engine::DefaultContentDir() : o.contentDir;
+  return o.game == "template" ? root / "template" : root;
 }
 
 // After the last stage asked for, the run goes on until the next stage has
@@ -56,6 +64,17 @@ int DumpSettings(const Options& options) {
   return 0;
 }
 
+int ListTypes(const Options& options) {
+  engine::RuntimeOptions ro;
+  ro.contentDir = ContentDirOf(options);
+  ro.readBuildList = false;
+  engine::Runtime runtime(std::move(ro));
+  engine::RegisterEngineComponents(runtime);
+  RegisterEverything(runtime);
+  std::cout << engine::SchemaText(engine::DescribeTypes(runtime.Types(), &runtime.Layers()));
+  return 0;
+}
+
 std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<engine::Clock> clock,
                                        int& status) {
   auto dir = DataDirOf(options);
@@ -71,7 +90,8 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
   const bool templateGame = options.game == "template";
-  if (templateGame) ro.contentDir = ro.contentDir / "template";
+  ro.contentDir = ContentDirOf(options);
+  engine::Log::Info("longshot: the game's content is in " + ro.contentDir.string());
   auto session = std::make_unique<GameSession>();
   session->runtime = std::make_unique<engine::Runtime>(std::move(ro));
   engine::RegisterEngineComponents(*session->runtime);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-std::string DemangledName(const std::type_info& type) {
+std::string DemangledName(std::type_index type) {
   int status = 0;
   char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   std::string name = status == 0 && demangled ? demangled : type.name();

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/core/component.h"
@@ -18,7 +17,7 @@
 namespace engine {
 
 // The C++ name of a type with its namespaces ("engine::Transform").
-std::string DemangledName(const std::type_info& type);
+std::string DemangledName(std::type_index type);
 
 struct ComponentType {
   std::string name;  // simple class name, no namespace

@@ -73,7 +73,8 @@ class SchemaVisitor final : public FieldVisitor {
   void Visit(std::string_view n, LayerMask& v) override { Row(n, "layer mask", Mask(v)); }
   void Visit(std::string_view n, Curve& v) override {
     std::vector<std::string> keys;
-    for (const auto& k : v.Keys()) keys.push_back(Numbers({k.time, k.value, k.inTangent, k.outTangent}));
+    for (const auto& k : v.Keys())
+      keys.push_back(Numbers({k.time, k.value, k.inTangent, k.outTangent}));
     Row(n, "curve", "[" + Join(keys) + "]");
   }
   void VisitEnum(std::string_view n, int& v, const EnumValueName* names, size_t count) override {
@@ -95,10 +96,13 @@ class SchemaVisitor final : public FieldVisitor {
   void VisitEvent(std::string_view n, EventBase&) override { Row(n, "event list", "[]"); }
 
   bool BeginList(std::string_view n, size_t& count) override {
-    Frame frame{Kind::Mute, "", 0, count};
+    Frame frame = Frame::Of(Kind::Mute);
+    frame.defaultCount = count;
     if (!Muted() && !InListElement()) {
       rows.push_back({Path(n), "list", "[]"});
-      frame = {Kind::List, rows.back().name, rows.size() - 1, count};
+      frame = Frame::Of(Kind::List, rows.back().name);
+      frame.row = rows.size() - 1;
+      frame.defaultCount = count;
     } else if (InListElement()) {
       Element("list");
     }
@@ -114,21 +118,22 @@ class SchemaVisitor final : public FieldVisitor {
     if (frame.defaultCount == 0)
       row.defaultValue = "[]";
     else if (frame.recordElements)
-      row.defaultValue = std::to_string(frame.defaultCount) + " entries";
+      row.defaultValue =
+          std::to_string(frame.defaultCount) + (frame.defaultCount == 1 ? " entry" : " entries");
     else
       row.defaultValue = "[" + Join(frame.values) + "]";
   }
   bool BeginRecord(std::string_view n) override {
     if (Muted()) {
-      stack_.push_back({Kind::Mute});
+      stack_.push_back(Frame::Of(Kind::Mute));
     } else if (InListElement()) {
       Frame& list = stack_.back();
       const bool first = list.seen == 0;
       Element("records");
       list.recordElements = true;
-      stack_.push_back({first ? Kind::Record : Kind::Mute, list.path + "[]"});
+      stack_.push_back(Frame::Of(first ? Kind::Record : Kind::Mute, list.path + "[]"));
     } else {
-      stack_.push_back({Kind::Record, Path(n)});
+      stack_.push_back(Frame::Of(Kind::Record, Path(n)));
     }
     return true;
   }
@@ -137,13 +142,20 @@ class SchemaVisitor final : public FieldVisitor {
  private:
   enum class Kind { List, Record, Mute };
   struct Frame {
-    Kind kind;
+    Kind kind = Kind::Mute;
     std::string path;
     size_t row = 0;
     size_t defaultCount = 0;
     size_t seen = 0;
     bool recordElements = false;
     std::vector<std::string> values;
+
+    static Frame Of(Kind kind, std::string path = {}) {
+      Frame frame;
+      frame.kind = kind;
+      frame.path = std::move(path);
+      return frame;
+    }
   };
 
   bool Muted() const { return !stack_.empty() && stack_.back().kind == Kind::Mute; }
@@ -213,7 +225,8 @@ std::string SchemaText(const std::vector<TypeSchema>& types) {
   for (const auto& type : types) byNamespace[NamespaceOf(type.qualified)].push_back(&type);
   std::string text;
   for (const auto& [space, members] : byNamespace) {
-    text += "## " + (space.empty() ? std::string("Without a namespace") : "Namespace `" + space + "`") +
+    text += "## " +
+            (space.empty() ? std::string("Without a namespace") : "Namespace `" + space + "`") +
             "\n\n";
     for (const TypeSchema* type : members) {
       text += "### " + type->name + "\n\n";

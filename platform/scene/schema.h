@@ -12,8 +12,8 @@ class LayerTable;
 class TypeRegistry;
 
 struct FieldSchema {
-  std::string name;  // "speed", "record.field", "list[].field"
-  std::string type;  // "number", "list of text", "reference to Transform", ...
+  std::string name;          // "speed", "record.field", "list[].field"
+  std::string type;          // "number", "list of text", "reference to Transform", ...
   std::string defaultValue;  // as content writes it: 1.5, "text", [0, 0, 1], null
 };
 
