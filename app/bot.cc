@@ -285,11 +285,19 @@ bool Bot::AnswerKitDialogs() {
 }
 
 bool Bot::StartShot() {
-  auto point = FreePressPoint();
+  std::optional<engine::Vec2> towards;
+  if (HumanBehaviour* target = regrip_ ? target_.Get() : ChooseTarget()) {
+    if (auto seen = OnScreen(*target)) towards = *seen - ShotPoint(runtime_);
+  }
+  auto point = FreePressPoint(towards);
   if (!point) return false;
-  aimed_ = plan_.strategy == BotStrategy::Perfect ||
-           (plan_.strategy == BotStrategy::Mixed && random_.Value() < plan_.hitProbability);
-  target_ = nullptr;
+  // After a regrip the same shot goes on.
+  if (!regrip_) {
+    aimed_ = plan_.strategy == BotStrategy::Perfect ||
+             (plan_.strategy == BotStrategy::Mixed && random_.Value() < plan_.hitProbability);
+    target_ = nullptr;
+  }
+  regrip_ = false;
   mouse_ = *point;
   runtime_.Service<engine::Input>().PressMouse(0, mouse_);
   pressed_ = true;
@@ -609,10 +617,44 @@ void Bot::AimAway() {
   }
 }
 
+bool Bot::InReach(engine::Vec2 point) const {
+  auto& screen = runtime_.Service<engine::Screen>();
+  const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
+  PlayerController* controller = PlayerController::This.Get();
+  const float band = controller != nullptr ? controller->fLowerBand * h : 0;
+  return point.x >= kEdgePixels && point.x <= w - kEdgePixels && point.y >= band + kEdgePixels &&
+         point.y <= h - kEdgePixels;
+}
+
+void Bot::Regrip() {
+  // Into the "lower" band and let go there: the scope goes down with the aim kept, and the
+  // finger presses again where it has room.
+  PlayerController* controller = PlayerController::This.Get();
+  const float h = static_cast<float>(runtime_.Service<engine::Screen>().Height());
+  mouse_.y = controller != nullptr ? 0.5f * controller->fLowerBand * h : 1;
+  auto& input = runtime_.Service<engine::Input>();
+  input.MoveMouse(mouse_);
+  input.ReleaseMouse(0, mouse_);
+  pressed_ = false;
+  regrip_ = true;
+  ++regrips_;
+  state_ = State::Idle;
+  frames_ = 0;
+}
+
 engine::Vec2 Bot::Drag(engine::Vec2 pixels, float most) {
   float length = glm::length(pixels);
   if (most <= 0) most = MaxStepPixels();
   if (length > most) pixels *= most / length;
+  // A finger stops at the screen's edge (and must stay out of the "lower" band).
+  if (!InReach(mouse_ + pixels)) {
+    // A shot meant to miss goes off where the finger stops; one meant to hit grips again.
+    if (aimed_)
+      Regrip();
+    else
+      Release();
+    return {0, 0};
+  }
   if (engine::Transform* raw = RawCamera(Framework::Camera());
       raw != nullptr && measureDrag_ == 0) {
     measureDrag_ = glm::length(pixels);
@@ -705,14 +747,19 @@ bool Bot::RigAtRest() {
   return true;
 }
 
-std::optional<engine::Vec2> Bot::FreePressPoint() {
+std::optional<engine::Vec2> Bot::FreePressPoint(std::optional<engine::Vec2> towards) {
   auto& screen = runtime_.Service<engine::Screen>();
   const float w = static_cast<float>(screen.Width());
   const float h = static_cast<float>(screen.Height());
   static constexpr std::array<float, 5> kFractions = {0.5f, 0.4f, 0.6f, 0.3f, 0.7f};
+  // The drag goes the way of the target: the finger starts on the other side.
+  static constexpr std::array<float, 5> kLow = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+  static constexpr std::array<float, 5> kHigh = {0.7f, 0.6f, 0.5f, 0.4f, 0.3f};
+  const auto& xs = !towards ? kFractions : towards->x < 0 ? kHigh : kLow;
+  const auto& ys = !towards ? kFractions : towards->y < 0 ? kHigh : kLow;
   std::vector<engine::RaycastResult> hits;
-  for (float fy : kFractions) {
-    for (float fx : kFractions) {
+  for (float fy : ys) {
+    for (float fx : xs) {
       engine::Vec2 p(std::round(w * fx), std::round(h * fy));
       hits.clear();
       engine::UiSystem::Of(runtime_).RaycastAll(p, hits);

@@ -80,6 +80,10 @@ class Bot : public engine::Subsystem {
   int HintTaps() const { return hintTaps_; }
   int SettingsVisits() const { return settingsVisits_; }
   int NextTaps() const { return nextTaps_; }
+  // Times the finger, at the screen's edge, lowered the scope in the "lower" band to press again.
+  int Regrips() const { return regrips_; }
+  // How near the screen's edges and the "lower" band the finger goes, in pixels.
+  static constexpr float kEdgePixels = 8;
   // The common dialogs the bot answered ("not now" to the rate-app flow, OK to a caution).
   int DialogAnswers() const { return dialogAnswers_; }
   // Frames an opened common dialog is read before the bot answers it (and the view
@@ -124,12 +128,16 @@ class Bot : public engine::Subsystem {
   // `most` 0: the learnt step (MaxStepPixels).
   engine::Vec2 Drag(engine::Vec2 pixels, float most = 0);
   void Release();
+  bool InReach(engine::Vec2 point) const;
+  void Regrip();
   HumanBehaviour* ChooseTarget();
   // The living target the shot through the screen centre would hit now, or the
   // dead one; none for scenery or sky. `anything` tells whether something was hit.
   HumanBehaviour* UnderCrosshair(bool& anything);
   bool RigAtRest();
-  std::optional<engine::Vec2> FreePressPoint();
+  // A point off the interface, on the side that leaves the finger room to drag towards
+  // `towards` (screen pixels from the centre; none: the middle first).
+  std::optional<engine::Vec2> FreePressPoint(std::optional<engine::Vec2> towards = {});
   // The hips as they show on the screen; none when behind the camera.
   std::optional<engine::Vec2> OnScreen(HumanBehaviour& target);
   std::optional<engine::Vec2> OnScreen(engine::Vec3 world);
@@ -187,6 +195,8 @@ class Bot : public engine::Subsystem {
   int dialogFrames_ = 0;
   int afterLogoFrames_ = 0;
   int nextTaps_ = 0;
+  int regrips_ = 0;
+  bool regrip_ = false;
 };
 
 }  // namespace longshot

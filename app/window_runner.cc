@@ -120,9 +120,12 @@ int RunWindow(const Options& options) {
   });
   draw.SetGameArea([&window] { return window.GameArea(); });
   draw.SetAfterDraw([&] {
-    for (const auto& file : captures)
-      if (!Capture(renderer, window, file))
+    for (const auto& file : captures) {
+      if (Capture(renderer, window, file))
+        engine::Log::Info("TakeScreenshot: wrote " + file.string());
+      else
         engine::Log::Warning("TakeScreenshot: could not write " + file.string());
+    }
     captures.clear();
     const double now = runtime.GetTime().time;
     while (nextShot < shotTimes.size() && now + 1e-9 >= shotTimes[nextShot]) {
@@ -170,7 +173,9 @@ int RunWindow(const Options& options) {
   for (size_t i = nextShot; i < shotTimes.size(); ++i)
     engine::Log::Warning("longshot: the run ended before the screenshot at " +
                          std::to_string(shotTimes[i]) + " s");
+  // The settings are flushed first; then the window goes at once, not after the teardown.
   EndGame(*session);
+  window.Hide();
   return 0;
 }
 

@@ -20,7 +20,9 @@ void FieldOfViewBehaviour::Set(float value) {
 }
 
 bool FieldOfViewBehaviour::ON(float value, float fTime) {
-  if (value == Get()) return false;
+  // Measured against where a running change is going, not where it has got to: asked back to
+  // its start in the frame it began, the view would otherwise stay on the way to the other end.
+  if (value == (IsAction() ? fValue : Get())) return false;
   if (fTime != 0) fSpeed = LibraryBase::Divide(1, fTime);
   Begin(value, fTime == 0);
   return true;

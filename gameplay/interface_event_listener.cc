@@ -17,6 +17,7 @@
 #include "gameplay/player_controller.h"
 #include "gameplay/preview_behaviour.h"
 #include "gameplay/preview_camera.h"
+#include "gameplay/scope_guides.h"
 #include "gameplay/screen_fade_behaviour.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/text_behaviour.h"
@@ -81,6 +82,18 @@ std::string Figure(int down, int total) {
   return std::to_string(down) + "/" + std::to_string(total);
 }
 
+// The empty case a bullet icon leaves once spent: its sibling named "Case" for its "Bullet".
+engine::Entity* BulletCase(engine::Entity& bullet) {
+  const std::string& name = bullet.GetName();
+  constexpr std::string_view kBullet = "Bullet";
+  engine::Entity* row = bullet.GetParent();
+  if (row == nullptr || name.rfind(kBullet, 0) != 0) return nullptr;
+  const std::string wanted = "Case" + name.substr(kBullet.size());
+  for (const auto& child : row->Children())
+    if (child->GetName() == wanted) return child.get();
+  return nullptr;
+}
+
 bool IsActiveView(const engine::Ref<engine::Entity>& view) {
   return view && view->IsActiveInHierarchy();
 }
@@ -116,6 +129,8 @@ void InterfaceEventListener::OnCreate() {
   FrameworkBehaviour::OnCreate();
   This = this;
   if (!m_preview) m_preview = GetEntity().GetComponentInChildren<PreviewBehaviour>(true);
+  // The guides about the view belong to every in-game interface.
+  if (GetEntity().GetComponent<ScopeGuides>() == nullptr) GetEntity().AddComponent<ScopeGuides>();
 }
 
 void InterfaceEventListener::OnDestroy() {
@@ -154,6 +169,8 @@ void InterfaceEventListener::Success(bool value) {
   CGame* game = CGame::OfRoot();
 
   if (GameBehaviour::IsTutorial()) engine::Runtime::Current().Settings().SetInt("Tutorial", 1);
+  // The shot's alert would show through the banner.
+  Alert(false);
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcScreenFade>(l), 2.0f);
   Show(l->m_SuccessView, true);
   KitDialogs::OnStageWin();
@@ -183,6 +200,7 @@ void InterfaceEventListener::Failed(bool value) {
   auto* l = Listener();
   if (l == nullptr) return;
   if (l->m_second) Show(&l->m_second->GetEntity(), !value);
+  if (value) Alert(false);
   Show(l->m_FailedView, value);
 }
 
@@ -220,6 +238,18 @@ void InterfaceEventListener::SetBullets(int count) {
   auto* l = Listener();
   if (l == nullptr) return;
   for (size_t i = 0; i < l->Bullets.size(); ++i) Show(l->Bullets[i], static_cast<int>(i) < count);
+}
+
+void InterfaceEventListener::SetBulletSlots(int count) {
+  auto* l = Listener();
+  if (l == nullptr) return;
+  for (size_t i = 0; i < l->Bullets.size(); ++i) {
+    engine::Entity* bullet = l->Bullets[i].Get();
+    if (bullet == nullptr) continue;
+    const bool inStage = static_cast<int>(i) < count;
+    if (!inStage) Show(bullet, false);
+    if (engine::Entity* spent = BulletCase(*bullet)) Show(spent, inStage);
+  }
 }
 
 void InterfaceEventListener::SetStageIndex(int n) {

@@ -78,6 +78,9 @@ class InterfaceEventListener : public FrameworkBehaviour {
   static void SetEnemies(int count);
   // Icon i is shown when i < count.
   static void SetBullets(int count);
+  // The row holds `count` bullets: the slots past them (the bullet and its empty case) are
+  // hidden, so no spent case shows before the first shot.
+  static void SetBulletSlots(int count);
   // "STAGE " + n.
   static void SetStageIndex(int n);
   static PreviewBehaviour* Preview();

@@ -7,6 +7,7 @@
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
+#include "gameplay/stage_behaviour.h"
 #include "gameplay/view_config.h"
 #include "kit/animation/ui_button_animation.h"
 #include "kit/services/access_manager.h"
@@ -120,6 +121,18 @@ bool KitDialogs::Covered() {
 
 void KitDialogs::OnLateUpdate() {
   coveredLastFrame = Covered();
+  // A dialog or the settings view over a stage holds its game time: nothing moves, no queued
+  // step (the next stage after a win) runs beneath it.
+  const bool hold = StageBehaviour::This && (DialogOpen() || SettingsViewOpen());
+  if (hold != holding_) {
+    holding_ = hold;
+    GameManager::Pause(hold);
+  }
+}
+
+bool KitDialogs::HoldsGameTime() {
+  KitDialogs* self = Instance();
+  return self != nullptr && self->holding_;
 }
 
 bool KitDialogs::TakesTouch(engine::Vec2 point) {
@@ -163,6 +176,8 @@ void KitDialogs::OnDestroy() {
   if (!registered_) return;
   GameManager::BackButtonAction = nullptr;
   coveredLastFrame = false;
+  if (holding_) GameManager::Pause(false);
+  holding_ = false;
   if (instance.Raw() == this) instance.Reset();
 }
 

@@ -50,6 +50,9 @@ class KitDialogs : public engine::Component {
   // touch handling reads the press.
   static bool TakesTouch(engine::Vec2 point);
 
+  // Game time stands still while a dialog or the settings view is open over a stage.
+  static bool HoldsGameTime();
+
   // Forgets the run's offer (a new process starts with it cleared).
   static void ResetStatics();
 
@@ -70,6 +73,7 @@ class KitDialogs : public engine::Component {
   static inline bool rateOffered = false;
   static inline bool coveredLastFrame = false;
   bool registered_ = false;
+  bool holding_ = false;
 };
 
 void RegisterKitDialogComponents(engine::TypeRegistry& types);

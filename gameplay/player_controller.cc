@@ -20,6 +20,7 @@
 #include "framework/sound.h"
 #include "gameplay/bullet_material_behaviour.h"
 #include "gameplay/game_behaviour.h"
+#include "gameplay/game_text.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/kit_dialogs.h"
@@ -28,8 +29,10 @@
 #include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "input/user_interface.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/core/time.h"
 #include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/physics/collider.h"
@@ -48,15 +51,7 @@ constexpr float kAimTweenTime = 0.1f;
 constexpr float kAlertTime = 2;
 constexpr float kMinCameraMoveWeight = 0.05f;
 constexpr float kShotShake = 0.5f;
-
-constexpr std::array<const char*, 5> kHitAlerts = {"牛!", "牛", "牛!", "牛", "牛!"};
-constexpr std::array<const char*, 5> kMissAlerts = {"未命中..", "未命中..", "未命中..", "未命中..",
-                                                    "未命中.."};
-
-const char* RandomAlert(const std::array<const char*, 5>& alerts) {
-  int index = LibraryBase::Random(0, static_cast<int>(alerts.size()) - 1);
-  return alerts[std::clamp(index, 0, static_cast<int>(alerts.size()) - 1)];
-}
+constexpr float kShortestDragTime = 1.0f / 120;
 
 float Wrap180(float degrees) {
   degrees = std::fmod(degrees + 180.0f, 360.0f);
@@ -89,7 +84,7 @@ void SendStageFail() {
 }
 
 void MissFeedback() {
-  InterfaceEventListener::Alert(RandomAlert(kMissAlerts));
+  InterfaceEventListener::Alert(GameText::Pick("alert.miss"));
   if (Config::IsVibrate()) PlayerController::VibrateDevice();
 }
 
@@ -100,6 +95,10 @@ void PlayerController::Fields(engine::FieldVisitor& visit) {
   visit("rangeZoom", rangeZoom);
   visit("fCameraMoveWeight", fCameraMoveWeight);
   visit("fDragScale", fDragScale);
+  visit("fAccelSlowSpeed", fAccelSlowSpeed);
+  visit("fAccelFastSpeed", fAccelFastSpeed);
+  visit("fAccelMax", fAccelMax);
+  visit("fLowerBand", fLowerBand);
   visit("fStageClearDelay", fStageClearDelay);
   visit("vStart", vStart);
   visit("vEnd", vEnd);
@@ -219,6 +218,9 @@ bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
     if (FieldOfViewBehaviour* fov = camera->FieldOfView()) fov->ON(rangeZoom.min, kZoomInTime);
   }
   touch->Set(this, point);
+  lastDragTime_ = GetRuntime().GetTime().unscaledTime;
+  lowerArmed_ = !InLowerBand(point);
+  inLowerBand_ = false;
   MessageQueue::Cancel(engine::Callback::Of<&PlayerController::funcShowGun>(this));
   PlayerBehaviour::Inactive();
 
@@ -237,10 +239,19 @@ bool PlayerController::ONDRAG(engine::Vec2 point, tagTouch* touch) {
   engine::Transform* raw = camera->GetRawCameraTransform();
   if (raw == nullptr) return true;
 
+  inLowerBand_ = lowerArmed_ && InLowerBand(point);
+  if (inLowerBand_) return true;
+
   const float w = GetCameraMoveWeight();
   const float s = ScreenBehaviour::GetScreenSize();
   const engine::Vec2 p = touch->point;
-  const engine::Vec2 drag = (point - p) * (fDragScale * Config::AimSensitivity());
+  // The speed over the time since the last movement, so a stroke that pauses between its
+  // events counts as slow; a floor keeps two events bunched into one frame from being endless.
+  const double now = GetRuntime().GetTime().unscaledTime;
+  const float since = std::max(static_cast<float>(now - lastDragTime_), kShortestDragTime);
+  lastDragTime_ = now;
+  const float gain = DragGain(glm::length(point - p) * s / since);
+  const engine::Vec2 drag = (point - p) * (gain * fDragScale * Config::AimSensitivity());
   const engine::Vec3 angles = AimBase(raw->GetLocalEulerAngles());
   const engine::Vec3 aim(angles.x - w * drag.y * s, angles.y + w * drag.x * s, angles.z);
 
@@ -256,11 +267,62 @@ bool PlayerController::ONDRAG(engine::Vec2 point, tagTouch* touch) {
   return true;
 }
 
-bool PlayerController::ONTOUCHUP(engine::Vec2, tagTouch* touch) {
+bool PlayerController::ONTOUCHUP(engine::Vec2 point, tagTouch* touch) {
   if (touch == nullptr || !touch->Is(this)) return false;
   if (InterfaceEventListener::IsFailed()) return false;
-  Shoot();
+  const bool lower = lowerArmed_ && InLowerBand(point);
+  lowerArmed_ = false;
+  inLowerBand_ = false;
+  if (lower)
+    Lower();
+  else
+    Shoot();
   return true;
+}
+
+float PlayerController::DragGain(float referenceSpeed) const {
+  if (!(fAccelFastSpeed > fAccelSlowSpeed) || !(fAccelMax > 1)) return 1;
+  const float t = std::clamp(
+      (referenceSpeed - fAccelSlowSpeed) / (fAccelFastSpeed - fAccelSlowSpeed), 0.0f, 1.0f);
+  return 1 + (fAccelMax - 1) * t * t * (3 - 2 * t);
+}
+
+bool PlayerController::InLowerBand(engine::Vec2 point) const {
+  auto& screen = GetRuntime().Service<engine::Screen>();
+  // Screen points run from the bottom.
+  return point.y < fLowerBand * static_cast<float>(screen.Height());
+}
+
+bool PlayerController::WouldLower() {
+  PlayerController* controller = This.Get();
+  return controller != nullptr && controller->inLowerBand_;
+}
+
+void PlayerController::TurnTowards(engine::Vec3 world, float time) {
+  PlayerController* controller = This.Get();
+  CameraBehaviour* camera = Framework::Camera();
+  engine::Transform* raw = camera != nullptr ? camera->GetRawCameraTransform() : nullptr;
+  if (controller == nullptr || raw == nullptr) return;
+  const engine::Quat before = raw->GetLocalRotation();
+  raw->LookAt(world);
+  const engine::Quat facing = raw->GetLocalRotation();
+  raw->SetLocalRotation(before);
+  controller->pre_rotation = facing;
+  if (auto* rotation = raw->GetEntity().GetComponent<RotationBehaviour>())
+    rotation->ON(facing, time);
+  else
+    raw->SetLocalRotation(facing);
+}
+
+void PlayerController::Lower() {
+  CameraBehaviour* camera = Framework::Camera();
+  if (engine::Transform* raw = camera != nullptr ? camera->GetRawCameraTransform() : nullptr) {
+    // Where a running aim tween was going, not where it has got to.
+    if (IsEnabled() && fLerp < 1) raw->SetLocalEulerAngles(vEnd);
+    pre_rotation = raw->GetLocalRotation();
+  }
+  engine::Log::Info("PlayerController: the scope was lowered without a shot");
+  ReadyPose(false);
 }
 
 void PlayerController::Shoot() {
@@ -294,7 +356,7 @@ void PlayerController::Shoot() {
     if (human->IsLife()) {
       Sound::ON("Sounds/Death", 1, 0);
       human->Dead();
-      InterfaceEventListener::Alert(RandomAlert(kHitAlerts));
+      InterfaceEventListener::Alert(GameText::Pick("alert.kill"));
       InterfaceEventListener::SetEnemies(HumanBehaviour::GetLifes());
       InterfaceEventListener::TargetInfo();
     } else {
@@ -317,7 +379,7 @@ void PlayerController::Shoot() {
     MissFeedback();
   } else {
     InterfaceEventListener::Hint(true);
-    InterfaceEventListener::Alert(RandomAlert(kMissAlerts));
+    InterfaceEventListener::Alert(GameText::Pick("alert.miss"));
     Sound::ON("Sounds/Fail", 1, 0);
     if (Config::IsVibrate()) VibrateDevice();
     SendStageFail();
@@ -336,6 +398,10 @@ void PlayerController::Shoot() {
 }
 
 void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&) {
+  ReadyPose(true);
+}
+
+void PlayerController::ReadyPose(bool reload) {
   InterfaceEventListener::Setting(true);
   MessageQueue::ON(engine::Callback::Of<&UserInterface::funcSet>(), engine::Value::Box(true), {},
                    kReadyPoseTime);
@@ -352,7 +418,7 @@ void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&
     MessageQueue::ON(engine::Callback::Of<&PlayerController::funcShowGun>(this), kReadyPoseTime);
   else
     PlayerBehaviour::Active();
-  PlayerBehaviour::Reload();
+  if (reload) PlayerBehaviour::Reload();
   if (engine::Entity* raw = RawCameraEntity(camera)) {
     if (auto* rotation = raw->GetComponent<RotationBehaviour>())
       rotation->ON(engine::Quat(1, 0, 0, 0), kReadyPoseTime);

@@ -30,6 +30,16 @@ class PlayerController : public TouchBehaviour {
   // sensitivity. The weight's slow-down near a target is reckoned in weights of about
   // 0.05 to 0.25; this brings a zoomed-in drag down to the size of the picture's movement.
   float fDragScale = 1;
+  // Drag acceleration, on the finger's speed in reference pixels a second (screen pixels
+  // times the screen size factor): up to the slow speed a stroke turns the view 1:1, from the
+  // fast speed on fAccelMax times as far, along a smooth step between.
+  float fAccelSlowSpeed = 800;
+  float fAccelFastSpeed = 3200;
+  float fAccelMax = 3;
+  // The "lower" band along the bottom of the screen, as a share of its height: a finger that
+  // pressed above it and is let go inside it lowers the scope without firing, and a drag inside
+  // it does not aim.
+  float fLowerBand = 0.12f;
   // Seconds from the success view to the next stage.
   float fStageClearDelay = 2.85f;
   engine::Vec3 vStart{0, 0, 0};
@@ -56,6 +66,14 @@ class PlayerController : public TouchBehaviour {
   engine::Entity* Pick(engine::Vec2 point);
   // The aim weight at the current camera pose (slower near targets' hips).
   float GetCameraMoveWeight();
+  // How many times further than 1:1 a drag at this finger speed turns the view.
+  float DragGain(float referenceSpeed) const;
+  // Whether a screen point lies in the "lower" band.
+  bool InLowerBand(engine::Vec2 point) const;
+  // The finger that holds the scope is in the "lower" band and would lower it.
+  static bool WouldLower();
+  // Turns the view (scope down) towards a point of the world; the next press opens there.
+  static void TurnTowards(engine::Vec3 world, float time);
   // The angles a drag turns from: the camera's current local angles, or the end of the aim
   // tween while one runs.
   engine::Vec3 AimBase(engine::Vec3 current) const;
@@ -75,6 +93,14 @@ class PlayerController : public TouchBehaviour {
   // Shows the gun once the view has zoomed back out.
   void funcShowGun(const engine::Value& wParam, const engine::Value& lParam);
   void Shoot();
+  // The scope goes down without a shot; the next press opens where it was aimed.
+  void Lower();
+  // The ready pose; `reload` plays the gun's reload (not after a lowering).
+  void ReadyPose(bool reload);
+
+  double lastDragTime_ = 0;
+  bool lowerArmed_ = false;
+  bool inLowerBand_ = false;
 };
 
 // Registers PlayerBehaviour and PlayerController.

@@ -9,6 +9,7 @@
 #include "gameplay/kit_dialogs.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/scene_utility_register.h"
+#include "gameplay/scope_guides.h"
 #include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/stage_view.h"
@@ -26,6 +27,7 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
   RegisterButtonComponents(types);
   RegisterSceneUtilityComponents(types);
   RegisterShotFeedbackComponents(types);
+  RegisterScopeGuideComponents(types);
   RegisterKitDialogComponents(types);
 }
 

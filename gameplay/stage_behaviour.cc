@@ -36,8 +36,10 @@ void StageBehaviour::OnStart() {
   PlayerController::Reset();
   InterfaceEventListener::SetEnemies(static_cast<int>(HumanBehaviour::Humans.size()));
   InterfaceEventListener::SetStageIndex(GameBehaviour::stageIndex + 1);
-  if (auto* player = GetEntity().GetComponentInChildren<PlayerBehaviour>())
+  if (auto* player = GetEntity().GetComponentInChildren<PlayerBehaviour>()) {
+    InterfaceEventListener::SetBulletSlots(player->GetBullets());
     InterfaceEventListener::SetBullets(player->GetBullets());
+  }
   InactiveCharacterDestroy();
   nRoundCount = static_cast<int>(HumanBehaviour::Humans.size());
   RoundIndexSort();

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "platform/core/component.h"
+#include "platform/core/entity.h"
+#include "platform/core/object.h"
 
 class TakeScreenshot : public engine::Component {
  public:
@@ -22,4 +24,16 @@ class TakeScreenshot : public engine::Component {
   // The file the next capture goes to; advances screenshotCount past every
   // existing file.
   std::filesystem::path NextFile();
+
+  // Seconds the white flash that tells of a capture takes to fade.
+  static constexpr float kFlashTime = 0.3f;
+  // The flash over the interface, while it shows.
+  engine::Entity* Flash() const { return flash_.Get(); }
+
+ private:
+  void ShowFlash();
+  // The flash starts the frame after the capture, so it is not in the picture.
+  bool flashNext_ = false;
+  float flashAge_ = 0;
+  engine::Ref<engine::Entity> flash_;
 };

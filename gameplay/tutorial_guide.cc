@@ -31,6 +31,8 @@ TutorialGuide::Step TutorialGuide::Current() {
 
 void TutorialGuide::OnUpdate() {
   const Step step = Current();
+  // One instruction at a time: the guide's, not the prompt's beside it.
+  if (step != Step::None) InterfaceEventListener::TapToPlay(false);
   Show(m_ready.Get(), step == Step::Ready);
   Show(m_aiming.Get(), step == Step::Aiming);
 }

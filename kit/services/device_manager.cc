@@ -170,6 +170,11 @@ std::string DeviceManager::GetCountryName() {
   return std::string(name);
 }
 
+std::string DeviceManager::GetLanguage() {
+  engine::Runtime* rt = CurrentRuntime();
+  return rt != nullptr ? rt->Service<engine::UserLocale>().Language() : "";
+}
+
 std::vector<std::string> DeviceManager::GetCountryList() {
   std::vector<std::string> names;
   for (std::string_view culture : engine::SpecificCultureNames()) {

@@ -75,6 +75,9 @@ class DeviceManager : public engine::Component {
   // The English name of the device locale's region; empty (after a log line)
   // when the locale names no region or one the region data does not know.
   static std::string GetCountryName();
+  // The language code of the device locale ("zh", "en"); empty for the "C" locale or without
+  // a runtime.
+  static std::string GetLanguage();
   // The English names of the regions of every specific culture, each once, in culture order.
   static std::vector<std::string> GetCountryList();
   // The two characters after the first '-' of the operating-system text (the

@@ -214,6 +214,10 @@ std::shared_ptr<WebRequest> HttpClient::Get(std::string url) {
   return request;
 }
 
+bool HttpClient::Fetches(const std::string& url, std::string& why) {
+  return SchemeOf(url, why) != Scheme::Refused;
+}
+
 void HttpClient::Send(std::shared_ptr<WebRequest> request) {
   if (!request || request->IsDone()) return;
   const uint64_t frame = impl_->runtime.GetTime().frameCount;

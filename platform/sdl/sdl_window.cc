@@ -91,6 +91,10 @@ SdlWindow::~SdlWindow() {
   if (videoInitialized_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SdlWindow::Hide() {
+  if (window_) SDL_HideWindow(window_);
+}
+
 bool SdlWindow::Open(const WindowSettings& settings) {
   // Touches arrive as touches; the Input service lets the first one act as the mouse.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

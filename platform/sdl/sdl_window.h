@@ -45,6 +45,9 @@ class SdlWindow {
   // Handles every pending event; waits up to `waitMs` for one when nothing is pending.
   void PollEvents(int waitMs = 0);
   void SwapBuffers();
+  // Takes the window off the screen at once; what is left of the run (the world, the sound,
+  // the renderer) is torn down behind it.
+  void Hide();
 
   // The GL drawable in pixels, bars included.
   int DrawableWidth() const { return drawableWidth_; }

@@ -55,7 +55,7 @@ class AimFeelTest : public RealGameTest {
     ASSERT_NEAR(lens->GetFieldOfView(), controller->rangeZoom.min, 0.01f);
   }
   // Drags by `by` pixels over `frames` frames, as a finger's stroke, then lets the view settle.
-  void Drag(Vec2 by, int frames = 10) {
+  void Drag(Vec2 by, int frames = 40) {
     for (int i = 0; i < frames; ++i) {
       mouse += by / static_cast<float>(frames);
       input().MoveMouse(mouse);

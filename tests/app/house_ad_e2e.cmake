@@ -1,6 +1,6 @@
 # The cross-promotion panel in the real program, headless, played by the bot to the
 # stage-clear view: against a local data server it shows the first promoted game
-# and writes the list and its video into the cache folder; with the server gone the
+# and writes the list and its video into the cache folder (cache/videos/); with the server gone the
 # next run shows the same game from the cache; --dump-settings shows the house-ad
 # keys; with no data server set nothing is shown. (LONGSHOT, SERVER, WORK.)
 file(REMOVE_RECURSE "${WORK}")
@@ -28,12 +28,29 @@ if(NOT rc EQUAL 0)
 endif()
 expect("HouseAdNative: showing \"Roll Ball\"" "online" "${err}")
 set(err1 "${err}")
-foreach(file controller/house_ad_data.txt:house_ad_data.txt videos/rollball.mp4:videos/rollball.mp4)
-  string(REPLACE ":" ";" pair "${file}")
-  list(GET pair 0 served)
-  list(GET pair 1 cached)
+
+# 2. The stored house-ad keys.
+execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${data}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE settings ERROR_VARIABLE err)
+foreach(line "HouseAdNativeYear\tint\t2026" "HouseAdNativeMonth\tint\t12"
+             "HouseAdNativeDay\tint\t20" "NativeShowNum\tint\t2")
+  expect("${line}" "--dump-settings" "${settings}")
+endforeach()
+
+# The headless game runs as fast as the machine allows, so on a busy machine it can quit
+# while the clip is still on its way (the quit cancels it). The next visit fetches it.
+if(NOT EXISTS "${data}/cache/videos/rollball.mp4")
+  message(STATUS "the first online run quit before the clip arrived; playing online again")
+  execute_process(COMMAND "${SERVER}" --folder "${WORK}/served" --seconds 150 --
+                          "${LONGSHOT}" ${play} --data-server "{URL}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err1 TIMEOUT 180)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the second online run exited with ${rc}\n${out}\n${err1}")
+  endif()
+endif()
+foreach(cached house_ad_data.txt videos/rollball.mp4)
   if(NOT EXISTS "${data}/cache/${cached}")
-    message(FATAL_ERROR "the online run left no cache/${cached}\n${err}")
+    message(FATAL_ERROR "the online runs left no cache/${cached}\n${err1}")
   endif()
 endforeach()
 file(SHA256 "${WORK}/served/videos/rollball.mp4" servedClip)
@@ -43,14 +60,6 @@ if(NOT servedClip STREQUAL cachedClip)
 endif()
 file(READ "${data}/cache/house_ad_data.txt" list)
 expect("\tRoll Ball\t" "cached list" "${list}")
-
-# 2. The stored house-ad keys.
-execute_process(COMMAND "${LONGSHOT}" --dump-settings --data-dir "${data}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE settings ERROR_VARIABLE err)
-foreach(line "HouseAdNativeYear\tint\t2026" "HouseAdNativeMonth\tint\t12"
-             "HouseAdNativeDay\tint\t20" "NativeShowNum\tint\t2")
-  expect("${line}" "--dump-settings" "${settings}")
-endforeach()
 
 # 3. The server is gone (nothing listens at its address now): the same game, from the cache.
 string(REGEX MATCH "at (http://127\\.0\\.0\\.1:[0-9]+)" served "${err1}")

@@ -312,7 +312,8 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_FALSE(target->IsLife());
   EXPECT_EQ(gun->nLife, 0);
   EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Death"));
-  EXPECT_THAT(alertText->GetText(), ::testing::StartsWith("牛"));
+  // English on a device set to any language but Chinese.
+  EXPECT_THAT(alertText->GetText(), ::testing::AnyOf("NICE!", "GREAT!", "GOOD SHOT!"));
   EXPECT_FALSE(Shown(listener->m_hint));
   EXPECT_EQ(ShownBullets(), 0);
   EXPECT_FALSE(UserInterface::active) << "buttons wait for the ready pose";
@@ -361,7 +362,7 @@ TEST_F(PlayerTest, ShotIntoTheSkyCostsABulletAndReportsAFail) {
   EXPECT_EQ(gun->nLife, 7);
   EXPECT_EQ(ShownBullets(), 7);
   EXPECT_TRUE(Shown(listener->m_hint));
-  EXPECT_EQ(alertText->GetText(), "未命中..");
+  EXPECT_EQ(alertText->GetText(), "MISSED");
   EXPECT_THAT(Sounds(), ::testing::Contains("Sounds/Fail"));
   EXPECT_EQ(Vibrations(), 1);
   EXPECT_THAT(Progressions(), ::testing::ElementsAre("Fail Stage 1"));

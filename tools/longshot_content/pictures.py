@@ -228,7 +228,7 @@ def write_interface_pictures(out):
     frame = in_rounded(0.04, 0.04, 0.96, 0.96, 0.2)
     inner = in_rounded(0.12, 0.12, 0.88, 0.88, 0.14)
     out.write_bytes("resources/Icons/EnemySlot.png", rasterise(64, 64, [
-        (frame, (255, 255, 255, 230)), (inner, (24, 30, 42, 150)),
+        (frame, (255, 255, 255, 230)), (inner, (24, 30, 42, 255)),
         (lambda u, v: inner(u, v) and person()(u, v), (255, 255, 255, 90))]))
     out.write_bytes("resources/Icons/Enemy.png", rasterise(64, 64, [
         (frame, (255, 255, 255, 240)), (inner, vertical((236, 70, 60), (176, 30, 30))),

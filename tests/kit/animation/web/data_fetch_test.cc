@@ -318,8 +318,8 @@ TEST_F(DataFetchTest, AVideoIsCachedWholeAndAnEmptyBodyIsRefused) {
   int finished = 0;
   DataManager::LoadCachedWebVideo(cacheFile, server.Url() + "/clip.mp4", player,
                                   [&] { ++finished; });
-  StepFor(4);
-  EXPECT_GE(server.Requests("/clip.mp4"), 2);
+  // The empty answer is asked for again; how many frames that takes depends on the network.
+  EXPECT_TRUE(StepUntil([&] { return server.Requests("/clip.mp4") >= 2; }));
   EXPECT_FALSE(fs::exists(cacheFile));
   EXPECT_EQ(player->Source(), "");
   server.Put("/clip.mp4", clip, "video/mp4");

@@ -280,8 +280,8 @@ TEST_F(HouseAdFlowTest, VideoNamesAreEncodedIntoTheAddressAndAnAddressThatCannot
   }
 
   // Addresses no request can be made for: the entry shows without a video, asked for never.
-  for (const std::string& url : {"http://:80/clip.mp4", "http://exa mple.com/clip.mp4",
-                                 "http://[::1/clip.mp4", "http://cdn.example.org:99999/clip.mp4"}) {
+  for (const std::string url : {"http://:80/clip.mp4", "http://exa mple.com/clip.mp4",
+                                "http://[::1/clip.mp4", "http://cdn.example.org:99999/clip.mp4"}) {
     SCOPED_TRACE(url);
     ServeOneEntryAnew(url, "Alpha Strike");
     StartHouseAdRun(server.Url());
