@@ -50,6 +50,11 @@ int CompletedStages(const engine::Analytics& analytics, bool& startedAfter) {
   return static_cast<int>(analytics.SentCount(ProgressionStatus::Complete));
 }
 
+bool FirstSceneFailed(const GameSession& session) {
+  return session.firstScene != nullptr && session.firstScene->IsDone() &&
+         session.firstScene->failed;
+}
+
 }  // namespace
 
 int DumpSettings(const Options& options) {
@@ -130,7 +135,8 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   RegisterEverything(runtime);
   PublishManager::SetDomainForRun(options.dataServer);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
-  if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
+  session->firstScene = runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single);
+  if (!session->firstScene) {
     status = 1;
     return nullptr;
   }
@@ -140,7 +146,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
 
 bool RunIsOver(const Options& options, GameSession& session) {
   engine::Runtime& runtime = *session.runtime;
-  if (runtime.QuitRequested()) return true;
+  if (runtime.QuitRequested() || FirstSceneFailed(session)) return true;
   if (options.stages > 0 && session.templateBot != nullptr) {
     if (session.templateBot->LevelsWon() >= options.stages) return true;
   } else if (options.stages > 0) {
@@ -154,7 +160,7 @@ bool RunIsOver(const Options& options, GameSession& session) {
   return options.maxSeconds >= 0 && runtime.GetTime().time + 1e-9 >= options.maxSeconds;
 }
 
-void EndGame(GameSession& session) {
+int EndGame(GameSession& session) {
   engine::Runtime& runtime = *session.runtime;
   runtime.SendAppQuit();
   engine::Log::Info("longshot: stopped after " + std::to_string(runtime.GetTime().frameCount) +
@@ -171,6 +177,12 @@ void EndGame(GameSession& session) {
                       std::to_string(bot.SettingsVisits()) + " times, next " +
                       std::to_string(bot.NextTaps()) + " times, and answered " +
                       std::to_string(bot.DialogAnswers()) + " dialogs");
+  if (FirstSceneFailed(session)) {
+    std::cerr << "longshot: the first scene of " << runtime.ContentDir().string()
+              << " did not load (the errors above say why)\n";
+    return 1;
+  }
+  return 0;
 }
 
 int RunHeadless(const Options& options) {
@@ -187,8 +199,7 @@ int RunHeadless(const Options& options) {
     }
     if (RunIsOver(options, *session)) break;
   }
-  EndGame(*session);
-  return 0;
+  return EndGame(*session);
 }
 
 }  // namespace longshot

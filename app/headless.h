@@ -9,6 +9,7 @@
 namespace engine {
 class Clock;
 class Runtime;
+class SceneOperation;
 }  // namespace engine
 
 namespace longshot {
@@ -23,6 +24,8 @@ struct GameSession {
   TemplateBot* templateBot = nullptr;  // the template game's, for --game template
   // When --stages was met (game time); negative before.
   double stagesDoneAt = -1;
+  // The load of the first scene: a run whose first scene does not load ends at once.
+  std::shared_ptr<engine::SceneOperation> firstScene;
 };
 
 // Opens the data folder and its settings, makes the world on `clock` with a
@@ -34,8 +37,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
 // Called after each frame: whether the run is over (a quit request,
 // --max-seconds, --stages).
 bool RunIsOver(const Options& options, GameSession& session);
-// Sends the quit moment and logs the summary of the run.
-void EndGame(GameSession& session);
+// Sends the quit moment and logs the summary of the run; answers the exit status: 1 after a
+// line on standard error when the first scene did not load, else 0.
+int EndGame(GameSession& session);
 
 // Registers every component type, method and resource kind of the program.
 void RegisterEverything(engine::Runtime& runtime);

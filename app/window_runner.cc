@@ -174,9 +174,9 @@ int RunWindow(const Options& options) {
     engine::Log::Warning("longshot: the run ended before the screenshot at " +
                          std::to_string(shotTimes[i]) + " s");
   // The settings are flushed first; then the window goes at once, not after the teardown.
-  EndGame(*session);
+  const int ended = EndGame(*session);
   window.Hide();
-  return 0;
+  return ended;
 }
 
 }  // namespace longshot
