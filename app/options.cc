@@ -182,8 +182,8 @@ const OptionSpec kOptions[] = {
      "and videos come from URL/controller",
      SetDataServer},
     {"--script", "", "T=A[,T=A…]",
-     "at game time T press the back key (A = back) or tap the shown\nbutton named A with the "
-     "mouse, as a player would",
+     "T seconds after the start (the player's clock, which a paused\ngame does not hold) press "
+     "the back key (A = back) or tap the\nshown button named A with the mouse, as a player would",
      [](Options& o, const std::string& v, std::string& error) {
        if (!ParseInputScript(v, error)) return false;
        o.script = v;
