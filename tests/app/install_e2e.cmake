@@ -1,9 +1,8 @@
-# The installed tree is relocatable: installed into a temporary prefix, moved elsewhere,
-# the bot plays a stage from there, and its video module loads from there; the installed
-# programs and module name no folder of the source or build tree. (BUILD, SOURCE, SERVER,
-# WORK.)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+# The installed tree is relocatable: installed into a temporary prefix and moved elsewhere,
+# it plays a stage on its own content, and its programs and module name no folder of the
+# source or build tree. (BUILD, SOURCE, WORK.)
+include("${CMAKE_CURRENT_LIST_DIR}/../support/longshot_run.cmake")
+fresh_dir("${WORK}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/prefix" --strip
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -17,7 +16,12 @@ foreach(file ${binaries} share/longshot/content/build.json share/longshot/conten
     message(FATAL_ERROR "the installed tree has no ${file}")
   endif()
 endforeach()
-string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" sourcePattern "${SOURCE}")
+# TEXT with every character that means something in a regular expression escaped.
+function(regex_quote text out)
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" quoted "${text}")
+  set(${out} "${quoted}" PARENT_SCOPE)
+endfunction()
+regex_quote("${SOURCE}" sourcePattern)
 foreach(file ${binaries})
   file(STRINGS "${tree}/${file}" named REGEX "${sourcePattern}")
   if(named)
@@ -25,21 +29,12 @@ foreach(file ${binaries})
   endif()
 endforeach()
 
-function(expect text what log)
-  string(FIND "${log}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${what}: no \"${text}\" in the log:\n${log}")
-  endif()
-endfunction()
-
-# Run from a folder with no content in it, so the content can only come from the tree.
-set(play "${tree}/bin/longshot" --headless --bot perfect --seed 7 --stages 1
-    --data-dir "${WORK}/data")
-execute_process(COMMAND ${play} WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 150)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the moved tree's bot run exited with ${rc}\n${out}\n${err}")
-endif()
-expect("progression Complete" "the moved tree's bot run" "${out}")
-expect("${tree}/share/longshot/content" "the moved tree's content folder" "${err}")
+# The moved tree's program, on no content but its own.
+set(LONGSHOT "${tree}/bin/longshot")
+longshot_run(play TIMEOUT 150
+             ARGS --headless --bot perfect --seed 7 --stages 1 --data-dir "${WORK}/data")
+expect_match("${play_out}" "progression Complete" "the moved tree's bot run completed no stage")
+regex_quote("${tree}" treePattern)
+expect_match("${play_err}" "content is in ${treePattern}/share/longshot/content"
+             "the moved tree's bot run read content elsewhere")
 message(STATUS "installed, moved to ${tree}, played a stage from there")
