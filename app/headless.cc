@@ -89,14 +89,13 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     status = 1;
     return nullptr;
   }
-  engine::Log::Info("longshot: the game keeps its settings, analytics and screenshots in " +
-                    dir.string());
   engine::RuntimeOptions ro;
+  ro.contentDir = ContentDirOf(options);
+  engine::Log::Info("longshot: the game keeps its settings, analytics and screenshots in " +
+                    dir.string() + " and reads its content from " + ro.contentDir.string());
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
   const bool templateGame = options.game == "template";
-  ro.contentDir = ContentDirOf(options);
-  engine::Log::Info("longshot: the game's content is in " + ro.contentDir.string());
   auto session = std::make_unique<GameSession>();
   session->runtime = std::make_unique<engine::Runtime>(std::move(ro));
   engine::RegisterEngineComponents(*session->runtime);

@@ -35,6 +35,6 @@ longshot_run(play TIMEOUT 150
              ARGS --headless --bot perfect --seed 7 --stages 1 --data-dir "${WORK}/data")
 expect_match("${play_out}" "progression Complete" "the moved tree's bot run completed no stage")
 regex_quote("${tree}" treePattern)
-expect_match("${play_err}" "content is in ${treePattern}/share/longshot/content"
+expect_match("${play_err}" "reads its content from ${treePattern}/share/longshot/content"
              "the moved tree's bot run read content elsewhere")
 message(STATUS "installed, moved to ${tree}, played a stage from there")
