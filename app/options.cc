@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/bot.h"
+#include "app/games.h"
 #include "app/input_script.h"
 #include "platform/core/float_chars.h"
 
@@ -110,10 +111,9 @@ bool SetDataServer(Options& o, const std::string& v, std::string& error) {
 
 // In the order the usage text lists them.
 const OptionSpec kOptions[] = {
-    {"--game", "", "NAME", "sniper (the default) or template (the template game)",
+    {"--game", "", "NAME", "the game to run (the games are listed below)",
      [](Options& o, const std::string& v, std::string& error) {
-       if (v != "sniper" && v != "template")
-         return Refused(error, "--game needs sniper or template", v);
+       if (FindGame(v) == nullptr) return Refused(error, "--game needs " + GameNames(), v);
        o.game = v;
        return true;
      }},
@@ -149,10 +149,11 @@ const OptionSpec kOptions[] = {
      "and defaults (Markdown), and exit",
      [](Options& o, const std::string&, std::string&) { return o.listTypes = true; }},
     {"--bot", "", "STRATEGY",
-     "perfect, miss or mixed:P drives the real input path (the\ntemplate game: perfect)",
+     "the game's bot drives the real input path: perfect, miss\nor mixed:P in the sniper game; "
+     "perfect in the others",
+     // The chosen game's bot reads its strategy once every option is read.
      [](Options& o, const std::string& v, std::string& error) {
-       if (!ParseBotPlan(v))
-         return Refused(error, "--bot needs perfect, miss or mixed:P with P from 0 to 1", v);
+       if (v.empty()) return Refused(error, "--bot needs a strategy", v);
        o.bot = v;
        return true;
      }},
@@ -231,11 +232,19 @@ std::string Usage() {
       text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
     text += "\n";
   }
+  text += "games (--game NAME):\n";
+  for (const kit::GameEntry* game : Games()) {
+    std::string head = "  " + game->name;
+    text += head +
+            std::string(head.size() + 2 <= kHelpColumn ? kHelpColumn - head.size() : 2, ' ') +
+            game->description + "\n";
+  }
   return text;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
+  o.game = Games().front()->name;
   std::vector<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -250,6 +259,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (!spec->set(o, value, error)) return std::nullopt;
   }
+  if (const kit::GameEntry* game = FindGame(o.game); game != nullptr && !o.bot.empty() &&
+                                                     game->checkBot != nullptr &&
+                                                     !game->checkBot(o.bot, error))
+    return std::nullopt;
   if (!o.screenshotAt.empty() && o.screenshotDir.empty())
     return NoOptions(error, "--screenshot-at needs --screenshot-dir");
   o.unused = UnusedOptions(o, given);

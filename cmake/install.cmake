@@ -3,7 +3,7 @@
 # PREFIX can be moved or unpacked anywhere:
 #   PREFIX/bin/longshot, PREFIX/bin/longshot-window
 #   PREFIX/lib/longshot/libengine_video_ffmpeg.so
-#   PREFIX/share/longshot/content/
+#   PREFIX/share/longshot/content/, PREFIX/share/longshot/games/NAME/content/ (a game's own)
 # The fonts the content's build.json names are system fonts (the packages below); a font
 # kept in the content folder is installed with it.
 #
@@ -16,6 +16,13 @@ endif()
 install(TARGETS engine_video_ffmpeg LIBRARY DESTINATION lib/longshot)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION share/longshot/content
         PATTERN hand-kept.txt EXCLUDE)
+# A game whose content sits in its own folder (games/NAME/content) keeps it beside the root,
+# as in the source tree.
+file(GLOB game_contents LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/games/*/content)
+foreach(folder ${game_contents})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${folder})
+  install(DIRECTORY ${folder}/ DESTINATION share/longshot/${relative})
+endforeach()
 
 set(CPACK_PACKAGE_NAME longshot)
 set(CPACK_PACKAGE_VENDOR "Longshot")

@@ -11,6 +11,8 @@
 #include "platform/sdk/analytics.h"
 #include "platform/storage/settings_store.h"
 
+namespace sniper {
+
 namespace {
 
 // Remainder with the sign of the dividend; no stage scene at all answers 0.
@@ -115,3 +117,5 @@ void GameBehaviour::ResetStatics() {
   stageIndex = -1;
   currentStage = engine::Scene();
 }
+
+}  // namespace sniper

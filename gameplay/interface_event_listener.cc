@@ -37,6 +37,8 @@
 #include "spine/framework.h"
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 namespace {
 
 // The status bar counts the targets of a group of stages.
@@ -64,7 +66,7 @@ void Show(engine::Entity* entity, bool value) {
 // An element shown already plays its entrance again; a hidden one plays it on enable.
 void ReplayEntrance(engine::Entity* entity) {
   if (entity == nullptr || !entity->IsActiveInHierarchy()) return;
-  for (UIAnimation* animation : entity->GetComponents<UIAnimation>())
+  for (kit::UIAnimation* animation : entity->GetComponents<kit::UIAnimation>())
     if (animation->animateOnEnable) animation->StartAnimation();
 }
 
@@ -255,7 +257,7 @@ void InterfaceEventListener::SetBulletSlots(int count) {
 void InterfaceEventListener::SetStageIndex(int n) {
   auto* l = Listener();
   if (l == nullptr || !l->m_stageLabel) return;
-  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<UINumberAnimation>()) {
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>()) {
     // Stage numbers start at 1, so 0 means the label was never set: the first
     // stage of a session counts up from 1.
     if (count->Number() == 0) count->Init(1, "STAGE ");
@@ -382,3 +384,5 @@ void RegisterInterfaceComponents(engine::TypeRegistry& types) {
   types.Register<objDefaultScale>("objDefaultScale");
   types.Register<TutorialGuide>("TutorialGuide");
 }
+
+}  // namespace sniper

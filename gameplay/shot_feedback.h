@@ -20,6 +20,8 @@ class Transform;
 class TypeRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 enum class ShotOutcome { Miss, Hit, Kill };
 
 class ShotFeedback : public engine::Component {
@@ -82,3 +84,5 @@ class ShotFeedback : public engine::Component {
 
 // Registers ShotFeedback.
 void RegisterShotFeedbackComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

@@ -10,6 +10,8 @@ namespace engine {
 class Collider;
 }
 
+namespace sniper {
+
 class StageBehaviour : public FrameworkBehaviour {
  public:
   static inline engine::Ref<StageBehaviour> This;
@@ -35,3 +37,5 @@ class StageBehaviour : public FrameworkBehaviour {
   void InactiveCharacterDestroy();
   void RoundIndexSort();
 };
+
+}  // namespace sniper

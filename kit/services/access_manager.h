@@ -9,6 +9,8 @@
 #include "platform/core/local_time.h"
 #include "platform/core/object.h"
 
+namespace kit {
+
 class AccessManager : public engine::Component {
  public:
   static AccessManager* Instance() { return instance_.Get(); }
@@ -55,3 +57,5 @@ class AccessManager : public engine::Component {
   static inline engine::TimeSpan offlineTime{};
   bool registered_ = false;
 };
+
+}  // namespace kit

@@ -21,6 +21,8 @@ class CanvasScaler;
 class RectTransform;
 }  // namespace engine
 
+namespace kit {
+
 class DeviceManager : public engine::Component {
  public:
   static DeviceManager* Instance() { return instance_.Get(); }
@@ -127,3 +129,5 @@ class IOSInstallChecker : public engine::Component {
   // The host's function (native library "PluginName"); 1 means installed.
   static int isTolvaneInstalled(const std::string& schemeName);
 };
+
+}  // namespace kit

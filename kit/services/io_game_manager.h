@@ -18,6 +18,8 @@
 #include "platform/render/sprite_atlas.h"
 #include "platform/scene/resources.h"
 
+namespace kit {
+
 class IoGameManager : public engine::Component {
  public:
   static IoGameManager* Instance() { return instance_.Get(); }
@@ -96,3 +98,5 @@ class IoGameManager : public engine::Component {
   static inline std::vector<std::string> englishNamesMake;
   static inline std::vector<std::string> englishNamesGenerated;
 };
+
+}  // namespace kit

@@ -17,6 +17,8 @@
 #include "platform/render/sprite_atlas.h"
 #include "platform/render/texture.h"
 
+namespace kit {
+
 class SpriteAtlasManager : public engine::Component {
  public:
   static SpriteAtlasManager* Instance() { return instance_.Get(); }
@@ -56,3 +58,5 @@ class SpriteAtlasManager : public engine::Component {
  private:
   static inline engine::Ref<SpriteAtlasManager> instance_;
 };
+
+}  // namespace kit

@@ -13,7 +13,7 @@ if(rc EQUAL 0)
   message(FATAL_ERROR "a first scene that does not load exited 0\n${err}")
 endif()
 foreach(text "Startup.scene.json: entity 'Boot': unknown component type \"NoSuchType\""
-             "did not load")
+             "failed to load")
   string(FIND "${err}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "no \"${text}\" on standard error:\n${err}")

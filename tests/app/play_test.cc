@@ -49,6 +49,9 @@
 #include "platform/ui/canvas_group.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 
