@@ -177,6 +177,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
   ro.contentDir = game->contentDir;
+  ro.fallbackContentDirs.clear();
   if (game->kitContentDir != game->contentDir)
     ro.fallbackContentDirs.push_back(game->kitContentDir);
   auto session = std::make_unique<GameSession>();

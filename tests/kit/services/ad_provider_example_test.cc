@@ -14,7 +14,7 @@ namespace engine::test {
 namespace {
 
 // --- as in docs/kit.md ---
-class SecondsAdProvider : public AdManager {
+class SecondsAdProvider : public kit::AdManager {
  public:
   float advertSeconds = 3;
   bool bannerShown = false;
@@ -51,17 +51,18 @@ using AdProviderExample = RuntimeTest;
 TEST_F(AdProviderExample, ClosesItsAdvertsAndGivesTheReward) {
   rt->Types().Register<SecondsAdProvider>("SecondsAdProvider");
   auto* provider = Entity::Create("Adverts")->AddComponent<SecondsAdProvider>();
-  ASSERT_EQ(AdManager::Instance(), provider);
+  ASSERT_EQ(kit::AdManager::Instance(), provider);
   std::vector<std::string> seen;
-  AdManager::ShowRewardedAd([&] { seen.push_back("reward"); }, [&] { seen.push_back("closed"); });
-  AdManager::ShowInterstitialAd([&] { seen.push_back("interstitial closed"); });
-  AdManager::ShowBannerAd();
+  kit::AdManager::ShowRewardedAd([&] { seen.push_back("reward"); },
+                                 [&] { seen.push_back("closed"); });
+  kit::AdManager::ShowInterstitialAd([&] { seen.push_back("interstitial closed"); });
+  kit::AdManager::ShowBannerAd();
   rt->Run(28);  // 2.8 s
   EXPECT_TRUE(provider->bannerShown);
   EXPECT_TRUE(seen.empty());
   rt->Run(4);
   EXPECT_THAT(seen, ElementsAre("closed", "reward", "interstitial closed"));
-  AdManager::HideBannerAd();
+  kit::AdManager::HideBannerAd();
   EXPECT_FALSE(provider->bannerShown);
 }
 
