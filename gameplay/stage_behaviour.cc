@@ -9,6 +9,7 @@
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/stage_score.h"
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
@@ -45,6 +46,7 @@ void StageBehaviour::OnStart() {
   InactiveCharacterDestroy();
   nRoundCount = static_cast<int>(HumanBehaviour::Humans.size());
   RoundIndexSort();
+  StageScore::Begin(nRoundCount);
   InterfaceEventListener::Main(!GameBehaviour::IsTutorial());
   InterfaceEventListener::Status(true);
   if (GameBehaviour::stageIndex >= 1) InterfaceEventListener::TapToPlay(false);
