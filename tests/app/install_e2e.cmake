@@ -37,4 +37,9 @@ expect_match("${play_out}" "progression Complete" "the moved tree's bot run comp
 regex_quote("${tree}" treePattern)
 expect_match("${play_err}" "reads its content from ${treePattern}/share/longshot/content"
              "the moved tree's bot run read content elsewhere")
+# The template game, from the same tree.
+longshot_run(level TIMEOUT 150
+             ARGS --headless --game template --bot perfect --stages 1 --data-dir "${WORK}/data2")
+expect_match("${level_err}" "reads its content from ${treePattern}/share/longshot/content/template"
+             "the moved tree's template game read content elsewhere")
 message(STATUS "installed, moved to ${tree}, played a stage from there")
