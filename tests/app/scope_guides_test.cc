@@ -91,8 +91,9 @@ TEST_F(ScopeGuidesTest, AnArrowPointsToEveryLivingTargetOutsideTheView) {
   EXPECT_NE(pointsTo(humans[1].Get()), nullptr) << "no arrow for the target behind";
   for (size_t i = 2; i < humans.size(); ++i) {
     const Vec3 p = lens->WorldToScreenPoint(humans[i]->GetHipsPosition());
-    if (p.z > 0 && p.x >= 0 && p.x <= 540 && p.y >= 0 && p.y <= 960)
+    if (p.z > 0 && p.x >= 0 && p.x <= 540 && p.y >= 0 && p.y <= 960) {
       EXPECT_EQ(pointsTo(humans[i].Get()), nullptr) << "an arrow for a target in view";
+    }
   }
   // At the right edge, pointing right (the arrow's glyph points up, turned by -90 degrees).
   EXPECT_GT(right->GetRectTransform()->GetAnchoredPosition().x, 300);
