@@ -60,7 +60,8 @@ class StageChangeTest : public RealGameTest, public ::testing::WithParamInterfac
       rt->Step();
       if (StageBehaviour::This.Get() != stage || !left) continue;
       EXPECT_FALSE(On(Ui().m_hint)) << "frame " << frames << ": the hint bulb of the stage left";
-      EXPECT_FALSE(On(Ui().m_status)) << "frame " << frames << ": the LEVEL panel of the stage left";
+      EXPECT_FALSE(On(Ui().m_status))
+          << "frame " << frames << ": the LEVEL panel of the stage left";
       EXPECT_FALSE(TargetPanelShown()) << "frame " << frames << ": the counter of the stage left";
     }
   }
@@ -81,7 +82,8 @@ class StageChangeTest : public RealGameTest, public ::testing::WithParamInterfac
     EXPECT_TRUE(On(Ui().m_status));
     EXPECT_EQ(Ui().m_level_text->GetText(), "LEVEL " + number);
     EXPECT_TRUE(TargetPanelShown());
-    EXPECT_EQ(Ui().m_target_text->GetText(), "0/" + std::to_string(StageBehaviour::GetRoundCount()));
+    EXPECT_EQ(Ui().m_target_text->GetText(),
+              "0/" + std::to_string(StageBehaviour::GetRoundCount()));
     // The enemy row (no target down yet) and the stage's own bullets.
     EXPECT_TRUE(On(Ui().m_PlayView)) << "no enemy row or bullets until the first press";
     EXPECT_EQ(Shown(Ui().Enemies), 0);
@@ -122,9 +124,12 @@ INSTANTIATE_TEST_SUITE_P(Changes, StageChangeTest,
                          ::testing::Values(Change::Restart, Change::Next, Change::Advance),
                          [](const auto& info) {
                            switch (info.param) {
-                             case Change::Restart: return "Restart";
-                             case Change::Next: return "Next";
-                             default: return "Advance";
+                             case Change::Restart:
+                               return "Restart";
+                             case Change::Next:
+                               return "Next";
+                             default:
+                               return "Advance";
                            }
                          });
 

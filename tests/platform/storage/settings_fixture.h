@@ -113,5 +113,4 @@ class SettingsTest : public ::testing::Test {
   stdfs::path dir_, file_;
 };
 
-
 }  // namespace engine::settings_test

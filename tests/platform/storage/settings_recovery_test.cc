@@ -325,6 +325,5 @@ TEST_F(SettingsTest, SideFilesWithoutTheirDatabaseAreMovedAsideWithAWarning) {
   EXPECT_TRUE(store->SetInt("a", 1));
 }
 
-
 }  // namespace
 }  // namespace engine
