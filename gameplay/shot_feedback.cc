@@ -160,27 +160,24 @@ std::optional<engine::Vec2> ShotFeedback::MarkerPlace() const {
   const engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
   engine::Entity* marker = m_hitMarker.Get();
   engine::Transform* parent = marker != nullptr ? marker->GetTransform().GetParent() : nullptr;
-  engine::RectTransform* area =
-      parent != nullptr ? parent->GetEntity().GetRectTransform() : nullptr;
-  if (lens == nullptr || area == nullptr) return std::nullopt;
+  engine::RectTransform* area = parent != nullptr ? parent->GetEntity().GetRectTransform() : nullptr;
+  auto& screen = GetRuntime().Service<engine::Screen>();
+  const engine::Vec2 size(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+  if (lens == nullptr || area == nullptr || size.x <= 0 || size.y <= 0) return std::nullopt;
   const engine::Vec3 at = lens->WorldToScreenPoint(hitPoint_);
   if (at.z <= 0) return std::nullopt;
   // The marker's parent covers the screen, so screen shares map straight onto it.
-  auto& screen = GetRuntime().Service<engine::Screen>();
-  const engine::Vec2 size(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
-  if (size.x <= 0 || size.y <= 0) return std::nullopt;
   return (engine::Vec2(at) / size - engine::Vec2(0.5f)) * area->GetSize();
 }
 
 void ShotFeedback::Follow() {
   engine::Entity* marker = m_hitMarker.Get();
-  if (marker == nullptr || !marker->IsActiveSelf()) return;
-  const std::optional<engine::Vec2> place = MarkerPlace();
-  if (!place) {
-    marker->SetActive(false);
-    return;
-  }
-  if (engine::RectTransform* rect = marker->GetRectTransform()) rect->SetAnchoredPosition(*place);
+  engine::RectTransform* rect = marker != nullptr ? marker->GetRectTransform() : nullptr;
+  if (rect == nullptr || !marker->IsActiveSelf()) return;
+  if (const std::optional<engine::Vec2> place = MarkerPlace())
+    rect->SetAnchoredPosition(*place);
+  else if (CameraBehaviour* camera = Framework::Camera(); camera != nullptr && camera->Get())
+    marker->SetActive(false);  // behind the view
 }
 
 void ShotFeedback::Fade(engine::Entity* e, float alpha) {
