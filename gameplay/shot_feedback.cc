@@ -160,7 +160,8 @@ std::optional<engine::Vec2> ShotFeedback::MarkerPlace() const {
   const engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
   engine::Entity* marker = m_hitMarker.Get();
   engine::Transform* parent = marker != nullptr ? marker->GetTransform().GetParent() : nullptr;
-  engine::RectTransform* area = parent != nullptr ? parent->GetEntity().GetRectTransform() : nullptr;
+  engine::RectTransform* area =
+      parent != nullptr ? parent->GetEntity().GetRectTransform() : nullptr;
   auto& screen = GetRuntime().Service<engine::Screen>();
   const engine::Vec2 size(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
   if (lens == nullptr || area == nullptr || size.x <= 0 || size.y <= 0) return std::nullopt;
