@@ -34,6 +34,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
+#include "platform/sdk/analytics.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
@@ -58,7 +59,7 @@ int LayerBit(int layer) {
   return layer >= 0 && layer < 32 ? 1 << layer : 0;
 }
 
-engine::Transform* RawCamera(CameraBehaviour* camera) {
+engine::Transform* RawCamera(sniper::CameraBehaviour* camera) {
   return camera != nullptr ? camera->GetRawCameraTransform() : nullptr;
 }
 
@@ -126,6 +127,37 @@ void Bot::Configure(BotPlan plan, std::optional<uint64_t> seed) {
   frames_ = 0;
 }
 
+bool Bot::Configure(const std::string& strategy, std::optional<uint64_t> seed, std::string& error) {
+  auto plan = ParseBotPlan(strategy);
+  if (!plan) {
+    error = "unknown bot strategy \"" + strategy + "\"";
+    return false;
+  }
+  Configure(*plan, seed);
+  return true;
+}
+
+bool Bot::RoundsDone(engine::Runtime& runtime, int rounds) {
+  using engine::ProgressionStatus;
+  const auto& analytics = runtime.Service<engine::Analytics>();
+  if (static_cast<int>(analytics.SentCount(ProgressionStatus::Complete)) < rounds) return false;
+  const bool startedAfter = analytics.LastSent(ProgressionStatus::Start) >
+                            analytics.LastSent(ProgressionStatus::Complete);
+  const double now = runtime.GetTime().time;
+  if (roundsDoneAt_ < 0) roundsDoneAt_ = now;
+  return startedAfter || now - roundsDoneAt_ >= kAfterLastStageSeconds;
+}
+
+std::string Bot::Summary() const {
+  if (!configured_) return "";
+  return "the bot fired " + std::to_string(ShotsFired()) + " shots (" +
+         std::to_string(AimedShots()) + " aimed) and tapped restart " +
+         std::to_string(RestartTaps()) + " times, hint " + std::to_string(HintTaps()) +
+         " times, settings " + std::to_string(SettingsVisits()) + " times, next " +
+         std::to_string(NextTaps()) + " times, and answered " + std::to_string(DialogAnswers()) +
+         " dialogs";
+}
+
 void Bot::ReadInput(engine::Runtime&) {
   if (!configured_) return;
   ++frames_;
@@ -146,7 +178,7 @@ void Bot::ReadInput(engine::Runtime&) {
       Tapping();
       break;
     case State::AfterRestart:
-      if (!InterfaceEventListener::IsFailed() || frames_ > kRestartRetryFrames) {
+      if (!sniper::InterfaceEventListener::IsFailed() || frames_ > kRestartRetryFrames) {
         state_ = State::Idle;
         frames_ = 0;
       }
@@ -156,8 +188,8 @@ void Bot::ReadInput(engine::Runtime&) {
 
 void Bot::Idle() {
   if (AnswerKitDialogs()) return;
-  if (!UserInterface::active) return;
-  if (InterfaceEventListener::IsFailed()) {
+  if (!sniper::UserInterface::active) return;
+  if (sniper::InterfaceEventListener::IsFailed()) {
     taps_.clear();
     if (++failedFrames_ < kReadFailureFrames) return;
     if (auto point = ButtonPoint(runtime_, "Restart")) {
@@ -171,7 +203,7 @@ void Bot::Idle() {
     return;
   }
   failedFrames_ = 0;
-  if (InterfaceEventListener::IsSuccess()) {
+  if (sniper::InterfaceEventListener::IsSuccess()) {
     // Read once per success view: tap NEXT, or wait for the stage to move on by itself.
     if (!successSeen_) {
       successSeen_ = true;
@@ -183,21 +215,22 @@ void Bot::Idle() {
   }
   successSeen_ = false;
   NewStageChoices();
-  if (hintWanted_ && InterfaceEventListener::This && InterfaceEventListener::This->m_hint &&
-      InterfaceEventListener::This->m_hint->IsActiveInHierarchy()) {
+  if (hintWanted_ && sniper::InterfaceEventListener::This &&
+      sniper::InterfaceEventListener::This->m_hint &&
+      sniper::InterfaceEventListener::This->m_hint->IsActiveInHierarchy()) {
     hintWanted_ = false;
     taps_.insert(taps_.begin(), "Hint");
   }
   if (TapQueued()) return;
-  if (PlayerController::This.Get() == nullptr || !HumanBehaviour::IsLifes() ||
-      PlayerBehaviour::Lifes() <= 0)
+  if (sniper::PlayerController::This.Get() == nullptr || !sniper::HumanBehaviour::IsLifes() ||
+      sniper::PlayerBehaviour::Lifes() <= 0)
     return;
   if (!RigAtRest()) return;
   StartShot();
 }
 
 void Bot::NewStageChoices() {
-  StageBehaviour* stage = StageBehaviour::This.Get();
+  sniper::StageBehaviour* stage = sniper::StageBehaviour::This.Get();
   if (stage == nullptr || stage_.Get() == stage) return;
   stage_ = stage;
   hintWanted_ = false;
@@ -243,7 +276,7 @@ void Bot::Tapping() {
 
 bool Bot::AnswerKitDialogs() {
   // The start-up logo covers the game: a player waits for it, then takes in the view.
-  if (LogoScreen::Active()) {
+  if (kit::LogoScreen::Active()) {
     afterLogoFrames_ = kReadDialogFrames;
     return true;
   }
@@ -251,7 +284,7 @@ bool Bot::AnswerKitDialogs() {
     --afterLogoFrames_;
     return true;
   }
-  CommonUI* ui = CommonUI::Instance();
+  kit::CommonUI* ui = kit::CommonUI::Instance();
   auto open = [](const auto& screen) {
     return screen.Get() != nullptr && screen->GetEntity().IsActiveInHierarchy();
   };
@@ -286,7 +319,7 @@ bool Bot::AnswerKitDialogs() {
 
 bool Bot::StartShot() {
   std::optional<engine::Vec2> towards;
-  if (HumanBehaviour* target = regrip_ ? target_.Get() : ChooseTarget()) {
+  if (sniper::HumanBehaviour* target = regrip_ ? target_.Get() : ChooseTarget()) {
     if (auto seen = OnScreen(*target)) towards = *seen - ShotPoint(runtime_);
   }
   auto point = FreePressPoint(towards);
@@ -316,8 +349,8 @@ bool Bot::StartShot() {
 }
 
 void Bot::Raising() {
-  PlayerController* controller = PlayerController::This.Get();
-  tagTouch* slot = TouchInterface::GetTouch(0);
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
+  sniper::tagTouch* slot = sniper::TouchInterface::GetTouch(0);
   bool taken = controller != nullptr && slot != nullptr && slot->Is(controller);
   if (!taken) {
     // The press was refused (or lost behind the gate): lift the finger and look again.
@@ -329,7 +362,7 @@ void Bot::Raising() {
     }
     return;
   }
-  CameraBehaviour* camera = Framework::Camera();
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   // The scope is up once the view has stopped zooming and turning.
   if ((frames_ > 2 && RigAtRest()) || frames_ > kPressTimeoutFrames) {
     state_ = State::Aiming;
@@ -339,14 +372,14 @@ void Bot::Raising() {
 }
 
 void Bot::Aiming() {
-  PlayerController* controller = PlayerController::This.Get();
-  tagTouch* slot = TouchInterface::GetTouch(0);
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
+  sniper::tagTouch* slot = sniper::TouchInterface::GetTouch(0);
   if (controller == nullptr || slot == nullptr || !slot->Is(controller) ||
-      InterfaceEventListener::IsFailed()) {
+      sniper::InterfaceEventListener::IsFailed()) {
     Release();
     return;
   }
-  CameraBehaviour* camera = Framework::Camera();
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   engine::Transform* raw = RawCamera(camera);
   if (raw == nullptr) {
     Release();
@@ -366,7 +399,7 @@ void Bot::Aiming() {
   lastAngles_ = angles;
 
   if (aimed_) {
-    HumanBehaviour* target = target_.Get();
+    sniper::HumanBehaviour* target = target_.Get();
     if (target == nullptr || !target->IsLife() || !target->IsActive()) {
       target = ChooseTarget();
       target_ = target;
@@ -384,12 +417,12 @@ void Bot::Aiming() {
   }
 }
 
-void Bot::AimAt(HumanBehaviour& target) {
-  PlayerController* controller = PlayerController::This.Get();
+void Bot::AimAt(sniper::HumanBehaviour& target) {
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
   bool moving = false;
   const engine::Vec3 aimWorld = AimWorldPoint(target, moving);
   bool anything = false;
-  HumanBehaviour* under = UnderCrosshair(anything);
+  sniper::HumanBehaviour* under = UnderCrosshair(anything);
   // A moving target is shot the moment it is under the crosshair.
   if (moving && under == &target) {
     Release();
@@ -455,7 +488,7 @@ void Bot::AimAt(HumanBehaviour& target) {
   awaitingResponse_ = true;
 }
 
-engine::Vec3 Bot::AimWorldPoint(HumanBehaviour& target, bool& moving) {
+engine::Vec3 Bot::AimWorldPoint(sniper::HumanBehaviour& target, bool& moving) {
   const engine::Vec3 hips = target.GetHipsPosition();
   const int size = static_cast<int>(track_.size());
   if (seenFrames_ > 0 && glm::length(hips - track_[trackHead_]) > kJumpMetres) {
@@ -483,7 +516,7 @@ engine::Vec3 Bot::AimWorldPoint(HumanBehaviour& target, bool& moving) {
   if (arrivalFrame_ < 0) {
     if (leadFrames_ <= 0) leadFrames_ = 90;
     // The first meeting point ahead where some part of the body shows.
-    auto* headNode = target.GetEntity().GetComponentInChildren<HumanoidHead>();
+    auto* headNode = target.GetEntity().GetComponentInChildren<sniper::HumanoidHead>();
     const engine::Vec3 head =
         headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
     const engine::Vec3 offsets[] = {engine::Vec3(0), 0.45f * (head - hips), head - hips};
@@ -537,9 +570,9 @@ std::optional<engine::Vec3> Bot::Predict(int frames) const {
   return centre + turned;
 }
 
-engine::Vec3 Bot::AimPoint(HumanBehaviour& target) {
+engine::Vec3 Bot::AimPoint(sniper::HumanBehaviour& target) {
   const engine::Vec3 hips = target.GetHipsPosition();
-  auto* headNode = target.GetEntity().GetComponentInChildren<HumanoidHead>();
+  auto* headNode = target.GetEntity().GetComponentInChildren<sniper::HumanoidHead>();
   const engine::Vec3 head =
       headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
   for (const engine::Vec3& p : {hips, hips + 0.45f * (head - hips), head})
@@ -547,31 +580,31 @@ engine::Vec3 Bot::AimPoint(HumanBehaviour& target) {
   return hips;
 }
 
-bool Bot::Visible(HumanBehaviour& target, engine::Vec3 point) {
-  engine::Transform* raw = RawCamera(Framework::Camera());
+bool Bot::Visible(sniper::HumanBehaviour& target, engine::Vec3 point) {
+  engine::Transform* raw = RawCamera(sniper::Framework::Camera());
   if (raw == nullptr) return false;
-  const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
+  const int mask = LayerBit(sniper::LAYER::FIELD) | LayerBit(sniper::LAYER::TARGET);
   const engine::Vec3 eye = raw->GetPosition();
   engine::RaycastHit hit;
   return engine::Physics::Raycast(runtime_, engine::Ray(eye, point - eye),
                                   glm::length(point - eye) + 0.5f,
                                   engine::LayerMask{static_cast<uint32_t>(mask)}, hit) &&
          hit.collider != nullptr &&
-         hit.collider->GetEntity().GetComponentInParent<HumanBehaviour>() == &target;
+         hit.collider->GetEntity().GetComponentInParent<sniper::HumanBehaviour>() == &target;
 }
 
 bool Bot::ClearTo(engine::Vec3 point) {
-  engine::Transform* raw = RawCamera(Framework::Camera());
+  engine::Transform* raw = RawCamera(sniper::Framework::Camera());
   if (raw == nullptr) return false;
   const engine::Vec3 eye = raw->GetPosition();
   engine::RaycastHit hit;
   return !engine::Physics::Raycast(
       runtime_, engine::Ray(eye, point - eye), glm::length(point - eye),
-      engine::LayerMask{static_cast<uint32_t>(LayerBit(LAYER::FIELD))}, hit);
+      engine::LayerMask{static_cast<uint32_t>(LayerBit(sniper::LAYER::FIELD))}, hit);
 }
 
 std::optional<engine::Vec2> Bot::OnScreen(engine::Vec3 world) {
-  CameraBehaviour* camera = Framework::Camera();
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
   if (lens == nullptr) return std::nullopt;
   engine::Vec3 p = lens->WorldToScreenPoint(world);
@@ -579,8 +612,8 @@ std::optional<engine::Vec2> Bot::OnScreen(engine::Vec3 world) {
   return engine::Vec2(p.x, p.y);
 }
 
-std::optional<engine::Vec2> Bot::OnScreen(HumanBehaviour& target) {
-  CameraBehaviour* camera = Framework::Camera();
+std::optional<engine::Vec2> Bot::OnScreen(sniper::HumanBehaviour& target) {
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
   if (lens == nullptr) return std::nullopt;
   engine::Vec3 p = lens->WorldToScreenPoint(target.GetHipsPosition());
@@ -589,10 +622,10 @@ std::optional<engine::Vec2> Bot::OnScreen(HumanBehaviour& target) {
 }
 
 void Bot::AimAway() {
-  PlayerController* controller = PlayerController::This.Get();
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
   bool settled = !controller->IsEnabled();
   bool anything = false;
-  HumanBehaviour* under = UnderCrosshair(anything);
+  sniper::HumanBehaviour* under = UnderCrosshair(anything);
   if (settled && !anything) {
     Release();
     return;
@@ -620,7 +653,7 @@ void Bot::AimAway() {
 bool Bot::InReach(engine::Vec2 point) const {
   auto& screen = runtime_.Service<engine::Screen>();
   const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
-  PlayerController* controller = PlayerController::This.Get();
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
   const float band = controller != nullptr ? controller->fLowerBand * h : 0;
   return point.x >= kEdgePixels && point.x <= w - kEdgePixels && point.y >= band + kEdgePixels &&
          point.y <= h - kEdgePixels;
@@ -629,7 +662,7 @@ bool Bot::InReach(engine::Vec2 point) const {
 void Bot::Regrip() {
   // Into the "lower" band and let go there: the scope goes down with the aim kept, and the
   // finger presses again where it has room.
-  PlayerController* controller = PlayerController::This.Get();
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
   const float h = static_cast<float>(runtime_.Service<engine::Screen>().Height());
   mouse_.y = controller != nullptr ? 0.5f * controller->fLowerBand * h : 1;
   auto& input = runtime_.Service<engine::Input>();
@@ -655,7 +688,7 @@ engine::Vec2 Bot::Drag(engine::Vec2 pixels, float most) {
       Release();
     return {0, 0};
   }
-  if (engine::Transform* raw = RawCamera(Framework::Camera());
+  if (engine::Transform* raw = RawCamera(sniper::Framework::Camera());
       raw != nullptr && measureDrag_ == 0) {
     measureDrag_ = glm::length(pixels);
     measureFrom_ = raw->GetLocalEulerAngles();
@@ -690,19 +723,19 @@ void Bot::Restarting() {
   frames_ = 0;
 }
 
-HumanBehaviour* Bot::ChooseTarget() {
-  engine::Transform* raw = RawCamera(Framework::Camera());
+sniper::HumanBehaviour* Bot::ChooseTarget() {
+  engine::Transform* raw = RawCamera(sniper::Framework::Camera());
   if (raw == nullptr) return nullptr;
-  CameraBehaviour* camera = Framework::Camera();
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   const float reach = camera != nullptr ? camera->Distance() : 0;
   const engine::Vec2 centre = ShotPoint(runtime_);
   // The nearest to the crosshair on the screen; a target in plain sight before one behind
   // cover, and any in view before one behind the camera.
-  HumanBehaviour* best = nullptr;
+  sniper::HumanBehaviour* best = nullptr;
   float bestDistance = 0;
   bool bestInSight = false;
-  for (const engine::Ref<HumanBehaviour>& ref : HumanBehaviour::Humans) {
-    HumanBehaviour* h = ref.Get();
+  for (const engine::Ref<sniper::HumanBehaviour>& ref : sniper::HumanBehaviour::Humans) {
+    sniper::HumanBehaviour* h = ref.Get();
     if (h == nullptr || !h->IsLife() || !h->IsActive()) continue;
     std::optional<engine::Vec2> seen = OnScreen(*h);
     float distance = seen ? glm::length(*seen - centre) : std::numeric_limits<float>::max();
@@ -718,31 +751,31 @@ HumanBehaviour* Bot::ChooseTarget() {
   return best;
 }
 
-HumanBehaviour* Bot::UnderCrosshair(bool& anything) {
+sniper::HumanBehaviour* Bot::UnderCrosshair(bool& anything) {
   anything = false;
-  CameraBehaviour* camera = Framework::Camera();
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   if (camera == nullptr || camera->Get() == nullptr) return nullptr;
-  const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
+  const int mask = LayerBit(sniper::LAYER::FIELD) | LayerBit(sniper::LAYER::TARGET);
   engine::RaycastHit hit;
   if (!engine::Physics::Raycast(runtime_, camera->GetRay(ShotPoint(runtime_)), camera->Distance(),
                                 engine::LayerMask{static_cast<uint32_t>(mask)}, hit))
     return nullptr;
   anything = true;
   if (hit.collider == nullptr) return nullptr;
-  return hit.collider->GetEntity().GetComponentInParent<HumanBehaviour>();
+  return hit.collider->GetEntity().GetComponentInParent<sniper::HumanBehaviour>();
 }
 
 bool Bot::RigAtRest() {
-  PlayerController* controller = PlayerController::This.Get();
+  sniper::PlayerController* controller = sniper::PlayerController::This.Get();
   if (controller != nullptr && controller->IsEnabled()) return false;
-  CameraBehaviour* camera = Framework::Camera();
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
   if (camera == nullptr) return false;
   engine::Entity& rig = camera->GetEntity();
-  for (auto* f : rig.GetComponentsInChildren<FieldOfViewBehaviour>(false))
+  for (auto* f : rig.GetComponentsInChildren<sniper::FieldOfViewBehaviour>(false))
     if (f->IsAction()) return false;
-  for (auto* t : rig.GetComponentsInChildren<TranslateBehaviour>(false))
+  for (auto* t : rig.GetComponentsInChildren<sniper::TranslateBehaviour>(false))
     if (t->IsAction()) return false;
-  for (auto* r : rig.GetComponentsInChildren<RotationBehaviour>(false))
+  for (auto* r : rig.GetComponentsInChildren<sniper::RotationBehaviour>(false))
     if (r->IsAction()) return false;
   return true;
 }

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "kit/game/game_entry.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
 class HumanBehaviour;
 class StageBehaviour;
+}  // namespace sniper
 
 namespace longshot {
 
@@ -45,9 +48,8 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text);
 // topmost element there belongs to it); none while no such button can be reached.
 std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::string& name);
 
-class Bot : public engine::Subsystem {
+class Bot : public kit::GameBot {
  public:
-  engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
   // Largest mouse movement of one drag: what turns the view by about kStepDegrees (learnt
   // from the drags so far; 6 pixels before the first), and never more than a part of the
   // screen's height, about a player's quick stroke.
@@ -62,6 +64,9 @@ class Bot : public engine::Subsystem {
   static constexpr int kRestartRetryFrames = 120;
   // Frames the failure view shows before the bot taps restart, as a player reads it.
   static constexpr int kReadFailureFrames = 45;
+  // After the last stage asked for, the run goes on until the next stage has started
+  // (its Start line is part of the record), or for this many seconds.
+  static constexpr double kAfterLastStageSeconds = 10;
 
   // Made as a service. It feeds the input before the Input service reads it
   // (SubsystemOrder::Feed), so what it does lands in the same frame.
@@ -69,8 +74,15 @@ class Bot : public engine::Subsystem {
 
   // Without a seed the bot's generator keeps its clock seed.
   void Configure(BotPlan plan, std::optional<uint64_t> seed);
+  // The --bot text: perfect, miss or mixed:P.
+  bool Configure(const std::string& strategy, std::optional<uint64_t> seed,
+                 std::string& error) override;
   // Until configured the bot does nothing.
-  bool IsConfigured() const { return configured_; }
+  bool IsConfigured() const override { return configured_; }
+  // Stages completed (the tutorial counts as one), once the next one has started or a
+  // few seconds have passed, so its Start line is part of the record.
+  bool RoundsDone(engine::Runtime& runtime, int rounds) override;
+  std::string Summary() const override;
 
   void ReadInput(engine::Runtime& runtime) override;
 
@@ -112,17 +124,17 @@ class Bot : public engine::Subsystem {
   bool TapQueued();
   void Tapping();
   void NewStageChoices();
-  void AimAt(HumanBehaviour& target);
+  void AimAt(sniper::HumanBehaviour& target);
   // The part of the target to aim at: the hips, the chest or the head, the first that
   // the view reaches without cover in the way (the hips when none is seen).
-  engine::Vec3 AimPoint(HumanBehaviour& target);
+  engine::Vec3 AimPoint(sniper::HumanBehaviour& target);
   // Nothing but the target itself lies between the eye and the point.
-  bool Visible(HumanBehaviour& target, engine::Vec3 point);
+  bool Visible(sniper::HumanBehaviour& target, engine::Vec3 point);
   // Nothing of the scenery lies between the eye and the point.
   bool ClearTo(engine::Vec3 point);
   // Follows the target's movement; answers where to aim now (a moving target is waited
   // for where it will be, a still one aimed at directly).
-  engine::Vec3 AimWorldPoint(HumanBehaviour& target, bool& moving);
+  engine::Vec3 AimWorldPoint(sniper::HumanBehaviour& target, bool& moving);
   void AimAway();
   // Answers the movement made, cut to the largest step.
   // `most` 0: the learnt step (MaxStepPixels).
@@ -130,27 +142,28 @@ class Bot : public engine::Subsystem {
   void Release();
   bool InReach(engine::Vec2 point) const;
   void Regrip();
-  HumanBehaviour* ChooseTarget();
+  sniper::HumanBehaviour* ChooseTarget();
   // The living target the shot through the screen centre would hit now, or the
   // dead one; none for scenery or sky. `anything` tells whether something was hit.
-  HumanBehaviour* UnderCrosshair(bool& anything);
+  sniper::HumanBehaviour* UnderCrosshair(bool& anything);
   bool RigAtRest();
   // A point off the interface, on the side that leaves the finger room to drag towards
   // `towards` (screen pixels from the centre; none: the middle first).
   std::optional<engine::Vec2> FreePressPoint(std::optional<engine::Vec2> towards = {});
   // The hips as they show on the screen; none when behind the camera.
-  std::optional<engine::Vec2> OnScreen(HumanBehaviour& target);
+  std::optional<engine::Vec2> OnScreen(sniper::HumanBehaviour& target);
   std::optional<engine::Vec2> OnScreen(engine::Vec3 world);
 
   engine::Runtime& runtime_;
   BotPlan plan_;
   engine::Random random_;
   bool configured_ = false;
+  double roundsDoneAt_ = -1;  // game time --stages was met; negative before
   State state_ = State::Idle;
   int frames_ = 0;        // in the current state
   int failedFrames_ = 0;  // the failure view has been up this long
   bool aimed_ = false;    // the current shot is meant to hit
-  engine::Ref<HumanBehaviour> target_;
+  engine::Ref<sniper::HumanBehaviour> target_;
   engine::Vec2 mouse_{0, 0};
   bool pressed_ = false;
   engine::Vec3 lastAngles_{0, 0, 0};
@@ -183,7 +196,7 @@ class Bot : public engine::Subsystem {
   std::vector<std::string> taps_;
   int tapWaitFrames_ = 0;
   std::string tapping_;
-  engine::Ref<StageBehaviour> stage_;
+  engine::Ref<sniper::StageBehaviour> stage_;
   bool successSeen_ = false;
   bool hintWanted_ = false;
   int shots_ = 0;

@@ -1,16 +1,19 @@
 #include "app/headless.h"
 
-#include "app/bot.h"
+#include "app/games.h"
 #include "app/input_script.h"
-#include "app/template_bot.h"
 
+#include <algorithm>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "kit/services/publish_manager.h"
 #include "platform/core/folders.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/register_engine.h"
 #include "platform/scene/scene.h"
@@ -22,8 +25,8 @@ namespace {
 
 // Absolute once, here: the cache paths built on it go to the video player, which opens
 // absolute paths only, and a later change of the working folder cannot move it.
-std::filesystem::path DataDirOf(const Options& o) {
-  if (o.dataDir.empty()) return engine::Folders::DefaultDataDir();
+std::filesystem::path DataDirOf(const Options& o, const GameIdentity& identity) {
+  if (o.dataDir.empty()) return engine::Folders::DefaultDataDir(identity.dataFolder);
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::absolute(o.dataDir, ec);
   if (ec) return o.dataDir;
@@ -31,22 +34,85 @@ std::filesystem::path DataDirOf(const Options& o) {
   return dir.has_filename() ? dir : dir.parent_path();
 }
 
-// After the last stage asked for, the run goes on until the next stage has
-// started (its Start line is part of the record), or for a few seconds.
-constexpr double kAfterLastStageSeconds = 10;
+// One name, no separator, no "." or "..": it is appended to the user's data folder.
+bool PlainFolderName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < ' ' || c == 127;
+  });
+}
 
-int CompletedStages(const engine::Analytics& analytics, bool& startedAfter) {
-  using engine::ProgressionStatus;
-  startedAfter = analytics.LastSent(ProgressionStatus::Start) >
-                 analytics.LastSent(ProgressionStatus::Complete);
-  return static_cast<int>(analytics.SentCount(ProgressionStatus::Complete));
+bool ReadIdentity(const std::filesystem::path& contentDir, const kit::GameEntry& entry,
+                  GameIdentity& identity, std::string& error) {
+  const std::filesystem::path file = contentDir / "build.json";
+  identity.product = entry.name;
+  identity.dataFolder = entry.name;
+  std::string text, why;
+  if (!engine::ReadFileText(file, 1u << 20, text, why)) {
+    error = "the game \"" + entry.name + "\" has no build list: " + why;
+    return false;
+  }
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object()) {
+    error = file.string() + ": not a JSON object";
+    return false;
+  }
+  auto field = [&](const char* key, std::string& out) {
+    auto it = json.find(key);
+    if (it == json.end()) return true;
+    if (!it->is_string() || it->get<std::string>().empty()) {
+      error = file.string() + ": \"" + key + "\" needs a text";
+      return false;
+    }
+    out = it->get<std::string>();
+    return true;
+  };
+  std::string icon;
+  if (!field("product", identity.product) || !field("dataFolder", identity.dataFolder) ||
+      !field("icon", icon))
+    return false;
+  if (!PlainFolderName(identity.dataFolder)) {
+    error = file.string() + ": \"dataFolder\" needs one folder name, not " +
+            engine::ShortJson(identity.dataFolder);
+    return false;
+  }
+  if (!icon.empty()) {
+    const std::filesystem::path path = (contentDir / icon).lexically_normal();
+    const std::string relative = path.lexically_relative(contentDir.lexically_normal()).string();
+    if (relative.empty() || relative.starts_with("..")) {
+      error = file.string() + ": \"icon\" leaves the content folder";
+      return false;
+    }
+    identity.icon = std::filesystem::absolute(path);
+  }
+  return true;
 }
 
 }  // namespace
 
+std::optional<ChosenGame> ChooseGame(const Options& options, std::string& error) {
+  ChosenGame chosen;
+  chosen.entry = options.game.empty() ? Games().front() : FindGame(options.game);
+  if (chosen.entry == nullptr) {
+    error = "no game is named \"" + options.game + "\" (there are " + GameNames() + ")";
+    return std::nullopt;
+  }
+  const std::filesystem::path contentRoot = LONGSHOT_CONTENT_DIR;
+  chosen.contentDir = (contentRoot.parent_path() / chosen.entry->contentFolder).lexically_normal();
+  chosen.kitContentDir = contentRoot / "kit";
+  if (!ReadIdentity(chosen.contentDir, *chosen.entry, chosen.identity, error)) return std::nullopt;
+  return chosen;
+}
+
 int DumpSettings(const Options& options) {
   std::string why;
-  const auto entries = engine::ReadSettingsFile(DataDirOf(options) / "settings.sqlite3", why);
+  auto game = ChooseGame(options, why);
+  if (!game) {
+    std::cerr << "longshot: " << why << "\n";
+    return 2;
+  }
+  const auto entries =
+      engine::ReadSettingsFile(DataDirOf(options, game->identity) / "settings.sqlite3", why);
   if (!entries) {
     std::cerr << "longshot: no settings to show: " << why << "\n";
     return 1;
@@ -58,7 +124,14 @@ int DumpSettings(const Options& options) {
 
 std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<engine::Clock> clock,
                                        int& status) {
-  auto dir = DataDirOf(options);
+  std::string error;
+  auto game = ChooseGame(options, error);
+  if (!game) {
+    std::cerr << "longshot: " << error << "\n";
+    status = 2;
+    return nullptr;
+  }
+  auto dir = DataDirOf(options, game->identity);
   engine::Folders::SetDataDir(dir);
   if (!engine::files::CreateDirectories(dir)) {
     std::cerr << "longshot: cannot create the data folder " << dir << "\n";
@@ -70,35 +143,25 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
   engine::RuntimeOptions ro;
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
-  const bool templateGame = options.game == "template";
-  if (templateGame) ro.contentDir = ro.contentDir / "template";
+  ro.contentDir = game->contentDir;
+  if (game->kitContentDir != game->contentDir)
+    ro.fallbackContentDirs.push_back(game->kitContentDir);
   auto session = std::make_unique<GameSession>();
+  session->game = *game;
   session->runtime = std::make_unique<engine::Runtime>(std::move(ro));
   engine::RegisterEngineComponents(*session->runtime);
   engine::Runtime& runtime = *session->runtime;
   runtime.Service<engine::Screen>().SetSize(options.width, options.height);
+  runtime.Service<engine::Device>().SetProductName(game->identity.product);
   if (options.seed) engine::Random::Shared().Seed(*options.seed);
-  Bot& bot = runtime.Service<Bot>();
+  kit::GameBot& bot = game->entry->bot(runtime);
   session->bot = &bot;
-  if (templateGame) {
-    session->templateBot = &runtime.Service<TemplateBot>();
-    if (!options.bot.empty() && !session->templateBot->Configure(options.bot)) {
-      std::cerr << "longshot: the template game's bot plays \"perfect\" only, not \"" << options.bot
-                << "\"\n";
-      status = 2;
-      return nullptr;
-    }
-  } else if (!options.bot.empty()) {
-    auto plan = ParseBotPlan(options.bot);
-    if (!plan) {
-      std::cerr << "longshot: unknown bot strategy \"" << options.bot << "\"\n";
-      status = 2;
-      return nullptr;
-    }
-    bot.Configure(*plan, options.seed);
+  if (!options.bot.empty() && !bot.Configure(options.bot, options.seed, error)) {
+    std::cerr << "longshot: " << error << "\n";
+    status = 2;
+    return nullptr;
   }
   if (!options.script.empty()) {
-    std::string error;
     auto steps = ParseInputScript(options.script, error);
     if (!steps) {
       std::cerr << "longshot: " << error << "\n";
@@ -107,10 +170,19 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     }
     runtime.Service<InputScript>().Load(std::move(*steps));
   }
-  RegisterEverything(runtime);
-  PublishManager::SetDomainForRun(options.dataServer);
+  game->entry->registerTypes(runtime);
+  if (const auto& refused = runtime.Types().Refused(); !refused.empty()) {
+    std::cerr << "longshot: the game \"" << game->entry->name << "\" registers the type \""
+              << refused.front() << "\" twice\n";
+    status = 1;
+    return nullptr;
+  }
+  kit::PublishManager::SetDomainForRun(options.dataServer);
   runtime.Service<engine::Analytics>().SetPrintEvents(true);
-  if (!runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single)) {
+  session->firstScene = runtime.Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single);
+  if (!session->firstScene) {
+    std::cerr << "longshot: the first scene of the game \"" << game->entry->name
+              << "\" cannot be loaded (see the log above)\n";
     status = 1;
     return nullptr;
   }
@@ -121,16 +193,14 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
 bool RunIsOver(const Options& options, GameSession& session) {
   engine::Runtime& runtime = *session.runtime;
   if (runtime.QuitRequested()) return true;
-  if (options.stages > 0 && session.templateBot != nullptr) {
-    if (session.templateBot->LevelsWon() >= options.stages) return true;
-  } else if (options.stages > 0) {
-    bool startedAfter = false;
-    if (CompletedStages(runtime.Service<engine::Analytics>(), startedAfter) >= options.stages) {
-      if (session.stagesDoneAt < 0) session.stagesDoneAt = runtime.GetTime().time;
-      if (startedAfter || runtime.GetTime().time - session.stagesDoneAt >= kAfterLastStageSeconds)
-        return true;
-    }
+  if (session.firstScene && session.firstScene->IsDone() && session.firstScene->failed) {
+    std::cerr << "longshot: the first scene of the game \"" << session.game.entry->name
+              << "\" failed to load (see the log above)\n";
+    session.firstScene.reset();
+    session.exitStatus = 1;
+    return true;
   }
+  if (options.stages > 0 && session.bot->RoundsDone(runtime, options.stages)) return true;
   return options.maxSeconds >= 0 && runtime.GetTime().time + 1e-9 >= options.maxSeconds;
 }
 
@@ -139,18 +209,8 @@ void EndGame(GameSession& session) {
   runtime.SendAppQuit();
   engine::Log::Info("longshot: stopped after " + std::to_string(runtime.GetTime().frameCount) +
                     " frames");
-  if (const TemplateBot* t = session.templateBot; t != nullptr && t->IsConfigured())
-    engine::Log::Info("longshot: the bot won " + std::to_string(t->LevelsWon()) + " and lost " +
-                      std::to_string(t->LevelsLost()) + " levels");
-  const Bot& bot = *session.bot;
-  if (bot.IsConfigured())
-    engine::Log::Info("longshot: the bot fired " + std::to_string(bot.ShotsFired()) + " shots (" +
-                      std::to_string(bot.AimedShots()) + " aimed) and tapped restart " +
-                      std::to_string(bot.RestartTaps()) + " times, hint " +
-                      std::to_string(bot.HintTaps()) + " times, settings " +
-                      std::to_string(bot.SettingsVisits()) + " times, next " +
-                      std::to_string(bot.NextTaps()) + " times, and answered " +
-                      std::to_string(bot.DialogAnswers()) + " dialogs");
+  if (const std::string summary = session.bot->Summary(); !summary.empty())
+    engine::Log::Info("longshot: " + summary);
 }
 
 int RunHeadless(const Options& options) {
@@ -168,7 +228,7 @@ int RunHeadless(const Options& options) {
     if (RunIsOver(options, *session)) break;
   }
   EndGame(*session);
-  return 0;
+  return session->exitStatus;
 }
 
 }  // namespace longshot

@@ -54,7 +54,8 @@ void InputScript::ReadInput(engine::Runtime&) {
   }
   if (next_ >= steps_.size()) return;
   const ScriptStep& step = steps_[next_];
-  const double now = runtime_.GetTime().time;
+  // The player's clock: a dialog that holds game time must not hold the finger too.
+  const double now = runtime_.GetTime().unscaledTime;
   if (now + 1e-9 < step.time) return;
   if (step.action == "back") {
     engine::Log::Info("script: the back key at " + std::to_string(now) + " s");

@@ -1,6 +1,6 @@
 // InputScript: a fixed sequence of a player's presses for runs that must show
 // one path through the game (the quit dialog, a screenshot of a dialog). Each
-// step waits for its game time and then acts through the real input path, as
+// step waits for its time (the unscaled clock) and then acts through the real input path, as
 // the bot does: "back" presses and releases the back key (Escape), any other
 // word taps the shown button of that name with the mouse once it can be reached.
 #pragma once
@@ -15,7 +15,7 @@
 namespace longshot {
 
 struct ScriptStep {
-  double time = 0;     // game seconds
+  double time = 0;     // seconds of the unscaled clock
   std::string action;  // "back" or a button's entity name
 };
 

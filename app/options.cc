@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/bot.h"
+#include "app/games.h"
 #include "app/input_script.h"
 #include "platform/core/float_chars.h"
 
@@ -107,10 +108,9 @@ bool SetDataServer(Options& o, const std::string& v, std::string& error) {
 
 // In the order the usage text lists them.
 const OptionSpec kOptions[] = {
-    {"--game", "", "NAME", "sniper (the default) or template (the template game)",
+    {"--game", "", "NAME", "the game to run (the games are listed below)",
      [](Options& o, const std::string& v, std::string& error) {
-       if (v != "sniper" && v != "template")
-         return Refused(error, "--game needs sniper or template", v);
+       if (FindGame(v) == nullptr) return Refused(error, "--game needs " + GameNames(), v);
        o.game = v;
        return true;
      }},
@@ -134,10 +134,11 @@ const OptionSpec kOptions[] = {
     {"--dump-settings", "", "", "print every stored setting as key<TAB>type<TAB>value and exit",
      [](Options& o, const std::string&, std::string&) { return o.dumpSettings = true; }},
     {"--bot", "", "STRATEGY",
-     "perfect, miss or mixed:P drives the real input path (the\ntemplate game: perfect)",
+     "the game's bot drives the real input path: perfect, miss\nor mixed:P in the sniper game; "
+     "perfect in the others",
+     // The chosen game's bot reads its strategy once every option is read.
      [](Options& o, const std::string& v, std::string& error) {
-       if (!ParseBotPlan(v))
-         return Refused(error, "--bot needs perfect, miss or mixed:P with P from 0 to 1", v);
+       if (v.empty()) return Refused(error, "--bot needs a strategy", v);
        o.bot = v;
        return true;
      }},
@@ -167,8 +168,8 @@ const OptionSpec kOptions[] = {
      "and videos come from URL/controller",
      SetDataServer},
     {"--script", "", "T=A[,T=A…]",
-     "at game time T press the back key (A = back) or tap the shown\nbutton named A with the "
-     "mouse, as a player would",
+     "T seconds after the start (the player's clock, which a paused\ngame does not hold) press "
+     "the back key (A = back) or tap the\nshown button named A with the mouse, as a player would",
      [](Options& o, const std::string& v, std::string& error) {
        if (!ParseInputScript(v, error)) return false;
        o.script = v;
@@ -216,11 +217,19 @@ std::string Usage() {
       text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
     text += "\n";
   }
+  text += "games (--game NAME):\n";
+  for (const kit::GameEntry* game : Games()) {
+    std::string head = "  " + game->name;
+    text += head +
+            std::string(head.size() + 2 <= kHelpColumn ? kHelpColumn - head.size() : 2, ' ') +
+            game->description + "\n";
+  }
   return text;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
+  o.game = Games().front()->name;
   std::vector<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -235,6 +244,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (!spec->set(o, value, error)) return std::nullopt;
   }
+  if (const kit::GameEntry* game = FindGame(o.game); game != nullptr && !o.bot.empty() &&
+                                                     game->checkBot != nullptr &&
+                                                     !game->checkBot(o.bot, error))
+    return std::nullopt;
   if (!o.screenshotAt.empty() && o.screenshotDir.empty())
     return NoOptions(error, "--screenshot-at needs --screenshot-dir");
   o.unused = UnusedOptions(o, given);

@@ -13,7 +13,7 @@ namespace longshot {
 
 struct Options {
   bool headless = false;
-  std::string game = "sniper";    // or "template": the template game loop
+  std::string game = "sniper";    // the --game NAME of a game in games/games.txt
   std::filesystem::path dataDir;  // empty: the user's data folder
   double maxSeconds = -1;         // game time; negative: no limit
   bool dumpSettings = false;

@@ -3,31 +3,25 @@
 #include "framework/register.h"
 #include "gameplay/register.h"
 #include "input/register.h"
-#include "kit/animation/register.h"
-#include "kit/services/register.h"
-#include "kit/world/register.h"
+#include "kit/game/game_entry.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "spine/register.h"
 #include "template/sdk_hooks_register.h"
-#include "template/template_register.h"
 
 namespace longshot {
 
 void RegisterEverything(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
-  RegisterKitComponents(types);
-  RegisterAnimationComponents(types, runtime.Methods());
-  RegisterKitWorld(runtime);
-  RegisterFrameworkComponents(types);
-  RegisterInputComponents(types);
-  RegisterInputMethods(runtime.Methods());
-  RegisterCameraComponents(types);
-  RegisterSpineComponents(types);
-  RegisterGameplayComponents(types);
-  RegisterGameplayMethods(runtime.Methods());
-  RegisterSdkHookComponents(types);
-  RegisterTemplateGame(runtime);
+  kit::RegisterKit(runtime);
+  sniper::RegisterFrameworkComponents(types);
+  sniper::RegisterInputComponents(types);
+  sniper::RegisterInputMethods(runtime.Methods());
+  sniper::RegisterCameraComponents(types);
+  sniper::RegisterSpineComponents(types);
+  sniper::RegisterGameplayComponents(types);
+  sniper::RegisterGameplayMethods(runtime.Methods());
+  tmpl::RegisterSdkHookComponents(types);
   runtime.Service<engine::Input>();
 }
 

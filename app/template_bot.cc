@@ -39,32 +39,42 @@ std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, engine::Button
   return std::nullopt;
 }
 
-bool Shown(BaseScreen* screen) {
+bool Shown(kit::BaseScreen* screen) {
   return screen != nullptr && screen->GetEntity().IsActiveInHierarchy();
 }
 
 }  // namespace
 
-bool TemplateBot::Configure(const std::string& strategy) {
-  if (strategy != "perfect") return false;
+bool TemplateBot::Configure(const std::string& strategy, std::optional<uint64_t>,
+                            std::string& error) {
+  if (strategy != "perfect") {
+    error = "the template game's bot plays \"perfect\" only, not \"" + strategy + "\"";
+    return false;
+  }
   configured_ = true;
   return true;
 }
 
-MainScene* TemplateBot::FindMainScene() {
-  if (MainScene* main = main_.Get()) return main;
+std::string TemplateBot::Summary() const {
+  if (!configured_) return "";
+  return "the bot won " + std::to_string(wins_) + " and lost " + std::to_string(losses_) +
+         " levels";
+}
+
+tmpl::MainScene* TemplateBot::FindMainScene() {
+  if (tmpl::MainScene* main = main_.Get()) return main;
   auto& scenes = runtime_.Scenes();
   for (int i = 0; i < scenes.SceneCount(); ++i)
     for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
-      if (MainScene* main = root->GetComponentInChildren<MainScene>()) {
+      if (tmpl::MainScene* main = root->GetComponentInChildren<tmpl::MainScene>()) {
         main_.Reset(main);
         return main;
       }
   return nullptr;
 }
 
-TemplateBot::Screen TemplateBot::Showing(MainScene& main) const {
-  Legacy::MainUI* ui = main.ui.Get();
+TemplateBot::Screen TemplateBot::Showing(tmpl::MainScene& main) const {
+  tmpl::Legacy::MainUI* ui = main.ui.Get();
   if (ui == nullptr) return Screen::None;
   if (Shown(ui->WinScreen())) return Screen::Win;
   if (Shown(ui->FailScreen())) return Screen::Fail;
@@ -74,7 +84,7 @@ TemplateBot::Screen TemplateBot::Showing(MainScene& main) const {
 }
 
 void TemplateBot::ReadInput(engine::Runtime&) {
-  MainScene* main = FindMainScene();
+  tmpl::MainScene* main = FindMainScene();
   if (main == nullptr) return;
   const Screen now = Showing(*main);
   if (now != last_) {
@@ -82,8 +92,8 @@ void TemplateBot::ReadInput(engine::Runtime&) {
     if (last_ == Screen::Play && (now == Screen::Win || now == Screen::Fail)) {
       const bool won = now == Screen::Win;
       ++(won ? wins_ : losses_);
-      World* world = main->world.Get();
-      Stage* stage = world != nullptr ? world->curStage.Get() : nullptr;
+      tmpl::World* world = main->world.Get();
+      tmpl::Stage* stage = world != nullptr ? world->curStage.Get() : nullptr;
       std::string name = stage != nullptr ? stage->GetEntity().GetName() : "a level";
       if (name.ends_with("(Clone)")) name.resize(name.size() - 7);  // the copy of the template
       engine::Log::Info(std::string("longshot: ") + (won ? "won " : "lost ") + name);
@@ -94,7 +104,7 @@ void TemplateBot::ReadInput(engine::Runtime&) {
     ++frames_;
   }
   if (!configured_) return;
-  Legacy::MainUI* ui = main->ui.Get();
+  tmpl::Legacy::MainUI* ui = main->ui.Get();
   switch (now) {
     case Screen::Title:
       if (frames_ >= kReadFrames) Tap(ButtonPoint(runtime_, ui->TitleScreen()->startButton()));
@@ -136,26 +146,26 @@ void TemplateBot::Release() {
   pressed_ = false;
 }
 
-void TemplateBot::Steer(MainScene& main) {
-  World* world = main.world.Get();
-  Stage* stage = world != nullptr ? world->curStage.Get() : nullptr;
+void TemplateBot::Steer(tmpl::MainScene& main) {
+  tmpl::World* world = main.world.Get();
+  tmpl::Stage* stage = world != nullptr ? world->curStage.Get() : nullptr;
   if (stage == nullptr) return;
   if (stage != stage_.Get()) {
     stage_.Reset(stage);
     nextPoint_ = 0;
   }
-  Runner* runner = runner_.Get();
+  tmpl::Runner* runner = runner_.Get();
   if (runner == nullptr) {
     auto& scenes = runtime_.Scenes();
     for (int i = 0; i < scenes.SceneCount() && runner == nullptr; ++i)
       for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
-        if ((runner = root->GetComponentInChildren<Runner>()) != nullptr) break;
+        if ((runner = root->GetComponentInChildren<tmpl::Runner>()) != nullptr) break;
     if (runner == nullptr) return;
     runner_.Reset(runner);
   }
   engine::Entity* runnerEntity = &runner->GetEntity();
   engine::Transform* path = stage->GetTransform().Find("Path");
-  if (path == nullptr || runner->GetState() != Runner::State::Running) {
+  if (path == nullptr || runner->GetState() != tmpl::Runner::State::Running) {
     if (pressed_) Release();
     return;
   }
@@ -175,7 +185,7 @@ void TemplateBot::Steer(MainScene& main) {
   toward = glm::normalize(toward);
   // The stick's up is the camera's forward on the ground, as the runner reads it.
   engine::Vec3 forward{0, 0, 1};
-  if (ChasingCameraUnit* camera = world->cameraUnit.Get())
+  if (kit::ChasingCameraUnit* camera = world->cameraUnit.Get())
     if (engine::Transform* cam = camera->CamTrans()) {
       engine::Vec3 f = cam->Forward();
       f.y = 0;

@@ -9,19 +9,21 @@
 #include <optional>
 #include <string>
 
+#include "kit/game/game_entry.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
 
+namespace tmpl {
 class MainScene;
 class Runner;
 class Stage;
+}  // namespace tmpl
 
 namespace longshot {
 
-class TemplateBot : public engine::Subsystem {
+class TemplateBot : public kit::GameBot {
  public:
-  engine::SubsystemOrder Order() const override { return engine::SubsystemOrder::Feed; }
   // Frames a screen is shown before the bot taps its button, as a player reads it.
   static constexpr int kReadFrames = 40;
   // Close enough to a path point to head for the next one (world units on the ground).
@@ -31,8 +33,12 @@ class TemplateBot : public engine::Subsystem {
 
   // Only "perfect" plays this game (it makes no random choice, so a seed changes
   // nothing); answers false for anything else.
-  bool Configure(const std::string& strategy);
-  bool IsConfigured() const { return configured_; }
+  bool Configure(const std::string& strategy, std::optional<uint64_t> seed,
+                 std::string& error) override;
+  bool IsConfigured() const override { return configured_; }
+  // Levels won.
+  bool RoundsDone(engine::Runtime&, int rounds) override { return wins_ >= rounds; }
+  std::string Summary() const override;
 
   void ReadInput(engine::Runtime& runtime) override;
 
@@ -43,22 +49,22 @@ class TemplateBot : public engine::Subsystem {
  private:
   enum class Screen { None, Title, Play, Win, Fail };
 
-  MainScene* FindMainScene();
-  Screen Showing(MainScene& main) const;
+  tmpl::MainScene* FindMainScene();
+  Screen Showing(tmpl::MainScene& main) const;
   void Tap(std::optional<engine::Vec2> point);
-  void Steer(MainScene& main);
+  void Steer(tmpl::MainScene& main);
   void Release();
 
   engine::Runtime& runtime_;
   bool configured_ = false;
-  engine::Ref<MainScene> main_;
+  engine::Ref<tmpl::MainScene> main_;
   Screen last_ = Screen::None;
   int frames_ = 0;  // on the current screen
   bool pressed_ = false;
   engine::Vec2 mouse_{0, 0};
   engine::Vec2 stickCentre_{0, 0};
-  engine::Ref<Runner> runner_;
-  engine::Ref<Stage> stage_;
+  engine::Ref<tmpl::Runner> runner_;
+  engine::Ref<tmpl::Stage> stage_;
   size_t nextPoint_ = 0;
   int wins_ = 0;
   int losses_ = 0;

@@ -28,7 +28,7 @@ constexpr int kDefaultFrameRate = 60;
 
 // Clears the capture hook however the run ends: it points into this run.
 struct CaptureHookGuard {
-  ~CaptureHookGuard() { TakeScreenshot::SetCapture(nullptr); }
+  ~CaptureHookGuard() { sniper::TakeScreenshot::SetCapture(nullptr); }
 };
 
 bool Capture(engine::GlRenderer& renderer, const engine::SdlWindow& window,
@@ -71,10 +71,18 @@ int RunWindow(const Options& options) {
     }
   }
 
+  std::string error;
+  auto game = ChooseGame(options, error);
+  if (!game) {
+    std::cerr << "longshot: " << error << "\n";
+    return 2;
+  }
   engine::SdlWindow window;
   engine::WindowSettings ws;
   ws.width = options.width;
   ws.height = options.height;
+  ws.title = game->identity.product;
+  ws.icon = game->identity.icon;
   if (!window.Open(ws)) {
     std::cerr << "longshot: no window (see the log above); run it with --headless\n";
     return 1;
@@ -106,7 +114,7 @@ int RunWindow(const Options& options) {
   // F1 asks during the frame; the file is written once the frame is drawn.
   std::vector<std::filesystem::path> captures;
   CaptureHookGuard guard;
-  TakeScreenshot::SetCapture([&captures](const std::filesystem::path& file) {
+  sniper::TakeScreenshot::SetCapture([&captures](const std::filesystem::path& file) {
     captures.push_back(file);
     return true;
   });
@@ -176,7 +184,7 @@ int RunWindow(const Options& options) {
   // The settings are flushed first; then the window goes at once, not after the teardown.
   EndGame(*session);
   window.Hide();
-  return 0;
+  return session->exitStatus;
 }
 
 }  // namespace longshot

@@ -13,6 +13,8 @@
 #include "kit/services/sprite_atlas_manager.h"
 #include "platform/render/texture.h"
 
+using namespace kit;
+
 namespace {
 
 using namespace engine;

@@ -20,6 +20,8 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 
+using namespace kit;
+
 namespace {
 
 using namespace engine;

@@ -19,6 +19,8 @@
 #include "platform/register_engine.h"
 #include "tests/support/test_data_server.h"
 
+using namespace kit;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -22,6 +22,8 @@
 #include "platform/physics/register.h"
 #include "platform/register_engine.h"
 
+using namespace kit;
+
 namespace {
 
 using namespace engine;

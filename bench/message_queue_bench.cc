@@ -12,6 +12,8 @@
 #include "platform/core/runtime.h"
 #include "platform/register_engine.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

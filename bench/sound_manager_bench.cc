@@ -19,6 +19,8 @@
 #include "platform/core/runtime.h"
 #include "platform/register_engine.h"
 
+using namespace kit;
+
 namespace {
 
 using namespace engine;

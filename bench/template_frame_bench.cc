@@ -22,6 +22,10 @@
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 #include "template/main_scene.h"
+#include "template/runner.h"
+
+using namespace kit;
+using namespace tmpl;
 
 namespace {
 
@@ -96,13 +100,30 @@ void TemplateFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 240; ++i) frame();  // past the camera's glide and every buffer's growth
 
-  long frames = 0;
+  // The figure is refused unless the held stick steers the running ball in every measured frame.
+  Runner* runner = nullptr;
+  for (Entity* root : roots)
+    if (runner == nullptr) runner = root->GetComponentInChildren<Runner>(false);
+  auto steered = [&] {
+    JoystickInputManager* stick = runner != nullptr ? runner->m_joystick.Get() : nullptr;
+    return stick != nullptr && stick->Force() > 0 && runner->GetState() == Runner::State::Running;
+  };
+  if (!steered()) {
+    state.SkipWithError("the held stick does not steer the ball");
+    return;
+  }
+  long frames = 0, unsteered = 0;
   const long before = bench::AllocationCount();
   for (auto _ : state) {
     frame();
+    unsteered += steered() ? 0 : 1;
     ++frames;
   }
   const long allocated = bench::AllocationCount() - before;
+  if (unsteered > 0) {
+    state.SkipWithError("the ball stopped being steered during the measured frames");
+    return;
+  }
   state.counters["probes"] = activeProbes();
   state.counters["playing"] = main->IsPlaying() ? 1 : 0;
   state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocated) / frames : 0;

@@ -33,6 +33,8 @@
 #include "platform/video/video_player.h"
 #include "platform/video/video_writer.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

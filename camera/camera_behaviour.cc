@@ -7,6 +7,8 @@
 #include "platform/core/fields.h"
 #include "platform/render/camera.h"
 
+namespace sniper {
+
 namespace {
 
 template <class T>
@@ -100,3 +102,5 @@ bool CameraBehaviour::IsAction() {
 void CameraBehaviour::Enable(bool enable) {
   if (IsEnabled() != enable) SetEnabled(enable);
 }
+
+}  // namespace sniper

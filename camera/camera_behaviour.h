@@ -15,6 +15,9 @@
 namespace engine {
 class Camera;
 }
+
+namespace sniper {
+
 class TranslateBehaviour;
 class VibrateBehaviour;
 class FieldOfViewBehaviour;
@@ -65,3 +68,5 @@ class CameraBehaviour : public TransformBehaviour {
   bool IsAction();
   void Enable(bool enable);
 };
+
+}  // namespace sniper

@@ -9,6 +9,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic_raycaster.h"
 
+namespace sniper {
+
 void CanvasBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("nDepth", nDepth);
 }
@@ -83,3 +85,5 @@ engine::GraphicRaycaster* CanvasBehaviour::GraphicRaycaster() {
   if (!stepRan_) RunCreationStep();
   return m_graphicRaycaster.Get();
 }
+
+}  // namespace sniper

@@ -12,6 +12,9 @@ class Camera;
 class Canvas;
 class GraphicRaycaster;
 }  // namespace engine
+
+namespace sniper {
+
 class CameraBehaviour;
 
 class CanvasBehaviour : public UIRectBehaviour {
@@ -34,3 +37,5 @@ class CanvasBehaviour : public UIRectBehaviour {
   void SetUpCamera(engine::Camera& camera);
   bool stepRan_ = false;
 };
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 #include "platform/core/fields.h"
 #include "platform/render/camera.h"
 
+namespace sniper {
+
 void FieldOfViewBehaviour::Fields(engine::FieldVisitor& visit) {
   LensFields(visit);
   visit("onChange", onChange);
@@ -27,3 +29,5 @@ bool FieldOfViewBehaviour::ON(float value, float fTime) {
   Begin(value, fTime == 0);
   return true;
 }
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 
 #include "camera/lens_behaviour.h"
 
+namespace sniper {
+
 class FieldOfViewBehaviour : public LensBehaviour {
  public:
   void Fields(engine::FieldVisitor& visit) override;
@@ -20,3 +22,5 @@ class FieldOfViewBehaviour : public LensBehaviour {
   // Every camera ends on the target exactly.
   void OnFinish() override { Set(fValue); }
 };
+
+}  // namespace sniper

@@ -1,5 +1,7 @@
 #include "camera/game_camera.h"
 
+namespace sniper {
+
 void GameCamera::OnCreate() {
   This = this;
   CameraBehaviour::OnCreate();
@@ -15,3 +17,5 @@ engine::NightVisionEffect* GameCamera::NightVision() {
   GameCamera* camera = This.Get();
   return camera != nullptr ? camera->m_nightVision.Get() : nullptr;
 }
+
+}  // namespace sniper

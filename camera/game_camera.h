@@ -5,6 +5,8 @@
 #include "camera/camera_behaviour.h"
 #include "platform/render/night_vision.h"
 
+namespace sniper {
+
 class GameCamera : public CameraBehaviour {
  public:
   static inline engine::Ref<GameCamera> This;
@@ -18,3 +20,5 @@ class GameCamera : public CameraBehaviour {
   // The effect of the game camera; none without one.
   static engine::NightVisionEffect* NightVision();
 };
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 #include "platform/core/fields.h"
 #include "platform/render/camera.h"
 
+namespace sniper {
+
 void LensBehaviour::LensFields(engine::FieldVisitor& visit) {
   visit("fStart", fStart);
   visit("fValue", fValue);
@@ -67,3 +69,5 @@ void LensBehaviour::OnPhysicsStep() {
   fLerpFixed += LibraryBase::GetUnscaleFixedDeltaTime() * fSpeed;
   Step(false);
 }
+
+}  // namespace sniper

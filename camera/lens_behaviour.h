@@ -18,6 +18,8 @@ namespace engine {
 class Camera;
 }
 
+namespace sniper {
+
 class LensBehaviour : public engine::Component {
  public:
   // Every engine camera on the entity and its active descendants.
@@ -61,3 +63,5 @@ class LensBehaviour : public engine::Component {
   bool Step(bool frameStep);
   bool collected_ = false;
 };
+
+}  // namespace sniper

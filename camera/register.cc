@@ -9,6 +9,8 @@
 #include "camera/vibrate_behaviour.h"
 #include "camera/zoom_behaviour.h"
 
+namespace sniper {
+
 void RegisterCameraComponents(engine::TypeRegistry& types) {
   types.Register<CameraBehaviour>("CameraBehaviour");
   types.Register<GameCamera>("GameCamera");
@@ -19,3 +21,5 @@ void RegisterCameraComponents(engine::TypeRegistry& types) {
   types.Register<RotationBehaviour>("RotationBehaviour");
   types.Register<CanvasBehaviour>("CanvasBehaviour");
 }
+
+}  // namespace sniper

@@ -3,4 +3,8 @@
 
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterCameraComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

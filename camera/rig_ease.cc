@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace sniper {
+
 float RigEase(float t, float power) {
   return std::sin(std::pow(t, power) * kRigPi / 2);
 }
@@ -18,3 +20,5 @@ float RigEaseClamped(float t, float power) {
 bool RigFinishesAtOnce(float speed) {
   return !(speed > 0);
 }
+
+}  // namespace sniper

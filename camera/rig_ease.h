@@ -2,6 +2,8 @@
 // k = sin(t^power × π/2) over a progress t that runs from 0 to 1.
 #pragma once
 
+namespace sniper {
+
 // Pi as the rig has always taken it.
 constexpr float kRigPi = 3.1415927f;
 
@@ -13,3 +15,5 @@ float RigEaseClamped(float t, float power);
 // True for a speed of 0 or less (Divide gives 0 for a duration of 0): such a
 // tween ends at its next step instead of never.
 bool RigFinishesAtOnce(float speed);
+
+}  // namespace sniper

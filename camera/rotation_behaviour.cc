@@ -5,6 +5,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void RotationBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("qStart", qStart);
   visit("qEnd", qEnd);
@@ -40,3 +42,5 @@ void RotationBehaviour::OnUpdate() {
   }
   t->SetLocalRotation(engine::Nlerp(qStart, qEnd, RigEaseClamped(fLerp, fPow)));
 }
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "framework/entity_behaviour.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class RotationBehaviour : public TransformBehaviour {
  public:
   engine::Quat qStart{1, 0, 0, 0};
@@ -27,3 +29,5 @@ class RotationBehaviour : public TransformBehaviour {
  private:
   bool requested_ = false;
 };
+
+}  // namespace sniper

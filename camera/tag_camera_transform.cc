@@ -3,6 +3,8 @@
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 
+namespace sniper {
+
 void tagTransform::Set(const engine::Transform* transform) {
   if (!engine::Alive(transform)) return;
   position = transform->GetPosition();
@@ -27,3 +29,5 @@ bool tagCameraTransform::Contains(const engine::Camera* camera,
   return camera->GetFieldOfView() == fieldOfView &&
          tagTransform::Contains(transform != nullptr ? transform : &camera->GetTransform());
 }
+
+}  // namespace sniper

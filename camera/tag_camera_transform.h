@@ -9,6 +9,8 @@ class Camera;
 class Transform;
 }  // namespace engine
 
+namespace sniper {
+
 struct tagTransform {
   engine::Vec3 position{0, 0, 0};
   engine::Quat rotation{1, 0, 0, 0};
@@ -27,3 +29,5 @@ struct tagCameraTransform : tagTransform {
   // The field of view exactly the stored one and the placement contained. No camera: false.
   bool Contains(const engine::Camera* camera, const engine::Transform* transform = nullptr) const;
 };
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void TranslateBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("vStart", vStart);
   visit("vEnd", vEnd);
@@ -55,3 +57,5 @@ void TranslateBehaviour::Place(engine::Vec3 position) {
   else
     t->SetPosition(position);
 }
+
+}  // namespace sniper

@@ -7,6 +7,8 @@
 #include "platform/core/event.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class TranslateBehaviour : public TransformBehaviour {
  public:
   engine::Vec3 vStart{0, 0, 0};
@@ -36,3 +38,5 @@ class TranslateBehaviour : public TransformBehaviour {
   void Place(engine::Vec3 position);
   bool switchedOff_ = false;
 };
+
+}  // namespace sniper

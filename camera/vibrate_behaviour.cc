@@ -5,6 +5,8 @@
 #include "framework/library.h"
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 void VibrateBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("vPos", vPos);
   visit("value", value);
@@ -47,3 +49,5 @@ void VibrateBehaviour::OnUpdate() {
   value *= 1 - 0.15f * std::min(0.98f, LibraryBase::DeltaTime());
   if (value <= 0.000001f) OFF();
 }
+
+}  // namespace sniper

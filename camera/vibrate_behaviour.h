@@ -9,6 +9,8 @@
 #include "platform/core/math.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 class VibrateBehaviour : public TransformBehaviour {
  public:
   // The rest local position.
@@ -37,3 +39,5 @@ class VibrateBehaviour : public TransformBehaviour {
  private:
   bool switchedOff_ = false;
 };
+
+}  // namespace sniper

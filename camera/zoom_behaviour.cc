@@ -4,6 +4,8 @@
 #include "platform/core/fields.h"
 #include "platform/render/camera.h"
 
+namespace sniper {
+
 void ZoomBehaviour::Fields(engine::FieldVisitor& visit) {
   LensFields(visit);
   visit("fDefault", fDefault);
@@ -37,3 +39,5 @@ bool ZoomBehaviour::ON(float value, float time, float pow) {
   Begin(value, time == 0);
   return true;
 }
+
+}  // namespace sniper

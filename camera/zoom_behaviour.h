@@ -6,6 +6,8 @@
 #include "camera/lens_behaviour.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 class ZoomBehaviour : public LensBehaviour {
  public:
   // The transform of the first camera found.
@@ -29,3 +31,5 @@ class ZoomBehaviour : public LensBehaviour {
  protected:
   void OnCamerasCollected() override;
 };
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 
 #include "platform/core/log.h"
 
+namespace sniper {
+
 namespace {
 
 engine::Routine WaitThenCallRoutine(std::shared_ptr<engine::AsyncOperation> wait,
@@ -42,3 +44,5 @@ void ApplicationBehaviourBase::WaitThenCall(std::shared_ptr<engine::AsyncOperati
   StartTask(
       WaitThenCallRoutine(std::move(wait), std::move(func), std::move(wParam), std::move(lParam)));
 }
+
+}  // namespace sniper

@@ -11,6 +11,8 @@
 #include "platform/core/routine.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 class ApplicationBehaviour;
 class GameService;
 class CMessageQueue;
@@ -49,3 +51,5 @@ class ApplicationBehaviourBase : public engine::Component {
 };
 
 class ApplicationBehaviour : public ApplicationBehaviourBase {};
+
+}  // namespace sniper

@@ -7,6 +7,8 @@
 #include "framework/message_queue.h"
 #include "platform/core/entity.h"
 
+namespace sniper {
+
 void ApplicationBehaviourBase::FindServices() {
   engine::Entity& root = GetEntity();
   Game = root.GetComponentInChildren<GameService>();
@@ -15,3 +17,5 @@ void ApplicationBehaviourBase::FindServices() {
   Phase = root.GetComponentInChildren<CPhase>();
   Time = root.GetComponentInChildren<CTime>();
 }
+
+}  // namespace sniper

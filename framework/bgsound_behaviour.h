@@ -3,4 +3,8 @@
 
 #include "framework/sound_behaviour.h"
 
+namespace sniper {
+
 class BgsoundBehaviour : public SoundBehaviour {};
+
+}  // namespace sniper

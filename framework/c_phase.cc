@@ -5,6 +5,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void CPhase::Fields(engine::FieldVisitor& visit) {
   FrameworkBehaviour::Fields(visit);
   visit("m_behaviour", m_behaviour);
@@ -32,3 +34,5 @@ void CPhase::Reset() {
   phase->Close();
   GetRuntime().Destroy(phase);
 }
+
+}  // namespace sniper

@@ -10,6 +10,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 class CPhase : public FrameworkBehaviour {
  public:
   engine::Ref<PhaseBehaviour> m_behaviour;
@@ -31,3 +33,5 @@ class CPhase : public FrameworkBehaviour {
   // Closes and destroys the current phase, if any, and forgets it.
   void Reset();
 };
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void CSound::Fields(engine::FieldVisitor& visit) {
   FrameworkBehaviour::Fields(visit);
   visit("m_audioSource", m_audioSource);
@@ -35,3 +37,5 @@ void CSound::funcON(const engine::Value& wParam, const engine::Value& lParam) {
   const float* volume = lParam.As<float>();
   ON(clip, volume != nullptr ? *volume : 1.0f, 0);
 }
+
+}  // namespace sniper

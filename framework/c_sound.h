@@ -9,6 +9,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 class CSound : public FrameworkBehaviour {
  public:
   static constexpr float fMasterVolume = 0.5f;
@@ -28,3 +30,5 @@ class CSound : public FrameworkBehaviour {
   // The stored sound switch: on unless "NotSound" holds a non-zero int.
   bool IsSoundOn() const;
 };
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "framework/library.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void CTime::Fields(engine::FieldVisitor& visit) {
   FrameworkBehaviour::Fields(visit);
   visit("fStart", fStart);
@@ -80,3 +82,5 @@ bool CTime::IsListed(const engine::Value& instance) const {
   return std::any_of(Instances.begin(), Instances.end(),
                      [&](const engine::Value& v) { return v.SameAs(instance); });
 }
+
+}  // namespace sniper

@@ -9,6 +9,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 class CTime : public FrameworkBehaviour {
  public:
   float fStart = 1;  // time scale at the start of the current transition
@@ -40,3 +42,5 @@ class CTime : public FrameworkBehaviour {
 
   bool inTransition_ = false;
 };
+
+}  // namespace sniper

@@ -14,6 +14,8 @@
 #include "platform/core/log.h"
 #include "platform/scene/resources.h"
 
+namespace sniper {
+
 using engine::Log;
 using engine::XmlDocument;
 using engine::XmlNode;
@@ -531,3 +533,5 @@ std::string CXml::EncodeXmlPath(std::string_view filepath) {
   if (dot != std::string_view::npos) name = name.substr(0, dot);
   return std::string(folder) + std::string(name) + ".data";
 }
+
+}  // namespace sniper

@@ -20,6 +20,8 @@ namespace engine {
 class TextAsset;
 }
 
+namespace sniper {
+
 class CXml {
  public:
   // The byte every scrambled position is combined with.
@@ -104,3 +106,5 @@ class CXml {
   // ("0.5", "1E-05").
   static std::string FloatText(double value, bool single = true);
 };
+
+}  // namespace sniper

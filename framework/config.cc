@@ -8,6 +8,8 @@
 #include "platform/core/runtime.h"
 #include "platform/storage/settings_store.h"
 
+namespace sniper {
+
 namespace {
 // On while the stored value is 0 or absent.
 bool IsOn(std::string_view key) {
@@ -35,8 +37,10 @@ float Config::AimSensitivity() {
 }
 
 void Config::ApplyToKit() {
-  DeviceManager::SetUseVibrate(IsVibrate());
+  kit::DeviceManager::SetUseVibrate(IsVibrate());
   // Only on a change: unmuting an unmuted manager would overwrite its volume.
   const bool mute = !IsSound();
-  if (SoundManager::MuteOneShot() != mute) SoundManager::MuteOneShot(mute);
+  if (kit::SoundManager::MuteOneShot() != mute) kit::SoundManager::MuteOneShot(mute);
 }
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace sniper {
+
 // The stored-settings keys of the switches (1 means the feature is off).
 struct CONFIG {
   static constexpr std::string_view NotBgsound = "NotBgsound";
@@ -28,3 +30,5 @@ class Config {
   // buttons' press feedback: a muted click and no buzz while they are off.
   static void ApplyToKit();
 };
+
+}  // namespace sniper

@@ -7,6 +7,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 class DeclareBase {
  public:
   virtual ~DeclareBase() = default;
@@ -61,14 +63,16 @@ enum class DEPTH { NOTHING = 0, CONTENT_UI = 5, UI = 10, END = 11 };
 // The lifecycle moment at which a scene utility component applies its active flag.
 enum class ENABLE { NOTHING = 0, AWAKE = 1, ENABLE = 2, START = 3, UPDATE = 4, END = 5 };
 
+}  // namespace sniper
+
 template <>
-struct engine::EnumNames<DEPTH> {
+struct engine::EnumNames<sniper::DEPTH> {
   static constexpr engine::EnumValueName values[] = {
       {0, "NOTHING"}, {5, "CONTENT_UI"}, {10, "UI"}, {11, "END"}};
 };
 
 template <>
-struct engine::EnumNames<ENABLE> {
+struct engine::EnumNames<sniper::ENABLE> {
   static constexpr engine::EnumValueName values[] = {{0, "NOTHING"}, {1, "AWAKE"},  {2, "ENABLE"},
                                                      {3, "START"},   {4, "UPDATE"}, {5, "END"}};
 };

@@ -4,6 +4,8 @@
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
 
+namespace sniper {
+
 namespace {
 
 engine::Transform* SpawnFromPath(std::string_view source) {
@@ -39,3 +41,5 @@ engine::Transform* EffectBase::ON(engine::Vec3 position, std::string_view source
   if (copy != nullptr) copy->SetPosition(position);
   return copy;
 }
+
+}  // namespace sniper

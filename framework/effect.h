@@ -9,6 +9,8 @@
 #include "platform/core/math.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 class CEffect : public FrameworkBehaviour {};
 
 class EffectBase {
@@ -21,3 +23,5 @@ class EffectBase {
   static engine::Transform* ON(engine::Vec3 position, engine::Vec3 angle, std::string_view source);
   static engine::Transform* ON(engine::Vec3 position, std::string_view source);
 };
+
+}  // namespace sniper

@@ -1,5 +1,7 @@
 #include "framework/entity_behaviour.h"
 
+namespace sniper {
+
 void EntityBehaviour::OnCreate() {
   if (!m_entity) m_entity = &GetEntity();
 }
@@ -46,3 +48,5 @@ engine::RectTransform* UIRectBehaviour::Transform() {
   if (!m_transform) UIRectBehaviour::OnCreate();
   return m_transform.Get();
 }
+
+}  // namespace sniper

@@ -9,6 +9,8 @@
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 class EntityBehaviour : public engine::Component {
  public:
   void OnCreate() override;
@@ -48,3 +50,5 @@ class UIRectBehaviour : public EntityBehaviour {
  protected:
   UIRectBehaviour() = default;
 };
+
+}  // namespace sniper

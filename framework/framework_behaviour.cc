@@ -2,7 +2,11 @@
 
 #include "framework/application_behaviour.h"
 
+namespace sniper {
+
 void FrameworkBehaviour::OnCreate() {
   TransformBehaviour::OnCreate();
   app = ApplicationBehaviourBase::This;
 }
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 
 #include "framework/entity_behaviour.h"
 
+namespace sniper {
+
 class ApplicationBehaviour;
 
 class FrameworkBehaviour : public TransformBehaviour {
@@ -16,3 +18,5 @@ class FrameworkBehaviour : public TransformBehaviour {
  protected:
   FrameworkBehaviour() = default;
 };
+
+}  // namespace sniper

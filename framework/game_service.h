@@ -5,6 +5,8 @@
 
 #include "framework/framework_behaviour.h"
 
+namespace sniper {
+
 class GameService : public FrameworkBehaviour {
  public:
   // -1 until read from the stored settings; grows without bound.
@@ -18,3 +20,5 @@ class GameService : public FrameworkBehaviour {
  protected:
   GameService() = default;
 };
+
+}  // namespace sniper

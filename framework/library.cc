@@ -16,6 +16,8 @@
 
 #include "framework/pending_activation.h"
 
+namespace sniper {
+
 namespace {
 
 const engine::Time& FrameTime() {
@@ -337,3 +339,5 @@ bool LibraryBase::IsFile(std::string_view filepath) {
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::path(filepath), ec);
 }
+
+}  // namespace sniper

@@ -19,6 +19,9 @@
 namespace engine {
 class Camera;
 }
+
+namespace sniper {
+
 class CameraBehaviour;
 class CanvasBehaviour;
 
@@ -131,3 +134,5 @@ class LibraryBase {
 };
 
 class Library : public LibraryBase {};
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 #include "framework/library.h"
 #include "platform/render/camera.h"
 
+namespace sniper {
+
 engine::Vec2 LibraryBase::WorldToScreenPoint(const engine::Camera* camera, engine::Vec3 point) {
   if (!engine::Alive(camera)) return {};
   const engine::Vec3 s = camera->WorldToScreenPoint(point);
@@ -12,3 +14,5 @@ engine::Vec2 LibraryBase::WorldToScreenPoint(const engine::Camera* camera, engin
 engine::Vec3 LibraryBase::ScreenToWorldPoint(const engine::Camera* camera, engine::Vec3 point) {
   return engine::Alive(camera) ? camera->ScreenToWorldPoint(point) : engine::Vec3{};
 }
+
+}  // namespace sniper

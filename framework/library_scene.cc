@@ -9,6 +9,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 namespace {
 
 engine::SceneManager& Scenes() {
@@ -125,3 +127,5 @@ void LibraryBase::funcActiveScene(const engine::Value& wParam, const engine::Val
   if (const std::string* name = lParam.As<std::string>(); name != nullptr && !name->empty())
     ActiveScene(GetScene(*name));
 }
+
+}  // namespace sniper

@@ -10,6 +10,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 MessageEntry CMessageQueue::ON(engine::Value wParam, engine::Value lParam, float delay,
                                engine::Callback func, int skip) {
   auto m = std::make_shared<tagMessageQueue>();
@@ -229,3 +231,5 @@ bool MessageQueue::Is(engine::Callback func, engine::Value wParam, engine::Value
 void MessageQueue::Clear() {
   if (CMessageQueue* q = Queue()) q->Clear();
 }
+
+}  // namespace sniper

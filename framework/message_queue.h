@@ -13,6 +13,8 @@
 #include "platform/core/callback.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 // One queued entry. Whoever queued it may still change its fields until it has run.
 struct tagMessageQueue {
   engine::Value wParam;
@@ -98,3 +100,5 @@ class MessageQueue {
  private:
   static CMessageQueue* Queue();
 };
+
+}  // namespace sniper

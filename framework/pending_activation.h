@@ -4,6 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class PendingActivation : public engine::Component {
  public:
   // Makes the pending change harmless: it will switch the entity on, if at all.
@@ -12,3 +14,5 @@ class PendingActivation : public engine::Component {
  protected:
   PendingActivation() = default;
 };
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 
 #include "framework/framework_behaviour.h"
 
+namespace sniper {
+
 class PhaseBehaviour : public FrameworkBehaviour {
  public:
   // Called when the phase is replaced or reset, just before it is destroyed.
@@ -11,3 +13,5 @@ class PhaseBehaviour : public FrameworkBehaviour {
   // Nothing calls it; kept for phases that override it.
   virtual void OnDestory() {}
 };
+
+}  // namespace sniper

@@ -1,5 +1,7 @@
 #include "framework/platform.h"
 
+namespace sniper {
+
 namespace {
 
 constexpr RuntimePlatform BuildKind() {
@@ -44,3 +46,5 @@ bool Platform::IsRuntime() {
 bool Platform::IsRuntimeAndNotDesktop() {
   return !IsEditor() && !IsDesktop();
 }
+
+}  // namespace sniper

@@ -2,6 +2,8 @@
 // Windows player, so desktop input takes the mouse as the finger.
 #pragma once
 
+namespace sniper {
+
 enum class RuntimePlatform { WindowsPlayer, WindowsEditor, Android, IPhonePlayer, Other };
 
 class Platform {
@@ -18,3 +20,5 @@ class Platform {
   static bool IsRuntime();
   static bool IsRuntimeAndNotDesktop();
 };
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "framework/register_services.h"
 #include "framework/screen_behaviour.h"
 
+namespace sniper {
+
 void RegisterFrameworkComponents(engine::TypeRegistry& types) {
   types.Register<ApplicationBehaviour>("ApplicationBehaviour");
   types.Register<CMessageQueue>("CMessageQueue");
@@ -14,3 +16,5 @@ void RegisterFrameworkComponents(engine::TypeRegistry& types) {
   // The time, phase and sound services (CTime, CPhase, CSound and their components).
   RegisterFrameworkServices(types);
 }
+
+}  // namespace sniper

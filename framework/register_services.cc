@@ -9,6 +9,8 @@
 #include "framework/sound_component.h"
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterFrameworkServices(engine::TypeRegistry& types) {
   types.Register<CTime>("CTime");
   types.Register<CPhase>("CPhase");
@@ -18,3 +20,5 @@ void RegisterFrameworkServices(engine::TypeRegistry& types) {
   types.Register<BgsoundBehaviour>("BgsoundBehaviour");
   types.Register<SoundComponent>("SoundComponent");
 }
+
+}  // namespace sniper

@@ -5,4 +5,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace sniper {
+
 void RegisterFrameworkServices(engine::TypeRegistry& types);
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 enum class SceneLevel {
   Startup = 0,
   MainUI = 1,
@@ -12,8 +14,10 @@ enum class SceneLevel {
   End = 4,    // the number of fixed scenes before the stage scenes
 };
 
+}  // namespace sniper
+
 template <>
-struct engine::EnumNames<SceneLevel> {
+struct engine::EnumNames<sniper::SceneLevel> {
   static constexpr engine::EnumValueName values[] = {{0, "Startup"},  {1, "MainUI"}, {2, "Main"},
                                                      {3, "Tutorial"}, {4, "Stage"},  {4, "End"}};
 };

@@ -4,6 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class ScreenBehaviour : public engine::Component {
  public:
   static constexpr float fStandardWidth = 1024;
@@ -12,3 +14,5 @@ class ScreenBehaviour : public engine::Component {
   // The smaller of 1024 / width and 2048 / height, computed afresh each call.
   static float GetScreenSize();
 };
+
+}  // namespace sniper

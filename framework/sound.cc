@@ -7,6 +7,8 @@
 #include "platform/core/runtime.h"
 #include "platform/scene/resources.h"
 
+namespace sniper {
+
 void Sound::ON(engine::Ref<engine::AudioClip> clip, float volume, float delay) {
   if (!clip) return;
   // The root is checked although game code only plays sounds after start-up: a
@@ -24,3 +26,5 @@ void Sound::ON(std::string_view path, float volume, float delay) {
   if (!clip) return;
   ON(engine::Ref<engine::AudioClip>(clip), volume, delay);
 }
+
+}  // namespace sniper

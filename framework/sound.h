@@ -7,6 +7,8 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class Sound {
  public:
   // Nothing without a clip, or before the application root and its CSound exist.
@@ -14,3 +16,5 @@ class Sound {
   // The clip at a resource path; an empty path or a missing clip plays nothing.
   static void ON(std::string_view path, float volume = 1, float delay = 0);
 };
+
+}  // namespace sniper

@@ -2,6 +2,8 @@
 
 #include "platform/core/entity.h"
 
+namespace sniper {
+
 void SoundBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("m_audioSource", m_audioSource);
 }
@@ -17,3 +19,5 @@ void SoundBehaviour::Play() {
 void SoundBehaviour::Pause() {
   if (m_audioSource) m_audioSource->Pause();
 }
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 class SoundBehaviour : public engine::Component {
  public:
   engine::Ref<engine::AudioSource> m_audioSource;
@@ -17,3 +19,5 @@ class SoundBehaviour : public engine::Component {
   virtual void Play();
   virtual void Pause();
 };
+
+}  // namespace sniper

@@ -2,6 +2,8 @@
 
 #include "framework/sound.h"
 
+namespace sniper {
+
 void SoundComponent::Fields(engine::FieldVisitor& visit) {
   visit("clip", clip);
   visit("PlayOnAwake", PlayOnAwake);
@@ -10,3 +12,5 @@ void SoundComponent::Fields(engine::FieldVisitor& visit) {
 void SoundComponent::OnEnable() {
   if (PlayOnAwake && clip) Sound::ON(clip, 1, 0);
 }
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 class SoundComponent : public engine::Component {
  public:
   engine::Ref<engine::AudioClip> clip;
@@ -14,3 +16,5 @@ class SoundComponent : public engine::Component {
   void Fields(engine::FieldVisitor& visit) override;
   void OnEnable() override;
 };
+
+}  // namespace sniper

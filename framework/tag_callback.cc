@@ -5,6 +5,8 @@
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 
+namespace sniper {
+
 tagCallback::tagCallback(engine::Callback f, engine::Value w, engine::Value l) {
   Set(std::move(f), std::move(w), std::move(l));
 }
@@ -57,3 +59,5 @@ std::string Describe(const engine::Callback& f) {
 std::string tagCallback::ToString() const {
   return Describe(func) + "( " + Text(wParam) + ", " + Text(lParam) + ")";
 }
+
+}  // namespace sniper

@@ -7,6 +7,8 @@
 #include "platform/core/callback.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 struct tagCallback {
   engine::Callback func;
   engine::Value wParam;
@@ -24,3 +26,5 @@ struct tagCallback {
   void Reset();
   std::string ToString() const;
 };
+
+}  // namespace sniper

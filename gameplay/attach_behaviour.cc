@@ -2,6 +2,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 void AttachBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("target", target);
 }
@@ -13,3 +15,5 @@ void AttachBehaviour::OnStart() {
 void AttachBehaviour::OnLateUpdate() {
   if (target) Transform()->SetPosition(target->GetPosition() + vAdd);
 }
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "framework/entity_behaviour.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class AttachBehaviour : public TransformBehaviour {
  public:
   engine::Ref<engine::Transform> target;
@@ -15,3 +17,5 @@ class AttachBehaviour : public TransformBehaviour {
   void OnStart() override;
   void OnLateUpdate() override;
 };
+
+}  // namespace sniper

@@ -3,4 +3,8 @@
 
 #include "framework/entity_behaviour.h"
 
+namespace sniper {
+
 class BoundaryBehaviour : public TransformBehaviour {};
+
+}  // namespace sniper

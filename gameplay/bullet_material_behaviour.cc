@@ -2,6 +2,10 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 void BulletMaterialBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("sample", sample);
 }
+
+}  // namespace sniper

@@ -6,9 +6,13 @@
 #include "platform/core/entity.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class BulletMaterialBehaviour : public engine::Component {
  public:
   engine::Ref<engine::Entity> sample;
 
   void Fields(engine::FieldVisitor& visit) override;
 };
+
+}  // namespace sniper

@@ -2,6 +2,8 @@
 
 #include "input/user_interface.h"
 
+namespace sniper {
+
 void ButtonBehaviour::OnClick() {
   if (!UserInterface::active) return;
   ONCLICK();
@@ -10,3 +12,5 @@ void ButtonBehaviour::OnClick() {
 bool ButtonBehaviour::ONCLICK() {
   return false;
 }
+
+}  // namespace sniper

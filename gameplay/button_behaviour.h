@@ -6,6 +6,8 @@
 
 #include "framework/entity_behaviour.h"
 
+namespace sniper {
+
 class ButtonBehaviour : public UIRectBehaviour {
  public:
   virtual void OnClick();
@@ -15,3 +17,5 @@ class ButtonBehaviour : public UIRectBehaviour {
   // Answers whether the click was taken.
   virtual bool ONCLICK();
 };
+
+}  // namespace sniper

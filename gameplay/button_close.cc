@@ -1,5 +1,7 @@
 #include "gameplay/button_close.h"
 
+namespace sniper {
+
 void ButtonClose::OnCreate() {
   UIRectBehaviour::OnCreate();
   if (!m_view) m_view = GetEntity().GetComponentInParent<ViewBehaviour>(true);
@@ -9,3 +11,5 @@ bool ButtonClose::ONCLICK() {
   if (m_view) m_view->OFF();
   return true;
 }
+
+}  // namespace sniper

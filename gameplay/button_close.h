@@ -4,6 +4,8 @@
 #include "gameplay/button_behaviour.h"
 #include "gameplay/view_behaviour.h"
 
+namespace sniper {
+
 class ButtonClose : public ButtonBehaviour {
  public:
   // Declared here so a click event bound to "ButtonClose.OnClick" finds this class.
@@ -18,3 +20,5 @@ class ButtonClose : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

@@ -2,7 +2,11 @@
 
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 bool ButtonConfig::ONCLICK() {
   MainUI::Create("SettingsScreen");
   return true;
 }
+
+}  // namespace sniper

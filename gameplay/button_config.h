@@ -3,6 +3,8 @@
 
 #include "gameplay/button_behaviour.h"
 
+namespace sniper {
+
 class ButtonConfig : public ButtonBehaviour {
  public:
   // Declared here so a click event bound to "ButtonConfig.OnClick" finds this class.
@@ -11,3 +13,5 @@ class ButtonConfig : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

@@ -13,6 +13,8 @@ namespace {
 constexpr float kHintTurnTime = 0.5f;
 }  // namespace
 
+namespace sniper {
+
 bool ButtonHint::ONCLICK() {
   // Outline may change the list (a target leaving it), so walk a copy.
   const auto humans = HumanBehaviour::Humans;
@@ -37,3 +39,5 @@ bool ButtonHint::ONCLICK() {
   if (nearest != nullptr) PlayerController::TurnTowards(nearest->GetHipsPosition(), kHintTurnTime);
   return true;
 }
+
+}  // namespace sniper

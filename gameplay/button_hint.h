@@ -3,6 +3,8 @@
 
 #include "gameplay/button_behaviour.h"
 
+namespace sniper {
+
 class ButtonHint : public ButtonBehaviour {
  public:
   // Declared here so a click event bound to "ButtonHint.OnClick" finds this class.
@@ -11,3 +13,5 @@ class ButtonHint : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

@@ -11,6 +11,8 @@
 #include "gameplay/view_config.h"
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 namespace {
 template <class T>
 void RegisterClick(engine::MethodRegistry& methods, const char* typeName) {
@@ -42,3 +44,5 @@ void RegisterButtonMethods(engine::MethodRegistry& methods) {
   RegisterClick<ConfigOption>(methods, "ConfigOption");
   RegisterClick<ButtonStep>(methods, "ButtonStep");
 }
+
+}  // namespace sniper

@@ -8,5 +8,9 @@ class TypeRegistry;
 class MethodRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 void RegisterButtonComponents(engine::TypeRegistry& types);
 void RegisterButtonMethods(engine::MethodRegistry& methods);
+
+}  // namespace sniper

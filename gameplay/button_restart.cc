@@ -4,6 +4,8 @@
 #include "gameplay/c_game.h"
 #include "gameplay/interface_event_listener.h"
 
+namespace sniper {
+
 bool ButtonRestart::ONCLICK() {
   if (ApplicationBehaviourBase::IsStartup()) {
     if (CGame* game = CGame::OfRoot()) game->StageRestart();
@@ -11,3 +13,5 @@ bool ButtonRestart::ONCLICK() {
   InterfaceEventListener::Failed(false);
   return true;
 }
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 
 #include "gameplay/button_behaviour.h"
 
+namespace sniper {
+
 class ButtonRestart : public ButtonBehaviour {
  public:
   // Declared here so a click event bound to "ButtonRestart.OnClick" finds this class.
@@ -11,3 +13,5 @@ class ButtonRestart : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

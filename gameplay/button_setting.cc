@@ -1,5 +1,7 @@
 #include "gameplay/button_setting.h"
 
+namespace sniper {
+
 void ButtonSetting::OnCreate() {
   UIRectBehaviour::OnCreate();
   if (!m_view) m_view = GetEntity().GetComponentInParent<ViewConfig>(true);
@@ -12,3 +14,5 @@ bool ButtonSetting::ONCLICK() {
   }
   return true;
 }
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 #include "gameplay/button_behaviour.h"
 #include "gameplay/view_config.h"
 
+namespace sniper {
+
 class ButtonSetting : public ButtonBehaviour {
  public:
   // Declared here so a click event bound to "ButtonSetting.OnClick" finds this class.
@@ -18,3 +20,5 @@ class ButtonSetting : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

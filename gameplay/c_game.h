@@ -3,8 +3,12 @@
 
 #include "gameplay/game_behaviour.h"
 
+namespace sniper {
+
 class CGame : public GameBehaviour {
  public:
   // The application root's game component when it is this game's; none otherwise.
   static CGame* OfRoot();
 };
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 
+namespace sniper {
+
 void Cam::Fields(engine::FieldVisitor& visit) {
   visit("CamIndex", CamIndex);
   visit("CameraVector", CameraVector);
@@ -20,3 +22,5 @@ void Cam::OnUpdate() {
   CamIndex = ((CamIndex % count) + count) % count;
   GetTransform().SetPosition(CameraVector[CamIndex]);
 }
+
+}  // namespace sniper

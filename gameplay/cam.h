@@ -7,6 +7,8 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class Cam : public engine::Component {
  public:
   int CamIndex = 0;
@@ -15,3 +17,5 @@ class Cam : public engine::Component {
   void Fields(engine::FieldVisitor& visit) override;
   void OnUpdate() override;
 };
+
+}  // namespace sniper

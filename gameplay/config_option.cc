@@ -4,6 +4,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void ConfigOption::Fields(engine::FieldVisitor& visit) {
   visit("id", id);
   visit("m_on", m_on);
@@ -33,3 +35,5 @@ bool ConfigOption::ONCLICK() {
   Refresh();
   return true;
 }
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 #include "gameplay/button_behaviour.h"
 #include "platform/core/entity.h"
 
+namespace sniper {
+
 class ConfigOption : public ButtonBehaviour {
  public:
   // Declared here so a click event bound to "ConfigOption.OnClick" finds this class.
@@ -33,3 +35,5 @@ class ConfigOption : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

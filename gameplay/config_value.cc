@@ -10,6 +10,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+namespace sniper {
+
 void ConfigValue::Fields(engine::FieldVisitor& visit) {
   visit("id", id);
   visit("defaultValue", defaultValue);
@@ -69,3 +71,5 @@ bool ButtonStep::ONCLICK() {
   if (ConfigValue* value = m_value.Get()) value->Step(steps);
   return true;
 }
+
+}  // namespace sniper

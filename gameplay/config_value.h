@@ -14,6 +14,8 @@ class Image;
 class Text;
 }  // namespace engine
 
+namespace sniper {
+
 class ConfigValue : public UIRectBehaviour {
  public:
   // The stored-settings key; the entity's name when left empty.
@@ -60,3 +62,5 @@ class ButtonStep : public ButtonBehaviour {
  protected:
   bool ONCLICK() override;
 };
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "platform/core/runtime.h"
 #include "platform/render/particle_system.h"
 
+namespace sniper {
+
 // The first particle system below with a duration.
 float ParticleDurationOf(const engine::Entity& entity) {
   for (const auto* particles : entity.GetComponentsInChildren<engine::ParticleSystem>())
@@ -27,3 +29,5 @@ void DestroyBehaviour::OnUpdate() {
   LibraryBase::Destroy(&GetEntity());
   SetEnabled(false);
 }
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class DestroyBehaviour : public engine::Component {
  public:
   float delay = 0;
@@ -16,3 +18,5 @@ class DestroyBehaviour : public engine::Component {
 // The main duration of the first particle system on `entity` or its active
 // descendants; 0 without one.
 float ParticleDurationOf(const engine::Entity& entity);
+
+}  // namespace sniper

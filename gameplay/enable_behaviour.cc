@@ -4,6 +4,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void EnableBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("OnStart", OnStartMoment);
   visit("Enabled", Enabled);
@@ -30,3 +32,5 @@ void EnableBehaviour::Apply() {
   GetRuntime().Destroy(this);
   GetEntity().SetActive(Enabled);
 }
+
+}  // namespace sniper

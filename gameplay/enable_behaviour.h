@@ -6,6 +6,8 @@
 #include "framework/declare.h"
 #include "framework/pending_activation.h"
 
+namespace sniper {
+
 class EnableBehaviour : public PendingActivation {
  public:
   // Authored as "OnStart": the moment of the change. The C++ name differs
@@ -23,3 +25,5 @@ class EnableBehaviour : public PendingActivation {
  private:
   void Apply();
 };
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class FerrisWheel_Rotation : public engine::Component {
  public:
   // Degrees per game second.
@@ -11,3 +13,5 @@ class FerrisWheel_Rotation : public engine::Component {
   void Fields(engine::FieldVisitor& visit) override;
   void OnUpdate() override;
 };
+
+}  // namespace sniper

@@ -3,9 +3,15 @@
 #include "platform/core/math.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 void FerrisWheel_SeatsPos::OnLateUpdate() {
   engine::Transform& transform = GetTransform();
-  const engine::Transform* parent = transform.GetParent();
-  const engine::Vec3 parentDown = parent != nullptr ? -parent->Up() : engine::Vec3(0, -1, 0);
-  transform.SetLocalRotation(engine::FromToRotation(parentDown, engine::Vec3(0, -1, 0)));
+  const engine::Transform* wheel = transform.GetParent();
+  // The wheel's turn undone: the seat hangs as it would from a still wheel, facing
+  // where the wheel faces, without reading any world placement.
+  transform.SetLocalRotation(wheel != nullptr ? glm::conjugate(wheel->GetLocalRotation())
+                                              : engine::Quat(1, 0, 0, 0));
 }
+
+}  // namespace sniper

@@ -12,6 +12,8 @@
 #include "platform/sdk/analytics.h"
 #include "platform/storage/settings_store.h"
 
+namespace sniper {
+
 namespace {
 
 // Remainder with the sign of the dividend; no stage scene at all answers 0.
@@ -122,3 +124,5 @@ void GameBehaviour::ResetStatics() {
   stageIndex = -1;
   currentStage = engine::Scene();
 }
+
+}  // namespace sniper

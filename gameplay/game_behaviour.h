@@ -7,6 +7,8 @@
 #include "platform/core/value.h"
 #include "platform/scene/scene.h"
 
+namespace sniper {
+
 // The numbers the in-game status bar is built from.
 struct GAME {
   static constexpr int STAGE_TARGET_COUNT = 5;
@@ -50,3 +52,5 @@ class GameBehaviour : public GameService {
   // Second half of StageRestart, after the unload.
   void funcStageRestart(const engine::Value& wParam, const engine::Value& lParam);
 };
+
+}  // namespace sniper

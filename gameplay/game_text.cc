@@ -6,6 +6,8 @@
 #include "framework/library.h"
 #include "kit/services/device_manager.h"
 
+namespace sniper {
+
 namespace {
 
 using TextList = std::span<const std::string_view>;
@@ -33,7 +35,7 @@ GameText::Language GameText::ForCode(std::string_view code) {
 }
 
 GameText::Language GameText::Current() {
-  return ForCode(DeviceManager::GetLanguage());
+  return ForCode(kit::DeviceManager::GetLanguage());
 }
 
 std::span<const GameText::Row> GameText::Table() {
@@ -57,3 +59,5 @@ std::string GameText::Get(std::string_view key) {
   const auto texts = Texts(key, Current());
   return texts.empty() ? "" : std::string(texts.front());
 }
+
+}  // namespace sniper

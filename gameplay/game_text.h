@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace sniper {
+
 class GameText {
  public:
   enum class Language { English, Chinese };
@@ -29,3 +31,5 @@ class GameText {
   static std::string Get(std::string_view key);
   static std::span<const Row> Table();
 };
+
+}  // namespace sniper

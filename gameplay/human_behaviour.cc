@@ -32,6 +32,8 @@
 #include "platform/ui/raw_image.h"
 #include "spine/framework.h"
 
+namespace sniper {
+
 namespace {
 
 constexpr const char* kDeadMaterial = "Materials/Dead_Human";
@@ -324,3 +326,5 @@ void RegisterTargetComponents(engine::TypeRegistry& types) {
   types.Register<BulletMaterialBehaviour>("BulletMaterialBehaviour");
   types.Register<MaterialProperty>("MaterialProperty");
 }
+
+}  // namespace sniper

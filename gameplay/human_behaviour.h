@@ -17,6 +17,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace sniper {
+
 class HumanBehaviour : public TransformBehaviour {
  public:
   // Every target created and not yet destroyed, in the stage's round order.
@@ -75,3 +77,5 @@ class HumanBehaviour : public TransformBehaviour {
 // Registers the target components: HumanBehaviour, HumanoidNode, HumanoidHips,
 // HumanoidHead, RagdollJoint, UncharacterItem, BulletMaterialBehaviour, MaterialProperty.
 void RegisterTargetComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

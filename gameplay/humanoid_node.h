@@ -5,6 +5,8 @@
 #include "framework/entity_behaviour.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class HumanoidNode : public TransformBehaviour {
  public:
   // World position of the marked bone.
@@ -14,3 +16,5 @@ class HumanoidNode : public TransformBehaviour {
 class HumanoidHips : public HumanoidNode {};
 
 class HumanoidHead : public HumanoidNode {};
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void InactiveBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("delay", delay);
 }
@@ -28,3 +30,5 @@ void InactiveBehaviour::OnUpdate() {
   deactivated_ = true;
   LibraryBase::Inactive(&GetEntity());
 }
+
+}  // namespace sniper

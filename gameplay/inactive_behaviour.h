@@ -4,6 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class InactiveBehaviour : public engine::Component {
  public:
   float delay = 0;
@@ -17,3 +19,5 @@ class InactiveBehaviour : public engine::Component {
   float initialDelay_ = 0;
   bool deactivated_ = false;
 };
+
+}  // namespace sniper

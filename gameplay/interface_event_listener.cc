@@ -37,6 +37,8 @@
 #include "spine/framework.h"
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 namespace {
 
 // The status bar counts the targets of a group of stages.
@@ -64,7 +66,7 @@ void Show(engine::Entity* entity, bool value) {
 // An element shown already plays its entrance again; a hidden one plays it on enable.
 void ReplayEntrance(engine::Entity* entity) {
   if (entity == nullptr || !entity->IsActiveInHierarchy()) return;
-  for (UIAnimation* animation : entity->GetComponents<UIAnimation>())
+  for (kit::UIAnimation* animation : entity->GetComponents<kit::UIAnimation>())
     if (animation->animateOnEnable) animation->StartAnimation();
 }
 
@@ -257,7 +259,7 @@ void InterfaceEventListener::SetStageIndex(int n) {
   if (l == nullptr || !l->m_stageLabel) return;
   // The new number from the stage's first frame: a count from the last one would show it.
   const std::string label = "STAGE " + std::to_string(n);
-  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<UINumberAnimation>())
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>())
     count->Init(n, "STAGE ");
   if (engine::Text* text = l->m_stageLabel->Text()) text->SetText(label);
 }
@@ -379,3 +381,5 @@ void RegisterInterfaceComponents(engine::TypeRegistry& types) {
   types.Register<objDefaultScale>("objDefaultScale");
   types.Register<TutorialGuide>("TutorialGuide");
 }
+
+}  // namespace sniper

@@ -17,6 +17,8 @@ class Text;
 class TypeRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 class TextBehaviour;
 class PreviewBehaviour;
 class StageBehaviour;
@@ -120,3 +122,5 @@ class InterfaceEventListener : public FrameworkBehaviour {
 // Registers the interface component types (InterfaceEventListener, TextBehaviour,
 // PreviewBehaviour, PreviewCamera, ScreenFadeBehaviour, objChubby, objDefaultScale).
 void RegisterInterfaceComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

@@ -24,6 +24,8 @@
 #include "platform/ui/graphic_raycaster.h"
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 namespace {
 
 template <class Screen>
@@ -56,21 +58,21 @@ bool KitDialogs::ShouldOfferRate(int clearedStageNumber, bool tutorial, bool off
 }
 
 void KitDialogs::OnStageWin() {
-  if (Instance() == nullptr || CommonUI::Instance() == nullptr) return;
+  if (Instance() == nullptr || kit::CommonUI::Instance() == nullptr) return;
   // A round won with targets left is no break in the stage.
   if (HumanBehaviour::IsLifes()) return;
   if (!ShouldOfferRate(GameBehaviour::GetStageNumber(), GameBehaviour::IsTutorial(), rateOffered,
-                       AccessManager::RateApp()))
+                       kit::AccessManager::RateApp()))
     return;
-  GameManager::StartStaticTask(OfferRateLater(GameBehaviour::GetStageNumber()));
+  kit::GameManager::StartStaticTask(OfferRateLater(GameBehaviour::GetStageNumber()));
 }
 
 bool KitDialogs::ShowRateNow() {
-  CommonUI* ui = CommonUI::Instance();
+  kit::CommonUI* ui = kit::CommonUI::Instance();
   if (ui == nullptr || ui->rateAppScreen.Get() == nullptr) return false;
   if (rateOffered || DialogOpen() || SettingsViewOpen()) return false;
   rateOffered = true;
-  CommonUI::ShowRateAppScreen(&KitDialogs::OnRateNotNow);
+  kit::CommonUI::ShowRateAppScreen(&KitDialogs::OnRateNotNow);
   return true;
 }
 
@@ -79,19 +81,19 @@ void KitDialogs::OnRateNotNow() {
 }
 
 void KitDialogs::OnBackButton() {
-  CommonUI* ui = CommonUI::Instance();
+  kit::CommonUI* ui = kit::CommonUI::Instance();
   if (ui == nullptr) return;
   // The logo covers everything: a dialog opened now would open out of sight.
-  if (LogoScreen::Active()) return;
+  if (kit::LogoScreen::Active()) return;
   // The settings view closes itself when the key comes up.
   if (SettingsViewOpen()) return;
-  if (CautionScreen* exit = ui->exitScreen.Get(); exit != nullptr && IsOpen(ui->exitScreen)) {
+  if (kit::CautionScreen* exit = ui->exitScreen.Get(); exit != nullptr && IsOpen(ui->exitScreen)) {
     exit->OnClickNoButton();
     return;
   }
   if (DialogOpen() || !AtMainView()) return;
   engine::Log::Info("KitDialogs: the back key at the main view opens the quit dialog");
-  CommonUI::ShowExitScreen();
+  kit::CommonUI::ShowExitScreen();
 }
 
 bool KitDialogs::AtMainView() {
@@ -108,15 +110,15 @@ bool KitDialogs::SettingsViewOpen() {
 }
 
 bool KitDialogs::DialogOpen() {
-  CommonUI* ui = CommonUI::Instance();
+  kit::CommonUI* ui = kit::CommonUI::Instance();
   if (ui == nullptr) return false;
   return IsOpen(ui->exitScreen) || IsOpen(ui->cautionScreen) || IsOpen(ui->internetCautionScreen) ||
          IsOpen(ui->rateAppScreen);
 }
 
 bool KitDialogs::Covered() {
-  CommonUI* ui = CommonUI::Instance();
-  return ui != nullptr && (DialogOpen() || LogoScreen::Active() || IsShown(ui->blind));
+  kit::CommonUI* ui = kit::CommonUI::Instance();
+  return ui != nullptr && (DialogOpen() || kit::LogoScreen::Active() || IsShown(ui->blind));
 }
 
 void KitDialogs::OnLateUpdate() {
@@ -126,7 +128,7 @@ void KitDialogs::OnLateUpdate() {
   const bool hold = StageBehaviour::This && (DialogOpen() || SettingsViewOpen());
   if (hold != holding_) {
     holding_ = hold;
-    GameManager::Pause(hold);
+    kit::GameManager::Pause(hold);
   }
 }
 
@@ -137,7 +139,7 @@ bool KitDialogs::HoldsGameTime() {
 
 bool KitDialogs::TakesTouch(engine::Vec2 point) {
   if (coveredLastFrame && Instance() != nullptr) return true;
-  CommonUI* ui = CommonUI::Instance();
+  kit::CommonUI* ui = kit::CommonUI::Instance();
   if (ui == nullptr || !ui->GetEntity().IsActiveInHierarchy()) return false;
   auto* raycaster = ui->GetEntity().GetComponent<engine::GraphicRaycaster>();
   if (raycaster == nullptr) return false;
@@ -158,25 +160,25 @@ void KitDialogs::OnCreate() {
   }
   instance = this;
   registered_ = true;
-  GameManager::BackButtonAction = &KitDialogs::OnBackButton;
+  kit::GameManager::BackButtonAction = &KitDialogs::OnBackButton;
 }
 
 void KitDialogs::OnStart() {
   if (!registered_) return;
-  CommonUI* ui = CommonUI::Instance();
+  kit::CommonUI* ui = kit::CommonUI::Instance();
   if (ui == nullptr) return;
   for (engine::Button* button : ui->GetEntity().GetComponentsInChildren<engine::Button>(true)) {
     engine::Entity& entity = button->GetEntity();
-    if (entity.GetComponent<UIButtonAnimation>() == nullptr)
-      entity.AddComponent<UIButtonAnimation>();
+    if (entity.GetComponent<kit::UIButtonAnimation>() == nullptr)
+      entity.AddComponent<kit::UIButtonAnimation>();
   }
 }
 
 void KitDialogs::OnDestroy() {
   if (!registered_) return;
-  GameManager::BackButtonAction = nullptr;
+  kit::GameManager::BackButtonAction = nullptr;
   coveredLastFrame = false;
-  if (holding_) GameManager::Pause(false);
+  if (holding_) kit::GameManager::Pause(false);
   holding_ = false;
   if (instance.Raw() == this) instance.Reset();
 }
@@ -184,3 +186,5 @@ void KitDialogs::OnDestroy() {
 void RegisterKitDialogComponents(engine::TypeRegistry& types) {
   types.Register<KitDialogs>("KitDialogs");
 }
+
+}  // namespace sniper

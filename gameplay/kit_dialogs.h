@@ -13,6 +13,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace sniper {
+
 class KitDialogs : public engine::Component {
  public:
   // The first stage whose clearing may bring the rate-app flow.
@@ -77,3 +79,5 @@ class KitDialogs : public engine::Component {
 };
 
 void RegisterKitDialogComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

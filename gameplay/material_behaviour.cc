@@ -2,6 +2,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 void MaterialBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("defaultColor", defaultColor);
   visit("material", material);
@@ -10,3 +12,5 @@ void MaterialBehaviour::Fields(engine::FieldVisitor& visit) {
 void MaterialBehaviour::Set(engine::Color color) {
   if (material) material->SetColor(color);
 }
+
+}  // namespace sniper

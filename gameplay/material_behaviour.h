@@ -6,6 +6,8 @@
 #include "platform/core/math.h"
 #include "platform/render/material.h"
 
+namespace sniper {
+
 class MaterialBehaviour : public engine::Component {
  public:
   engine::Color defaultColor{1, 1, 1, 1};
@@ -15,3 +17,5 @@ class MaterialBehaviour : public engine::Component {
   void Set(engine::Color color);
   engine::Color GetDefaultColor() const { return defaultColor; }
 };
+
+}  // namespace sniper

@@ -2,6 +2,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 void MaterialProperty::Fields(engine::FieldVisitor& visit) {
   visit("Materials", Materials);
 }
@@ -11,3 +13,5 @@ void MaterialProperty::Save(const engine::Material& material) {
   held_.push_back(copy);
   Materials.push_back(copy);
 }
+
+}  // namespace sniper

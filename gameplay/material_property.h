@@ -9,6 +9,8 @@
 #include "platform/core/object.h"
 #include "platform/render/material.h"
 
+namespace sniper {
+
 class MaterialProperty : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Material>> Materials;
@@ -22,3 +24,5 @@ class MaterialProperty : public engine::Component {
  private:
   std::vector<std::shared_ptr<engine::Material>> held_;
 };
+
+}  // namespace sniper

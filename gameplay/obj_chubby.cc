@@ -10,6 +10,8 @@
 #include "platform/core/transform.h"
 #include "platform/ui/image.h"
 
+namespace sniper {
+
 void objChubby::Fields(engine::FieldVisitor& visit) {
   visit("Scale", Scale);
   visit("Power", Power);
@@ -93,3 +95,5 @@ engine::Image* objChubby::Image() {
 engine::Vec3 objChubby::RestScale() const {
   return defaultScale ? defaultScale->GetDefaultScale() : Scale;
 }
+
+}  // namespace sniper

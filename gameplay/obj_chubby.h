@@ -14,6 +14,8 @@ class Image;
 class Transform;
 }  // namespace engine
 
+namespace sniper {
+
 class objDefaultScale;
 
 class objChubby : public engine::Component {
@@ -50,3 +52,5 @@ class objChubby : public engine::Component {
 
   engine::Vec3 RestScale() const;
 };
+
+}  // namespace sniper

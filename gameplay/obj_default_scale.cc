@@ -2,6 +2,10 @@
 
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 void objDefaultScale::OnCreate() {
   vDefault = GetTransform().GetLocalScale();
 }
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class objDefaultScale : public engine::Component {
  public:
   engine::Vec3 vDefault{1, 1, 1};
@@ -12,3 +14,5 @@ class objDefaultScale : public engine::Component {
   void OnCreate() override;
   engine::Vec3 GetDefaultScale() const { return vDefault; }
 };
+
+}  // namespace sniper

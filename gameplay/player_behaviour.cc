@@ -4,6 +4,8 @@
 #include "framework/sound.h"
 #include "platform/render/animator.h"
 
+namespace sniper {
+
 namespace {
 constexpr float kReloadSoundDelay = 0.85f;
 }
@@ -46,3 +48,5 @@ void PlayerBehaviour::Active() {
 void PlayerBehaviour::Inactive() {
   if (PlayerBehaviour* gun = This.Get()) LibraryBase::Inactive(gun->_Entity());
 }
+
+}  // namespace sniper

@@ -11,6 +11,8 @@ class Animator;
 class TypeRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 class PlayerBehaviour : public TransformBehaviour {
  public:
   static inline engine::Ref<PlayerBehaviour> This;
@@ -33,3 +35,5 @@ class PlayerBehaviour : public TransformBehaviour {
   static void Active();
   static void Inactive();
 };
+
+}  // namespace sniper

@@ -43,6 +43,8 @@
 #include "spine/framework.h"
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 namespace {
 
 constexpr float kZoomInTime = 0.2f;
@@ -484,3 +486,5 @@ void RegisterPlayerComponents(engine::TypeRegistry& types) {
   types.Register<PlayerBehaviour>("PlayerBehaviour");
   types.Register<PlayerController>("PlayerController");
 }
+
+}  // namespace sniper

@@ -14,6 +14,9 @@
 namespace engine {
 class TypeRegistry;
 }
+
+namespace sniper {
+
 class BgsoundBehaviour;
 
 class PlayerController : public TouchBehaviour {
@@ -105,3 +108,5 @@ class PlayerController : public TouchBehaviour {
 
 // Registers PlayerBehaviour and PlayerController.
 void RegisterPlayerComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

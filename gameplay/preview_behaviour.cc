@@ -4,6 +4,8 @@
 #include "platform/render/texture.h"
 #include "platform/ui/raw_image.h"
 
+namespace sniper {
+
 void PreviewBehaviour::OnCreate() {
   if (m_image) return;
   UIRectBehaviour::OnCreate();
@@ -35,3 +37,5 @@ engine::Color PreviewBehaviour::GetDefaultColor() {
   Image();
   return defaultColor;
 }
+
+}  // namespace sniper

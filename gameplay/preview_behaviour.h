@@ -11,6 +11,8 @@ class RawImage;
 class RenderTexture;
 }  // namespace engine
 
+namespace sniper {
+
 class PreviewBehaviour : public UIRectBehaviour {
  public:
   // The first raw image among the descendants, found when created.
@@ -30,3 +32,5 @@ class PreviewBehaviour : public UIRectBehaviour {
   void Set(engine::RenderTexture* renderTexture);
   engine::Color GetDefaultColor();
 };
+
+}  // namespace sniper

@@ -1,5 +1,7 @@
 #include "gameplay/preview_camera.h"
 
+namespace sniper {
+
 void PreviewCamera::OnStart() {
   StartTask(Wait());
 }
@@ -10,3 +12,5 @@ engine::Routine PreviewCamera::Wait() {
     ++framesWaited_;
   }
 }
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 
+namespace sniper {
+
 class PreviewCamera : public engine::Component {
  public:
   void OnStart() override;
@@ -16,3 +18,5 @@ class PreviewCamera : public engine::Component {
   engine::Routine Wait();
   int framesWaited_ = 0;
 };
+
+}  // namespace sniper

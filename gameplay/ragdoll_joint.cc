@@ -2,6 +2,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 void RagdollJoint::Fields(engine::FieldVisitor& visit) {
   visit("m_connect", m_connect);
 }
@@ -24,3 +26,5 @@ void RagdollJoint::OnCreate() {
       return;
     }
 }
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "framework/entity_behaviour.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class RagdollJoint : public TransformBehaviour {
  public:
   // Set in the scene, or found when created: the nearest other joint among the
@@ -14,3 +16,5 @@ class RagdollJoint : public TransformBehaviour {
   void Fields(engine::FieldVisitor& visit) override;
   void OnCreate() override;
 };
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 struct RangeFloat {
   float min = 0;
   float max = 0;
@@ -12,3 +14,5 @@ struct RangeFloat {
 
   void Fields(engine::FieldVisitor& visit);
 };
+
+}  // namespace sniper

@@ -15,6 +15,8 @@
 #include "gameplay/stage_view.h"
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterGameplayComponents(engine::TypeRegistry& types) {
   types.Register<CGame>("CGame");
   types.Register<StageBehaviour>("StageBehaviour");
@@ -34,3 +36,5 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
 void RegisterGameplayMethods(engine::MethodRegistry& methods) {
   RegisterButtonMethods(methods);
 }
+
+}  // namespace sniper

@@ -6,5 +6,9 @@ class TypeRegistry;
 class MethodRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 void RegisterGameplayComponents(engine::TypeRegistry& types);
 void RegisterGameplayMethods(engine::MethodRegistry& methods);
+
+}  // namespace sniper

@@ -12,6 +12,8 @@
 #include "gameplay/take_screenshot.h"
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterSceneUtilityComponents(engine::TypeRegistry& types) {
   types.Register<AttachBehaviour>("AttachBehaviour");
   types.Register<DestroyBehaviour>("DestroyBehaviour");
@@ -24,3 +26,5 @@ void RegisterSceneUtilityComponents(engine::TypeRegistry& types) {
   types.Register<Cam>("Cam");
   types.Register<TakeScreenshot>("TakeScreenshot");
 }
+
+}  // namespace sniper

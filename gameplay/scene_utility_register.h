@@ -5,4 +5,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace sniper {
+
 void RegisterSceneUtilityComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

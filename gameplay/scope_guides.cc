@@ -24,6 +24,8 @@
 #include "platform/ui/text.h"
 #include "spine/framework.h"
 
+namespace sniper {
+
 namespace {
 
 const engine::Text* ContentFont() {
@@ -171,3 +173,5 @@ HumanBehaviour* ScopeGuides::ArrowTarget(const engine::Entity* arrow) const {
 void RegisterScopeGuideComponents(engine::TypeRegistry& types) {
   types.Register<ScopeGuides>("ScopeGuides");
 }
+
+}  // namespace sniper

@@ -15,6 +15,9 @@
 namespace engine {
 class TypeRegistry;
 }
+
+namespace sniper {
+
 class HumanBehaviour;
 
 class ScopeGuides : public engine::Component {
@@ -54,3 +57,5 @@ class ScopeGuides : public engine::Component {
 };
 
 void RegisterScopeGuideComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

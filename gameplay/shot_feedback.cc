@@ -18,6 +18,8 @@
 #include "platform/ui/image.h"
 #include "spine/framework.h"
 
+namespace sniper {
+
 namespace {
 
 constexpr float kKickRise = 0.1f;
@@ -193,3 +195,5 @@ void ShotFeedback::Fade(engine::Entity* e, float alpha) {
 void RegisterShotFeedbackComponents(engine::TypeRegistry& types) {
   types.Register<ShotFeedback>("ShotFeedback");
 }
+
+}  // namespace sniper

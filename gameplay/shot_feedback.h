@@ -22,6 +22,8 @@ class Transform;
 class TypeRegistry;
 }  // namespace engine
 
+namespace sniper {
+
 enum class ShotOutcome { Miss, Hit, Kill };
 
 class ShotFeedback : public engine::Component {
@@ -93,3 +95,5 @@ class ShotFeedback : public engine::Component {
 
 // Registers ShotFeedback.
 void RegisterShotFeedbackComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
+namespace sniper {
+
 void SimpleMover::Fields(engine::FieldVisitor& visit) {
   visit("forward", forward);
   visit("curve", curve);
@@ -36,3 +38,5 @@ void SimpleMover::OnUpdate() {
     curTime = 0;
   }
 }
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 #include "platform/core/math.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 class SimpleMover : public engine::Component {
  public:
   engine::Vec3 forward{0, 0, 1};
@@ -28,3 +30,5 @@ class SimpleMover : public engine::Component {
   void OnStart() override;
   void OnUpdate() override;
 };
+
+}  // namespace sniper

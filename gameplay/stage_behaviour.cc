@@ -18,6 +18,8 @@
 #include "platform/render/night_vision.h"
 #include "platform/sdk/analytics.h"
 
+namespace sniper {
+
 void StageBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("m_boundary", m_boundary);
   visit("nRoundCount", nRoundCount);
@@ -130,3 +132,5 @@ void StageBehaviour::NextRound() {
   HumanBehaviour::SetCurrent(next);
   next->Startup();
 }
+
+}  // namespace sniper

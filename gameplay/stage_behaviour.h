@@ -13,6 +13,8 @@ class Collider;
 class Scene;
 }  // namespace engine
 
+namespace sniper {
+
 class StageBehaviour : public FrameworkBehaviour {
  public:
   static inline engine::Ref<StageBehaviour> This;
@@ -47,3 +49,5 @@ class StageBehaviour : public FrameworkBehaviour {
   void RoundIndexSort();
   bool begun_ = false;
 };
+
+}  // namespace sniper

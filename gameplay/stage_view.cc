@@ -11,13 +11,15 @@
 #include "platform/scene/scene.h"
 #include "spine/framework.h"
 
+namespace sniper {
+
 namespace {
 
-GradientBackground* FindSky(engine::Runtime& runtime) {
+kit::GradientBackground* FindSky(engine::Runtime& runtime) {
   auto& scenes = runtime.Scenes();
   for (int i = 0; i < scenes.SceneCount(); ++i)
     for (engine::Entity* root : scenes.GetSceneAt(i).GetRootEntities())
-      if (auto* sky = root->GetComponentInChildren<GradientBackground>()) return sky;
+      if (auto* sky = root->GetComponentInChildren<kit::GradientBackground>()) return sky;
   return nullptr;
 }
 
@@ -48,5 +50,7 @@ void StageView::Apply() {
   // The aim tween of the last shot would turn the view away again.
   if (PlayerController* controller = PlayerController::This.Get()) controller->SetEnabled(false);
   if (setSky)
-    if (GradientBackground* sky = FindSky(GetRuntime())) sky->SetColor(topColor, bottomColor);
+    if (kit::GradientBackground* sky = FindSky(GetRuntime())) sky->SetColor(topColor, bottomColor);
 }
+
+}  // namespace sniper

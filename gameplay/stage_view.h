@@ -7,6 +7,8 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class StageView : public engine::Component {
  public:
   // The rig's world position (the player's eye) and its Euler angles (the start view).
@@ -23,3 +25,5 @@ class StageView : public engine::Component {
   // Places the rig and turns the aim straight ahead; stops the aim's running turns.
   void Apply();
 };
+
+}  // namespace sniper

@@ -1,10 +1,14 @@
 #include "gameplay/swing_behaviour.h"
 
-#include "kit/animation/simple_animation.h"
+#include <algorithm>
+
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/core/runtime.h"
 #include "platform/core/transform.h"
+
+namespace sniper {
 
 void SwingBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("swingAngle", swingAngle);
@@ -18,15 +22,32 @@ void SwingBehaviour::OnStart() {
                          "\" has no leg time: it hangs still");
     return;
   }
-  SwingTo(swingAngle);
+  StartTask(Swing());
 }
 
-void SwingBehaviour::SwingTo(float angle) {
+// Each leg turns from where the last one ended, and the next starts in the frame
+// the last one arrived.
+engine::Routine SwingBehaviour::Swing() {
   engine::Transform& self = GetTransform();
-  engine::Vec3 euler = self.GetLocalEulerAngles();
-  euler.z = angle;
-  leg = 1 - leg;
-  SimpleRotateAnimation::StartRotate(*this, self, legs[leg], engine::EulerToQuat(euler), legTime,
-                                     curve.KeyCount() > 0 ? &curve : nullptr,
-                                     [this, angle] { SwingTo(-angle); });
+  for (float angle = swingAngle;; angle = -angle) {
+    const float time = legTime;
+    if (!(time > 0)) {
+      co_await engine::NextFrame{};
+      continue;
+    }
+    engine::Vec3 euler = self.GetLocalEulerAngles();
+    euler.z = angle;
+    const engine::Quat dest = engine::EulerToQuat(euler);
+    const engine::Quat start = self.GetLocalRotation();
+    const bool shaped = curve.KeyCount() > 0;
+    for (float elapsed = 0; elapsed < time; elapsed += GetRuntime().GetTime().deltaTime) {
+      const float t = elapsed / time;
+      self.SetLocalRotation(
+          engine::Nlerp(start, dest, std::clamp(shaped ? curve.Evaluate(t) : t, 0.0f, 1.0f)));
+      co_await engine::NextFrame{};
+    }
+    self.SetLocalRotation(dest);
+  }
 }
+
+}  // namespace sniper

@@ -1,13 +1,16 @@
 // SwingBehaviour: swings its entity back and forth about its local z axis, like a
 // sign hanging from a bar, between -swingAngle and +swingAngle degrees. Each leg
-// is one of the kit's eased turns (SimpleRotateAnimation::StartRotate), so it
-// runs on game time and stands still while the game is paused.
+// is an eased turn like the kit's (SimpleRotateAnimation::StartRotate), run one
+// after the other by a single task, so it runs on game time, stands still while
+// the game is paused, and a leg costs no allocation.
 #pragma once
 
 #include "platform/core/component.h"
 #include "platform/core/curve.h"
 #include "platform/core/fields.h"
 #include "platform/core/routine.h"
+
+namespace sniper {
 
 class SwingBehaviour : public engine::Component {
  public:
@@ -21,10 +24,7 @@ class SwingBehaviour : public engine::Component {
   void OnStart() override;
 
  private:
-  void SwingTo(float angle);
-
-  // The legs alternate between two tasks: each next leg starts from the end of
-  // the one before, which must not be stopped while it is still running.
-  engine::TaskHandle legs[2];
-  int leg = 0;
+  engine::Routine Swing();
 };
+
+}  // namespace sniper

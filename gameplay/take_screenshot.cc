@@ -14,6 +14,8 @@
 #include "platform/ui/image.h"
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 namespace {
 TakeScreenshot::Capture& CaptureHook() {
   static TakeScreenshot::Capture capture;
@@ -79,3 +81,5 @@ void TakeScreenshot::ShowFlash() {
   if (auto* image = flash->GetComponent<engine::Image>())
     image->SetColor(engine::Color(1, 1, 1, 0.6f * left));
 }
+
+}  // namespace sniper

@@ -10,6 +10,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class TakeScreenshot : public engine::Component {
  public:
   int screenshotCount = 0;
@@ -37,3 +39,5 @@ class TakeScreenshot : public engine::Component {
   float flashAge_ = 0;
   engine::Ref<engine::Entity> flash_;
 };
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 #include "platform/core/entity.h"
 #include "platform/ui/text.h"
 
+namespace sniper {
+
 void TextBehaviour::OnCreate() {
   TransformBehaviour::OnCreate();
   if (!m_text) m_text = GetEntity().GetComponentInChildren<engine::Text>(true);
@@ -12,3 +14,5 @@ engine::Text* TextBehaviour::Text() {
   if (!m_text) RunCreationStep();
   return m_text.Get();
 }
+
+}  // namespace sniper

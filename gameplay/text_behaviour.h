@@ -8,6 +8,8 @@ namespace engine {
 class Text;
 }
 
+namespace sniper {
+
 class TextBehaviour : public TransformBehaviour {
  public:
   // Found when created (inactive descendants included).
@@ -17,3 +19,5 @@ class TextBehaviour : public TransformBehaviour {
   // Runs the creation step first when the label has not been created yet.
   engine::Text* Text();
 };
+
+}  // namespace sniper

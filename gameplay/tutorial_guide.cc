@@ -6,6 +6,8 @@
 #include "input/user_interface.h"
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 namespace {
 void Show(engine::Entity* entity, bool show) {
   if (entity != nullptr && entity->IsActiveSelf() != show) entity->SetActive(show);
@@ -36,3 +38,5 @@ void TutorialGuide::OnUpdate() {
   Show(m_ready.Get(), step == Step::Ready);
   Show(m_aiming.Get(), step == Step::Aiming);
 }
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class TutorialGuide : public engine::Component {
  public:
   engine::Ref<engine::Entity> m_ready;
@@ -20,3 +22,5 @@ class TutorialGuide : public engine::Component {
   enum class Step { None, Ready, Aiming };
   static Step Current();
 };
+
+}  // namespace sniper

@@ -5,6 +5,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+namespace sniper {
+
 namespace ui_parts {
 
 engine::Entity* Make(const std::string& name, engine::Transform& parent, engine::Vec2 anchorMin,
@@ -47,3 +49,5 @@ engine::Text* AddLabel(engine::Entity& entity, const std::string& text, int font
 }
 
 }  // namespace ui_parts
+
+}  // namespace sniper

@@ -13,6 +13,8 @@ class Text;
 class Transform;
 }  // namespace engine
 
+namespace sniper {
+
 namespace ui_parts {
 
 // A new rectangle under `parent`, anchored at `anchorMin`..`anchorMax` with its pivot at the
@@ -28,3 +30,5 @@ engine::Text* AddLabel(engine::Entity& entity, const std::string& text, int font
                        engine::Color color, const engine::Text* like);
 
 }  // namespace ui_parts
+
+}  // namespace sniper

@@ -4,4 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace sniper {
+
 class UncharacterItem : public engine::Component {};
+
+}  // namespace sniper

@@ -2,7 +2,11 @@
 
 #include "framework/library.h"
 
+namespace sniper {
+
 bool ViewBehaviour::OFF() {
   if (IsAlive()) LibraryBase::Destroy(&GetEntity());
   return true;
 }
+
+}  // namespace sniper

@@ -4,7 +4,11 @@
 
 #include "framework/framework_behaviour.h"
 
+namespace sniper {
+
 class ViewBehaviour : public FrameworkBehaviour {
  public:
   virtual bool OFF();
 };
+
+}  // namespace sniper

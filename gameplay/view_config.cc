@@ -9,6 +9,8 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
+namespace sniper {
+
 void ViewConfig::OnCreate() {
   FrameworkBehaviour::OnCreate();
   Options.clear();
@@ -44,3 +46,5 @@ void ViewConfig::Save() {
   }
   Config::ApplyToKit();
 }
+
+}  // namespace sniper

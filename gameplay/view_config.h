@@ -7,6 +7,8 @@
 #include "gameplay/view_behaviour.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class ConfigOption;
 class ConfigValue;
 
@@ -21,3 +23,5 @@ class ViewConfig : public ViewBehaviour {
   // Stores every option and value, then applies the music and vibration switches at once.
   void Save();
 };
+
+}  // namespace sniper

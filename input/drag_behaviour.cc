@@ -6,6 +6,8 @@
 #include "platform/ui/pointer_event_data.h"
 #include "spine/main_ui.h"
 
+namespace sniper {
+
 void DragBehaviour::Fields(engine::FieldVisitor& visit) {
   visit("dragable", dragable);
 }
@@ -52,3 +54,5 @@ void DragBehaviour::Inactive() {
 void DragBehaviour::Switch(bool on) {
   if (IsEnabled() != on) SetEnabled(on);
 }
+
+}  // namespace sniper

@@ -10,6 +10,8 @@
 #include "platform/core/math.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 class DragBehaviour : public TransformBehaviour {
  public:
   // The pointer being followed, or none.
@@ -38,3 +40,5 @@ class DragBehaviour : public TransformBehaviour {
  private:
   void Switch(bool on);
 };
+
+}  // namespace sniper

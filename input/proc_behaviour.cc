@@ -12,6 +12,8 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
+namespace sniper {
+
 namespace {
 
 bool SamePoint(engine::Vec2 a, engine::Vec2 b) {
@@ -140,3 +142,5 @@ void ProcBehaviour::ReportUp(engine::Vec2 point, tagTouch& slot) {
   OfferToHandlers([&](TouchBehaviour& h) { return h.ONTOUCHUP(point, &slot); });
   slot.Reset();
 }
+
+}  // namespace sniper

@@ -11,6 +11,8 @@
 #include "input/tag_touch.h"
 #include "platform/core/math.h"
 
+namespace sniper {
+
 class ProcBehaviour : public FrameworkBehaviour {
  public:
   // Makes the slot table. Replaces the inherited step: `app` stays empty and the
@@ -30,3 +32,5 @@ class ProcBehaviour : public FrameworkBehaviour {
   // This frame's slot records, kept alive should a handler remake the table.
   std::vector<std::shared_ptr<tagTouch>> tableHold_;
 };
+
+}  // namespace sniper

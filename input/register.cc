@@ -4,6 +4,8 @@
 #include "input/proc_behaviour.h"
 #include "input/touch_behaviour.h"
 
+namespace sniper {
+
 void RegisterInputComponents(engine::TypeRegistry& types) {
   types.Register<TouchBehaviour>("TouchBehaviour");
   types.Register<ProcBehaviour>("ProcBehaviour");
@@ -12,3 +14,5 @@ void RegisterInputComponents(engine::TypeRegistry& types) {
 void RegisterInputMethods(engine::MethodRegistry& methods) {
   methods.Register<&DragBehaviour::OnDown>("DragBehaviour.OnDown");
 }
+
+}  // namespace sniper

@@ -4,5 +4,9 @@
 
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterInputComponents(engine::TypeRegistry& types);
 void RegisterInputMethods(engine::MethodRegistry& methods);
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+namespace sniper {
+
 namespace {
 
 // The shortest text that reads back as the same float ("100", "12.5").
@@ -35,3 +37,5 @@ std::string tagFocus::ToString() const {
 std::string tagTouch::ToString() const {
   return Number(position.x) + ", " + Number(position.y) + " (tagTouch)";
 }
+
+}  // namespace sniper

@@ -8,6 +8,8 @@
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
+namespace sniper {
+
 // Slot numbers; END is the number of slots. Touches use the finger id, the
 // mouse its button number (0 left, 1 right, 2 middle).
 enum class TOUCH_INDEX { FIRST = 0, RESERVE, WHEEL, _3, _4, _5, _6, _7, _8, _9, END };
@@ -45,3 +47,5 @@ struct tagTouch : tagFocus {
   // "x, y (tagTouch)" of `position`.
   std::string ToString() const override;
 };
+
+}  // namespace sniper

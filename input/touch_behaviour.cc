@@ -5,6 +5,8 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/event_system.h"
 
+namespace sniper {
+
 void TouchBehaviour::OnCreate() {
   FrameworkBehaviour::OnCreate();
   // Handlers of a world that is gone read as empty; drop them on the way.
@@ -35,3 +37,5 @@ bool TouchBehaviour::IsAllow() {
   engine::EventSystem* events = engine::EventSystem::Current(GetRuntime());
   return events == nullptr || events->GetCurrentSelectedGameObject() == nullptr;
 }
+
+}  // namespace sniper

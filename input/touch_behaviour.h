@@ -10,6 +10,8 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+namespace sniper {
+
 class TouchBehaviour : public FrameworkBehaviour {
  public:
   // The registered handlers in registration order.
@@ -31,3 +33,5 @@ class TouchBehaviour : public FrameworkBehaviour {
 
   static std::vector<engine::Ref<TouchBehaviour>>& GetList() { return Behaviours; }
 };
+
+}  // namespace sniper

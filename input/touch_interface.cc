@@ -2,6 +2,8 @@
 
 #include "platform/ui/pointer_event_data.h"
 
+namespace sniper {
+
 void TouchInterface::Create() {
   std::vector<std::shared_ptr<tagTouch>> fresh;
   for (int i = 0; i < static_cast<int>(TOUCH_INDEX::END); ++i)
@@ -26,3 +28,5 @@ std::shared_ptr<tagTouch> TouchInterface::Share(const tagTouch* slot) {
     if (record.get() == slot) return record;
   return nullptr;
 }
+
+}  // namespace sniper

@@ -11,6 +11,8 @@ namespace engine {
 class PointerEventData;
 }
 
+namespace sniper {
+
 class TouchInterface {
  public:
   // TOUCH_INDEX::END fresh records once a capture component exists; empty before.
@@ -27,3 +29,5 @@ class TouchInterface {
   // The shared record behind a slot of the current table, or none.
   static std::shared_ptr<tagTouch> Share(const tagTouch* slot);
 };
+
+}  // namespace sniper

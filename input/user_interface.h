@@ -4,6 +4,8 @@
 
 #include "platform/core/value.h"
 
+namespace sniper {
+
 class UserInterface {
  public:
   static inline bool active = true;
@@ -13,3 +15,5 @@ class UserInterface {
   // Queue-callback form: a boxed bool in `wParam` sets the gate; anything else is ignored.
   static void funcSet(const engine::Value& wParam, const engine::Value& lParam);
 };
+
+}  // namespace sniper

@@ -1,6 +1,8 @@
 // Framework: the static way to the main camera of the play root.
 #pragma once
 
+namespace sniper {
+
 class CameraBehaviour;
 
 class Framework {
@@ -8,3 +10,5 @@ class Framework {
   // The play root's main camera; none without a play root.
   static CameraBehaviour* Camera();
 };
+
+}  // namespace sniper

@@ -16,6 +16,8 @@
 #include "spine/main_ui.h"
 #include "spine/play_behaviour.h"
 
+namespace sniper {
+
 namespace {
 
 engine::Camera* EngineCamera(CameraBehaviour* camera) {
@@ -117,3 +119,5 @@ engine::Vec3 LibraryBase::WorldToCanvasPoint(CameraBehaviour* camera, CanvasBeha
   if (EngineCamera(camera) == nullptr || CanvasCamera(canvas) == nullptr) return {};
   return ScreenToCanvasPoint(canvas, WorldToScreenPoint(camera, point));
 }
+
+}  // namespace sniper

@@ -16,6 +16,8 @@
 #include "platform/storage/settings_store.h"
 #include "spine/play_behaviour.h"
 
+namespace sniper {
+
 void LoaderBase::OnCreate() {
   engine::Runtime& rt = GetRuntime();
   if (GameService::stageIndex < 0) {
@@ -90,3 +92,5 @@ engine::Transform* LoaderBase::Instantiate(engine::Transform*, std::string_view 
   auto templ = engine::Runtime::Current().GetResources().LoadTemplate(path);
   return Instantiate(nullptr, templ.get());
 }
+
+}  // namespace sniper

@@ -13,6 +13,8 @@ namespace engine {
 class Entity;
 }
 
+namespace sniper {
+
 class LoaderBase : public engine::Component {
  public:
   void OnCreate() override;
@@ -34,3 +36,5 @@ class LoaderBase : public engine::Component {
 };
 
 class Loader : public LoaderBase {};
+
+}  // namespace sniper

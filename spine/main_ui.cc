@@ -3,6 +3,8 @@
 #include "framework/library.h"
 #include "platform/core/log.h"
 
+namespace sniper {
+
 engine::Transform* MainUI::Create(std::string_view source) {
   if (source.empty()) return nullptr;
   engine::RectTransform* parent = CanvasRect();
@@ -24,3 +26,5 @@ engine::RectTransform* MainUI::Create(engine::Vec2 position, std::string_view so
   rect->SetLocalScale(engine::Vec3(1, 1, 1));
   return rect;
 }
+
+}  // namespace sniper

@@ -7,6 +7,8 @@
 #include "platform/core/math.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 class CanvasBehaviour;
 
 class MainUI {
@@ -23,3 +25,5 @@ class MainUI {
  private:
   static engine::RectTransform* CanvasRect();
 };
+
+}  // namespace sniper

@@ -4,6 +4,8 @@
 #include "camera/canvas_behaviour.h"
 #include "platform/core/fields.h"
 
+namespace sniper {
+
 namespace {
 void TakeMainCamera(CameraBehaviour& camera) {
   if (PlayBehaviourBase::This) PlayBehaviourBase::This->mainCamera = &camera;
@@ -20,3 +22,5 @@ void PlayBehaviourBase::Fields(engine::FieldVisitor& visit) {
   visit("mainCamera", mainCamera);
   visit("uiCanvas", uiCanvas);
 }
+
+}  // namespace sniper

@@ -6,6 +6,8 @@
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 
+namespace sniper {
+
 class CameraBehaviour;
 class CanvasBehaviour;
 class PlayBehaviour;
@@ -29,3 +31,5 @@ class PlayBehaviourBase : public engine::Component {
 };
 
 class PlayBehaviour : public PlayBehaviourBase {};
+
+}  // namespace sniper

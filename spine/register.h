@@ -3,4 +3,8 @@
 
 #include "platform/core/registry.h"
 
+namespace sniper {
+
 void RegisterSpineComponents(engine::TypeRegistry& types);
+
+}  // namespace sniper

@@ -3,6 +3,8 @@
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
 
+namespace tmpl {
+
 void AnalyticsEventListener::OnStart() {
   engine::Runtime& runtime = GetRuntime();
   if (runtime.Service<engine::Device>().Platform() == engine::RuntimePlatform::IPhonePlayer) {
@@ -30,3 +32,5 @@ void AnalyticsEventListener::Initialize() {
   if (engine::Runtime* runtime = engine::Runtime::CurrentOrNull())
     runtime->Service<engine::Analytics>().Initialize();
 }
+
+}  // namespace tmpl

@@ -5,6 +5,8 @@
 #include "platform/core/component.h"
 #include "platform/sdk/analytics.h"
 
+namespace tmpl {
+
 class AnalyticsEventListener : public engine::Component,
                                public engine::TrackingAuthorizationListener {
  public:
@@ -18,3 +20,5 @@ class AnalyticsEventListener : public engine::Component,
  private:
   void Initialize();
 };
+
+}  // namespace tmpl

@@ -1,5 +1,7 @@
 #include "template/legacy_main_ui.h"
 
+namespace tmpl {
+
 namespace Legacy {
 
 void MainUI::Fields(engine::FieldVisitor& visit) {
@@ -10,11 +12,13 @@ void MainUI::Fields(engine::FieldVisitor& visit) {
 }
 
 void MainUI::Init() {
-  BaseScreen* screens[] = {TitleScreen(), PlayScreen(), WinScreen(), FailScreen()};
-  for (BaseScreen* s : screens)
+  kit::BaseScreen* screens[] = {TitleScreen(), PlayScreen(), WinScreen(), FailScreen()};
+  for (kit::BaseScreen* s : screens)
     if (s != nullptr) s->Init();
-  for (BaseScreen* s : screens)
+  for (kit::BaseScreen* s : screens)
     if (s != nullptr) s->Hide();
 }
 
 }  // namespace Legacy
+
+}  // namespace tmpl

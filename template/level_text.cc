@@ -4,6 +4,8 @@
 #include "platform/ui/text.h"
 #include "template/main_scene.h"
 
+namespace tmpl {
+
 void LevelText::Fields(engine::FieldVisitor& visit) {
   visit("m_main", m_main);
   visit("prefix", prefix);
@@ -24,3 +26,5 @@ void LevelText::Refresh(bool always) {
   if (auto* text = GetEntity().GetComponent<engine::Text>())
     text->SetText(prefix + std::to_string(shown_));
 }
+
+}  // namespace tmpl

@@ -8,6 +8,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 
+namespace tmpl {
+
 class MainScene;
 
 class LevelText : public engine::Component {
@@ -24,3 +26,5 @@ class LevelText : public engine::Component {
 
   int shown_ = 0;
 };
+
+}  // namespace tmpl

@@ -4,6 +4,8 @@
 
 #include "template/prefs_manager.h"
 
+namespace tmpl {
+
 void MainScene::Fields(engine::FieldVisitor& visit) {
   visit("ui", ui);
   visit("world", world);
@@ -22,14 +24,14 @@ engine::Routine MainScene::StartRoutine() {
   // The screens may outlive this component: their actions hold it by reference.
   engine::Ref<MainScene> self(this);
   if (TitleScreen* title = mainUI->TitleScreen())
-    AddAction(title->StartAction, [self] {
+    kit::AddAction(title->StartAction, [self] {
       if (MainScene* main = self.Get()) main->StartGame();
     });
   auto back = [self] {
     if (MainScene* main = self.Get()) main->BackToTitle();
   };
-  if (WinScreen* win = mainUI->WinScreen()) AddAction(win->NextButtonAction, back);
-  if (FailScreen* fail = mainUI->FailScreen()) AddAction(fail->NextButtonAction, back);
+  if (WinScreen* win = mainUI->WinScreen()) kit::AddAction(win->NextButtonAction, back);
+  if (FailScreen* fail = mainUI->FailScreen()) kit::AddAction(fail->NextButtonAction, back);
   Init();
 }
 
@@ -77,3 +79,5 @@ void MainScene::BackToTitle() {
   if (Legacy::MainUI* mainUI = ui.Get())
     if (mainUI->TitleScreen() != nullptr) mainUI->TitleScreen()->Show();
 }
+
+}  // namespace tmpl

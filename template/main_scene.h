@@ -10,6 +10,8 @@
 #include "template/legacy_main_ui.h"
 #include "template/world.h"
 
+namespace tmpl {
+
 class MainScene : public engine::Component {
  public:
   engine::Ref<Legacy::MainUI> ui;
@@ -36,3 +38,5 @@ class MainScene : public engine::Component {
 
   bool playing_ = false;
 };
+
+}  // namespace tmpl

@@ -6,6 +6,8 @@
 #include "platform/core/runtime.h"
 #include "platform/storage/settings_store.h"
 
+namespace tmpl {
+
 namespace {
 
 int Read(std::string_view key, int def) {
@@ -74,3 +76,5 @@ void PrefsManager::OnCreate() {
 void PrefsManager::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
 }
+
+}  // namespace tmpl

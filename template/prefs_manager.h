@@ -5,6 +5,8 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
+namespace tmpl {
+
 class PrefsManager : public engine::Component {
  public:
   static PrefsManager* Instance() { return instance_.Get(); }
@@ -32,3 +34,5 @@ class PrefsManager : public engine::Component {
  private:
   static inline engine::Ref<PrefsManager> instance_;
 };
+
+}  // namespace tmpl

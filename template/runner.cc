@@ -7,6 +7,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 
+namespace tmpl {
+
 void Runner::Fields(engine::FieldVisitor& visit) {
   visit("onWin", onWin);
   visit("onLose", onLose);
@@ -31,7 +33,7 @@ void Runner::OnUpdate() {
   if (stage != stage_.Get()) Restart(*stage);
   if (state_ == State::Waiting && main->IsPlaying()) {
     state_ = State::Running;
-    if (ChasingCameraUnit* camera = world->cameraUnit.Get())
+    if (kit::ChasingCameraUnit* camera = world->cameraUnit.Get())
       camera->ChangeValueWithAnim("Play", fPlayAnimTime);
   }
   if (state_ == State::Running) Move(GetRuntime().GetTime().deltaTime);
@@ -44,7 +46,7 @@ void Runner::Restart(Stage& stage) {
   engine::Vec3 start = stage.GetTransform().GetPosition();
   if (engine::Transform* marker = stage.GetTransform().Find("Start")) start = marker->GetPosition();
   GetTransform().SetPosition(start);
-  if (ChasingCameraUnit* camera = m_world->cameraUnit.Get()) {
+  if (kit::ChasingCameraUnit* camera = m_world->cameraUnit.Get()) {
     camera->Init(start);
     camera->ChangeValue("Start");
     camera->Target(&GetTransform());
@@ -53,12 +55,12 @@ void Runner::Restart(Stage& stage) {
 
 void Runner::Move(float dt) {
   engine::Transform& t = GetTransform();
-  JoystickInputManager* joystick = m_joystick.Get();
+  kit::JoystickInputManager* joystick = m_joystick.Get();
   const bool onGround = m_groundProbe && m_groundProbe->Cast();
   if (joystick != nullptr && fallSpeed_ == 0) {
     // The stick's up is the camera's forward on the ground, its right the camera's right.
     engine::Vec3 forward{0, 0, 1}, right{1, 0, 0};
-    if (ChasingCameraUnit* camera = m_world->cameraUnit.Get())
+    if (kit::ChasingCameraUnit* camera = m_world->cameraUnit.Get())
       if (engine::Transform* cam = camera->CamTrans()) {
         engine::Vec3 f = cam->Forward();
         f.y = 0;
@@ -90,7 +92,7 @@ void Runner::Move(float dt) {
 }
 
 float Runner::Clear(engine::Vec3 axis, float distance) {
-  Raycaster* probe = m_wallProbe.Get();
+  kit::Raycaster* probe = m_wallProbe.Get();
   if (probe == nullptr) return distance;
   probe->Direction(axis);
   probe->Length(fRadius + distance);
@@ -116,3 +118,5 @@ void Runner::End(bool win) {
   else
     onLose.Invoke();
 }
+
+}  // namespace tmpl

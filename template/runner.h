@@ -15,6 +15,8 @@
 #include "template/main_scene.h"
 #include "template/world.h"
 
+namespace tmpl {
+
 class Runner : public engine::Component {
  public:
   enum class State { Waiting, Running, Done };
@@ -23,9 +25,9 @@ class Runner : public engine::Component {
   engine::Event<> onLose;
   engine::Ref<MainScene> m_main;
   engine::Ref<World> m_world;
-  engine::Ref<JoystickInputManager> m_joystick;
-  engine::Ref<Raycaster> m_groundProbe;
-  engine::Ref<Raycaster> m_wallProbe;
+  engine::Ref<kit::JoystickInputManager> m_joystick;
+  engine::Ref<kit::Raycaster> m_groundProbe;
+  engine::Ref<kit::Raycaster> m_wallProbe;
   float fSpeed = 5;       // world units per second at full force
   float fRadius = 0.4f;   // the ball's
   float fGravity = 20;    // while falling
@@ -52,3 +54,5 @@ class Runner : public engine::Component {
   State state_ = State::Waiting;
   float fallSpeed_ = 0;
 };
+
+}  // namespace tmpl

@@ -2,6 +2,8 @@
 
 #include "platform/core/entity.h"
 
+namespace tmpl {
+
 void ButtonScreen::Show() {
   GetEntity().SetActive(true);
 }
@@ -15,7 +17,7 @@ void ButtonScreen::OnCreate() {
   found->onClick.AddListener([self = engine::Ref<ButtonScreen>(this)] {
     ButtonScreen* screen = self.Get();
     if (screen == nullptr) return;
-    Action& action = screen->ClickAction();
+    kit::Action& action = screen->ClickAction();
     if (action) action();
   });
 }
@@ -23,3 +25,5 @@ void ButtonScreen::OnCreate() {
 void PlayScreen::Show() {
   GetEntity().SetActive(true);
 }
+
+}  // namespace tmpl

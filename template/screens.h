@@ -7,8 +7,10 @@
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
 
+namespace tmpl {
+
 // A screen with one button whose click runs `action` when set.
-class ButtonScreen : public BaseScreen {
+class ButtonScreen : public kit::BaseScreen {
  public:
   void Init() override {}
   void Show() override;
@@ -16,21 +18,21 @@ class ButtonScreen : public BaseScreen {
   void OnCreate() override;
 
  protected:
-  virtual Action& ClickAction() = 0;
+  virtual kit::Action& ClickAction() = 0;
 
   engine::Ref<engine::Button> button_;
 };
 
 class TitleScreen : public ButtonScreen {
  public:
-  Action StartAction;
+  kit::Action StartAction;
   engine::Button* startButton() const { return button_.Get(); }
 
  protected:
-  Action& ClickAction() override { return StartAction; }
+  kit::Action& ClickAction() override { return StartAction; }
 };
 
-class PlayScreen : public BaseScreen {
+class PlayScreen : public kit::BaseScreen {
  public:
   void Init() override {}
   void Show() override;
@@ -39,18 +41,20 @@ class PlayScreen : public BaseScreen {
 
 class WinScreen : public ButtonScreen {
  public:
-  Action NextButtonAction;
+  kit::Action NextButtonAction;
   engine::Button* nextButton() const { return button_.Get(); }
 
  protected:
-  Action& ClickAction() override { return NextButtonAction; }
+  kit::Action& ClickAction() override { return NextButtonAction; }
 };
 
 class FailScreen : public ButtonScreen {
  public:
-  Action NextButtonAction;
+  kit::Action NextButtonAction;
   engine::Button* nextButton() const { return button_.Get(); }
 
  protected:
-  Action& ClickAction() override { return NextButtonAction; }
+  kit::Action& ClickAction() override { return NextButtonAction; }
 };
+
+}  // namespace tmpl

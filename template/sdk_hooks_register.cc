@@ -4,7 +4,11 @@
 #include "template/analytics_event_listener.h"
 #include "template/social_sdk_event_listener.h"
 
+namespace tmpl {
+
 void RegisterSdkHookComponents(engine::TypeRegistry& types) {
   types.Register<AnalyticsEventListener>("AnalyticsEventListener");
   types.Register<SocialSdkEventListener>("SocialSdkEventListener");
 }
+
+}  // namespace tmpl

@@ -5,4 +5,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace tmpl {
+
 void RegisterSdkHookComponents(engine::TypeRegistry& types);
+
+}  // namespace tmpl

@@ -6,6 +6,8 @@
 #include "platform/core/runtime.h"
 #include "platform/sdk/social_sdk.h"
 
+namespace tmpl {
+
 namespace {
 const char* FlagText(bool flag) {
   return flag ? "True" : "False";
@@ -28,3 +30,5 @@ void SocialSdkEventListener::OnInitComplete() {
 void SocialSdkEventListener::OnHideApp(bool isGameShown) {
   engine::Log::Info(std::string("Is game shown: ") + FlagText(isGameShown));
 }
+
+}  // namespace tmpl

@@ -4,6 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace tmpl {
+
 class SocialSdkEventListener : public engine::Component {
  public:
   void OnStart() override;
@@ -11,3 +13,5 @@ class SocialSdkEventListener : public engine::Component {
   void OnInitComplete();
   void OnHideApp(bool isGameShown);
 };
+
+}  // namespace tmpl

@@ -3,8 +3,12 @@
 
 #include "platform/core/component.h"
 
+namespace tmpl {
+
 class Stage : public engine::Component {
  public:
   void Init() {}
   void Play() {}
 };
+
+}  // namespace tmpl

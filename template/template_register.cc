@@ -11,6 +11,8 @@
 #include "template/stage.h"
 #include "template/world.h"
 
+namespace tmpl {
+
 void RegisterTemplateGame(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
   types.Register<MainScene>("MainScene");
@@ -35,3 +37,5 @@ void RegisterTemplateGame(engine::Runtime& runtime) {
   methods.Register<&Runner::ReachGoal>("Runner.ReachGoal");
   methods.Register<&Runner::Hit>("Runner.Hit");
 }
+
+}  // namespace tmpl

@@ -6,4 +6,8 @@ namespace engine {
 class Runtime;
 }
 
+namespace tmpl {
+
 void RegisterTemplateGame(engine::Runtime& runtime);
+
+}  // namespace tmpl

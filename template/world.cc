@@ -7,6 +7,8 @@
 #include "platform/core/runtime.h"
 #include "template/prefs_manager.h"
 
+namespace tmpl {
+
 void World::Fields(engine::FieldVisitor& visit) {
   visit("winGameAction", winGameAction);
   visit("loseGameAction", loseGameAction);
@@ -23,7 +25,7 @@ int World::StageIndexFor(int levelNum, int count) {
 }
 
 void World::Init() {
-  if (ChasingCameraUnit* camera = cameraUnit.Get()) {
+  if (kit::ChasingCameraUnit* camera = cameraUnit.Get()) {
     camera->Target(nullptr);
     camera->ChangeValue("Start");
   }
@@ -44,3 +46,5 @@ void World::Init() {
   engine::Entity* copy = GetRuntime().Instantiate(source->GetEntity(), &GetTransform(), false);
   if (copy != nullptr) curStage.Reset(copy->GetComponent<Stage>());
 }
+
+}  // namespace tmpl

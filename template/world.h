@@ -11,12 +11,14 @@
 #include "platform/core/object.h"
 #include "template/stage.h"
 
+namespace tmpl {
+
 class World : public engine::Component {
  public:
   // Bound in content (the scene wires them to the main scene's win and lose).
   engine::Event<> winGameAction;
   engine::Event<> loseGameAction;
-  engine::Ref<ChasingCameraUnit> cameraUnit;
+  engine::Ref<kit::ChasingCameraUnit> cameraUnit;
   std::vector<engine::Ref<Stage>> stages;
   engine::Ref<Stage> curStage;
 
@@ -33,3 +35,5 @@ class World : public engine::Component {
   // -1 without templates.
   static int StageIndexFor(int levelNum, int count);
 };
+
+}  // namespace tmpl

@@ -4,7 +4,7 @@ UI template with its dialogs (logo, blind, caution, no-internet caution, rate
 app, quit), the kit root template that carries it, and the star and logo
 pictures they show.
 
-    tools/publisher_content.py            # writes under content/
+    tools/publisher_content.py            # writes under content/kit/, the kit's content root
 
 The publisher's addresses and release date live in one file,
 content/resources/Kit/Publisher.json; edit the SETTINGS below (or that file
@@ -21,7 +21,7 @@ from content_lib import RECT_FIRST, ContentFolder, box, button, comp, entity, im
 
 # The folder written to: the first argument, or the repository's own.
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "kit"))
 _FOLDER = ContentFolder(ROOT)
 write_bytes = _FOLDER.write_bytes
 write_json = _FOLDER.write_json
@@ -69,7 +69,7 @@ text = functools.partial(content_lib.text, overflow="Wrap")
 
 
 def dialog_button(name, rect, label, active=None):
-    return button(name, rect, "Icons/Button", [text(label, 48, color=DARK)], active=active,
+    return button(name, rect, "Kit/Button", [text(label, 48, color=DARK)], active=active,
                   keys=RECT_FIRST)
 
 
@@ -165,9 +165,10 @@ def rate_app_screen():
 
 def logo_screen():
     return ui("LogoScreen", stretch(), [image(color=[0.08, 0.09, 0.12, 1], raycast=True),
-                                        comp("LogoScreen", showTime=2.0)], [
+                                        comp("LogoScreen", showTime=2.0,
+                                                             productName=ref(path("LogoScreen", "Name")))], [
         ui("Logo", box([0.5, 0.5], [0, 120], [420, 420]), [image("Kit/Logo")]),
-        ui("Name", box([0.5, 0.5], [0, -200], [900, 140]), [text("LONGSHOT", 96)]),
+        ui("Name", box([0.5, 0.5], [0, -200], [900, 140]), [text("", 96)]),
     ], active=False)
 
 
@@ -242,7 +243,7 @@ def house_ad_native():
         video,
         ui("GameName", box([1, 0.5], [-40, 24], [520, 90], [1, 0.5]),
            [text("", 44, color=WHITE)]),
-        button("Store", box([1, 0.5], [-150, -62], [300, 90], [1, 0.5]), "Icons/Button",
+        button("Store", box([1, 0.5], [-150, -62], [300, 90], [1, 0.5]), "Kit/Button",
                [text("PLAY FREE", 40, color=DARK)],
                components=[comp("UIButtonAnimation", decreaseScale=0.08)], keys=RECT_FIRST),
     ], active=False)
@@ -334,6 +335,8 @@ def main():
     write_bytes("resources/Kit/Star.png", png(STAR_PIXELS, STAR_PIXELS, star))
     write_bytes("resources/Kit/StarBorder.png", png(STAR_PIXELS, STAR_PIXELS, star_border))
     write_bytes("resources/Kit/Logo.png", png(LOGO_PIXELS, LOGO_PIXELS, logo))
+    # The dialogs' buttons: a plain light face the button tints.
+    write_bytes("resources/Kit/Button.png", png(32, 32, lambda x, y: (250, 250, 250, 255)))
     write_json("resources/Prefabs/Kit/CommonUI.prefab.json", common_ui())
     write_json("resources/Prefabs/Kit/GameManager.prefab.json", kit_root())
     write_json("resources/Prefabs/Kit/HouseAdNative.prefab.json", house_ad_native())

@@ -262,7 +262,10 @@ def write_scene():
 
 
 def main():
-    write_json("build.json", {"scenes": ["Main"], "fonts": SYSTEM_FONTS})
+    # The game's identity: its name on the logo, the quit dialog and the window, and the
+    # folder of its own settings and caches.
+    write_json("build.json", {"product": "Template", "dataFolder": "longshot-template",
+                              "scenes": ["Main"], "fonts": SYSTEM_FONTS})
     write_json("layers.json", {"layers": LAYERS, "tags": ["Untagged", "MainCamera", "Player"]})
     for name, color in MATERIALS.items():
         write_json("resources/Materials/%s.material.json" % name, {"shader": "Standard", "color": color})

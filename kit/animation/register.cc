@@ -6,6 +6,8 @@
 #include "kit/animation/ui_number_animation.h"
 #include "platform/core/registry.h"
 
+namespace kit {
+
 void RegisterAnimationComponents(engine::TypeRegistry& types, engine::MethodRegistry& methods) {
   types.Register<UIBlinkAnimation>("UIBlinkAnimation");
   types.Register<UIFadeAnimation>("UIFadeAnimation");
@@ -25,3 +27,5 @@ void RegisterAnimationComponents(engine::TypeRegistry& types, engine::MethodRegi
   methods.Register<&UIButtonAnimation::ReleaseClicked>("UIButtonAnimation.ReleaseClicked");
   methods.Register<&UIMoveAnimation::Init>("UIMoveAnimation.Init");
 }
+
+}  // namespace kit

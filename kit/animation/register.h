@@ -7,4 +7,8 @@ class TypeRegistry;
 class MethodRegistry;
 }  // namespace engine
 
+namespace kit {
+
 void RegisterAnimationComponents(engine::TypeRegistry& types, engine::MethodRegistry& methods);
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
 
+namespace kit {
+
 namespace {
 
 float Shape(const engine::Curve& curve, float t) {
@@ -265,3 +267,5 @@ engine::Routine SimpleScaleAnimation::AnimateRoutine(bool reverse,
   if (endAction) endAction();
   Animating(false);
 }
+
+}  // namespace kit

@@ -17,6 +17,8 @@
 #include "platform/core/routine.h"
 #include "platform/core/transform.h"
 
+namespace kit {
+
 class SimpleAnimation : public engine::Component {
  public:
   // Starts forwards each time the entity is enabled.
@@ -135,3 +137,5 @@ class SimpleScaleAnimation : public SimpleAnimation {
  protected:
   engine::Routine AnimateRoutine(bool reverse, std::function<void()> endAction) override;
 };
+
+}  // namespace kit

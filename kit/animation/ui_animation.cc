@@ -10,6 +10,8 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/canvas_group.h"
 
+namespace kit {
+
 namespace {
 
 // The curve's value at t, or t itself for a curve without keys.
@@ -378,3 +380,5 @@ void UIAnimationReverser::StopAnimation() {
     entity.SetActive(true);
   }
 }
+
+}  // namespace kit

@@ -21,6 +21,8 @@ namespace engine {
 class CanvasGroup;
 }  // namespace engine
 
+namespace kit {
+
 class UIAnimation : public engine::Component {
  public:
   // True from every start; move, rotate and scale clear it when they finish.
@@ -200,3 +202,5 @@ class UIAnimationReverser : public engine::Component {
   // tasks end, and those that animate on enable start forwards again.
   void StopAnimation();
 };
+
+}  // namespace kit

@@ -12,6 +12,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/shadow.h"
 
+namespace kit {
+
 void UIButtonAnimation::Fields(engine::FieldVisitor& visit) {
   visit("decreaseScale", decreaseScale);
   visit("playReactionOnDown", playReactionOnDown);
@@ -92,3 +94,5 @@ engine::Routine UIButtonAnimation::StayClickedRoutine() {
     co_await engine::NextFrame{};
   }
 }
+
+}  // namespace kit

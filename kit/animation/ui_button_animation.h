@@ -19,6 +19,8 @@ class Shadow;
 class Transform;
 }  // namespace engine
 
+namespace kit {
+
 class UIButtonAnimation : public engine::Component,
                           public engine::IPointerDownHandler,
                           public engine::IPointerUpHandler {
@@ -63,3 +65,5 @@ class UIButtonAnimation : public engine::Component,
   engine::TaskHandle scaleRoutine;
   engine::TaskHandle stayClickedRoutine;
 };
+
+}  // namespace kit

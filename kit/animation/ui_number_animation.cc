@@ -11,6 +11,8 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/text.h"
 
+namespace kit {
+
 void UINumberAnimation::Fields(engine::FieldVisitor& visit) {
   visit("useRealTime", useRealTime);
   visit("animTime", animTime);
@@ -71,3 +73,5 @@ engine::Routine UINumberAnimation::AnimateRoutine(int toNumber) {
   number = toNumber;
   UpdateText();
 }
+
+}  // namespace kit

@@ -13,6 +13,8 @@ namespace engine {
 class Text;
 }  // namespace engine
 
+namespace kit {
+
 class UINumberAnimation : public engine::Component {
  public:
   // The count advances by real frame time; the delay is always game time.
@@ -45,3 +47,5 @@ class UINumberAnimation : public engine::Component {
   int number = 0;
   engine::TaskHandle animateRoutine;
 };
+
+}  // namespace kit

@@ -10,6 +10,8 @@
 #include "platform/device/locale.h"
 #include "platform/device/regions.h"
 
+namespace kit {
+
 namespace {
 
 constexpr const char* kFirstAccess = "FirstAccess";
@@ -151,3 +153,5 @@ void AccessManager::OnAppQuit() {
 void AccessManager::OnDestroy() {
   if (registered_ && Instance.Raw() == this) Instance.Reset();
 }
+
+}  // namespace kit

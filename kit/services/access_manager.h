@@ -9,6 +9,8 @@
 #include "platform/core/local_time.h"
 #include "platform/core/object.h"
 
+namespace kit {
+
 class AccessManager : public engine::Component {
  public:
   static inline engine::Ref<AccessManager> Instance;
@@ -54,3 +56,5 @@ class AccessManager : public engine::Component {
   static inline engine::TimeSpan offlineTime{};
   bool registered_ = false;
 };
+
+}  // namespace kit

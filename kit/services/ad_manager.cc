@@ -8,6 +8,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
 
+namespace kit {
+
 void AdManager::Fields(engine::FieldVisitor& visit) {
   visit("showFlow", showFlow);
 }
@@ -94,3 +96,5 @@ engine::Routine AdManager::ShowBannerAdRoutine() {
 void AdManager::HideBannerAd() {
   if (AdManager* provider = Instance.Get()) provider->HideBannerAdDetail();
 }
+
+}  // namespace kit

@@ -15,6 +15,8 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 
+namespace kit {
+
 class AdManager : public engine::Component {
  public:
   static inline engine::Ref<AdManager> Instance;
@@ -73,3 +75,5 @@ class AdManager : public engine::Component {
   static inline engine::TaskHandle checkRewardedAdCloseRoutine;
   static inline engine::TaskHandle showBannerAdRoutine;
 };
+
+}  // namespace kit

@@ -19,6 +19,8 @@
 #include "platform/ui/raw_image.h"
 #include "platform/video/video_player.h"
 
+namespace kit {
+
 namespace {
 
 constexpr float kFirstRetryPause = 1;
@@ -300,7 +302,7 @@ std::string DataManager::GetStringFromLocalText(const std::string& fileName) {
 }
 
 std::vector<int> DataManager::StringToIntList(std::string_view value) {
-  return ::StringToIntList(value);
+  return ::kit::StringToIntList(value);
 }
 
 std::string DataManager::GetFileNameFromUrl(std::string_view url) {
@@ -374,3 +376,5 @@ std::string_view DataManager::Trim(std::string_view text) {
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
 }
+
+}  // namespace kit

@@ -35,6 +35,8 @@ class Texture2D;
 class VideoPlayer;
 }  // namespace engine
 
+namespace kit {
+
 class DataManager : public engine::Component {
  public:
   // The caller-owned text a fetch appends to; its length tells that text arrived.
@@ -131,3 +133,5 @@ T DataManager::GetEnumFromString(std::string_view value) {
     return smallest != nullptr ? static_cast<T>(smallest->value) : T{};
   }
 }
+
+}  // namespace kit

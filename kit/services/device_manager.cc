@@ -18,6 +18,8 @@
 #include "platform/device/screen.h"
 #include "platform/ui/canvas_scaler.h"
 
+namespace kit {
+
 #if defined(__APPLE__) && TARGET_OS_IPHONE
 // Provided by the iOS host in the native library "PluginName".
 extern "C" int isTolvaneInstalled(const char* schemeName);
@@ -257,9 +259,11 @@ bool IOSInstallChecker::IsPackageInstalled(std::string_view schemeName) {
 
 int IOSInstallChecker::isTolvaneInstalled(const std::string& schemeName) {
 #if defined(__APPLE__) && TARGET_OS_IPHONE
-  return ::isTolvaneInstalled(schemeName.c_str());
+  return ::kit::isTolvaneInstalled(schemeName.c_str());
 #else
   (void)schemeName;
   return 0;
 #endif
 }
+
+}  // namespace kit

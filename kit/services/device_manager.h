@@ -21,6 +21,8 @@ class CanvasScaler;
 class RectTransform;
 }  // namespace engine
 
+namespace kit {
+
 class DeviceManager : public engine::Component {
  public:
   static inline engine::Ref<DeviceManager> Instance;
@@ -126,3 +128,5 @@ class IOSInstallChecker : public engine::Component {
   // The host's function (native library "PluginName"); 1 means installed.
   static int isTolvaneInstalled(const std::string& schemeName);
 };
+
+}  // namespace kit

@@ -11,6 +11,8 @@
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 
+namespace kit {
+
 void GameManager::Pause(bool value) {
   pause = value;
   engine::Runtime* rt = engine::Runtime::CurrentOrNull();
@@ -98,3 +100,5 @@ void GameManager::OnClickBackButton() {
   if (ui != nullptr && ui->OnClickBackButton()) return;
   if (Action action = BackButtonAction) action();
 }
+
+}  // namespace kit

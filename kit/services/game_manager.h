@@ -10,6 +10,8 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 
+namespace kit {
+
 class CommonUI;
 
 class GameManager : public engine::Component {
@@ -52,3 +54,5 @@ class GameManager : public engine::Component {
   bool registered_ = false;
   int quitHandler_ = 0;
 };
+
+}  // namespace kit

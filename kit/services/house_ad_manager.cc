@@ -17,6 +17,8 @@
 #include "platform/ui/font.h"
 #include "platform/video/video_player.h"
 
+namespace kit {
+
 namespace {
 
 constexpr const char* kNativeIndex = "NativeIndex";
@@ -422,3 +424,5 @@ engine::TimePoint HouseAdManager::LastUpdateHouseAdPopup() {
 void HouseAdManager::UpdateLastHouseAdPopupDate(engine::TimePoint date) {
   StoreDate("HouseAdPopup", date);
 }
+
+}  // namespace kit

@@ -27,6 +27,8 @@ class RawImage;
 class VideoPlayer;
 }  // namespace engine
 
+namespace kit {
+
 struct HouseAdNativeData {
   std::string androidPackageName;
   std::string androidStoreLink;
@@ -138,3 +140,5 @@ class HouseAdManager : public engine::Component {
   static inline size_t lastRowsRead = 0;
   bool registered_ = false;
 };
+
+}  // namespace kit

@@ -12,6 +12,8 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 
+namespace kit {
+
 struct IoGameManager::NameList {
   const char* key;
   const std::vector<std::string>* names;
@@ -291,3 +293,5 @@ std::shared_ptr<engine::Sprite> IoGameManager::GetCountryFlag(std::string_view c
   auto it = instance->flagList.find(name);
   return it != instance->flagList.end() ? it->second : nullptr;
 }
+
+}  // namespace kit

@@ -18,6 +18,8 @@
 #include "platform/render/sprite_atlas.h"
 #include "platform/scene/resources.h"
 
+namespace kit {
+
 class IoGameManager : public engine::Component {
  public:
   static inline engine::Ref<IoGameManager> Instance;
@@ -95,3 +97,5 @@ class IoGameManager : public engine::Component {
   static inline std::vector<std::string> englishNamesMake;
   static inline std::vector<std::string> englishNamesGenerated;
 };
+
+}  // namespace kit

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace kit {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -64,3 +66,5 @@ std::vector<std::string> SplitText(std::string_view text, char separator) {
     start = end + 1;
   }
 }
+
+}  // namespace kit

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kit {
+
 // The integers of a comma-separated text, in order. Each piece is a 32-bit signed
 // decimal with an optional leading sign and blanks around it; a piece that is
 // not one (empty, a word, beyond 32 bits) is skipped, so a damaged stored list
@@ -19,3 +21,5 @@ std::vector<std::string> SplitRows(std::string_view text);
 
 // The pieces of `text` between the separators, empty ones included.
 std::vector<std::string> SplitText(std::string_view text, char separator);
+
+}  // namespace kit

@@ -4,4 +4,8 @@
 
 #include "platform/core/component.h"
 
+namespace kit {
+
 class NotificationManager : public engine::Component {};
+
+}  // namespace kit

@@ -7,6 +7,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
+namespace kit {
+
 namespace {
 
 // Alive and not about to be destroyed at the end of the frame.
@@ -119,3 +121,5 @@ engine::Routine ObjectManager::ReservePushRoutine(engine::Ref<engine::Entity> in
     co_await TimeExtensions::WaitScaledSeconds(time);
   if (engine::Entity* e = instance.Get()) Push(e);
 }
+
+}  // namespace kit

@@ -14,6 +14,8 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 
+namespace kit {
+
 struct InstanceSet {
   // The holder under which the pool's idle instances sit.
   engine::Ref<engine::Transform> Parent;
@@ -50,3 +52,5 @@ class ObjectManager : public engine::Component {
   engine::Routine ReservePushRoutine(engine::Ref<engine::Entity> instance, float time,
                                      bool useRealTime);
 };
+
+}  // namespace kit

@@ -12,6 +12,8 @@
 #include "platform/device/device_info.h"
 #include "platform/scene/resources.h"
 
+namespace kit {
+
 namespace {
 
 constexpr engine::LocalDateTime kFallbackReleaseDate{1970, 1, 1, 0, 0, 0};
@@ -211,3 +213,5 @@ bool PublishManager::OpenTwitterPage() {
 void PublishManager::OpenPolicyPage() {
   OpenIfReachable(PolicyPage());
 }
+
+}  // namespace kit

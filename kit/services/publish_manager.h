@@ -12,6 +12,8 @@
 #include "platform/core/local_time.h"
 #include "platform/core/object.h"
 
+namespace kit {
+
 class PublishManager : public engine::Component {
  public:
   static PublishManager* Instance() { return instance.Get(); }
@@ -97,3 +99,5 @@ class PublishManager : public engine::Component {
   engine::TimePoint releaseDate_{};
   bool registered_ = false;
 };
+
+}  // namespace kit

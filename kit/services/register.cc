@@ -8,6 +8,8 @@
 #include "kit/ui/register_resolution_joystick.h"
 #include "kit/ui/register_ui.h"
 
+namespace kit {
+
 void RegisterKitComponents(engine::TypeRegistry& types) {
   RegisterSoundManagerComponents(types);
   RegisterAccessDeviceComponents(types);
@@ -17,3 +19,5 @@ void RegisterKitComponents(engine::TypeRegistry& types) {
   RegisterCommonUiComponents(types);
   RegisterWebComponents(types);
 }
+
+}  // namespace kit

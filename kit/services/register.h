@@ -3,4 +3,8 @@
 
 #include "platform/core/registry.h"
 
+namespace kit {
+
 void RegisterKitComponents(engine::TypeRegistry& types);
+
+}  // namespace kit

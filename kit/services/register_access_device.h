@@ -5,4 +5,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace kit {
+
 void RegisterAccessDeviceComponents(engine::TypeRegistry& types);
+
+}  // namespace kit

@@ -3,6 +3,10 @@
 #include "kit/services/io_game_manager.h"
 #include "platform/core/registry.h"
 
+namespace kit {
+
 void RegisterNamesAndAdsComponents(engine::TypeRegistry& types) {
   types.Register<IoGameManager>("IoGameManager");
 }
+
+}  // namespace kit

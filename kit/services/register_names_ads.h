@@ -6,4 +6,8 @@ namespace engine {
 class TypeRegistry;
 }
 
+namespace kit {
+
 void RegisterNamesAndAdsComponents(engine::TypeRegistry& types);
+
+}  // namespace kit

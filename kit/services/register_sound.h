@@ -5,4 +5,8 @@ namespace engine {
 class TypeRegistry;
 }  // namespace engine
 
+namespace kit {
+
 void RegisterSoundManagerComponents(engine::TypeRegistry& types);
+
+}  // namespace kit

@@ -3,4 +3,8 @@
 
 #include "platform/core/registry.h"
 
+namespace kit {
+
 void RegisterWebComponents(engine::TypeRegistry& types);
+
+}  // namespace kit

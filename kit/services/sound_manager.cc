@@ -12,6 +12,8 @@
 #include "platform/scene/raw_assets.h"
 #include "platform/sdk/sound_pool.h"
 
+namespace kit {
+
 namespace {
 
 constexpr float kDefaultVolume = 0.5f;
@@ -378,3 +380,5 @@ engine::Routine SoundManager::LoadAudioClips() {
     request->Dispose();
   }
 }
+
+}  // namespace kit

@@ -23,6 +23,8 @@ class Runtime;
 class SoundPool;
 }  // namespace engine
 
+namespace kit {
+
 // One row of the sound table.
 struct AudioClipInfo {
   std::string Name;
@@ -116,3 +118,5 @@ class SoundManager : public engine::Component {
   static engine::TaskHandle delayPlayLoopTask;
   static std::unique_ptr<engine::SoundPool> pool;
 };
+
+}  // namespace kit

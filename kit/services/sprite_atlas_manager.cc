@@ -10,6 +10,8 @@
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
 
+namespace kit {
+
 namespace {
 
 constexpr std::string_view kClone = "(Clone)";
@@ -202,3 +204,5 @@ engine::Color SpriteAtlasManager::GetAverageColor(const engine::Texture2D* textu
   return {static_cast<float>(red / count / 255.0), static_cast<float>(green / count / 255.0),
           static_cast<float>(blue / count / 255.0), 1};
 }
+
+}  // namespace kit

@@ -17,6 +17,8 @@
 #include "platform/render/sprite_atlas.h"
 #include "platform/render/texture.h"
 
+namespace kit {
+
 class SpriteAtlasManager : public engine::Component {
  public:
   static inline engine::Ref<SpriteAtlasManager> Instance;
@@ -53,3 +55,5 @@ class SpriteAtlasManager : public engine::Component {
   // The mean of the counted pixels' red, green and blue, alpha 1.
   static engine::Color GetAverageColor(const engine::Texture2D* texture, engine::Rect rect);
 };
+
+}  // namespace kit

@@ -11,6 +11,8 @@
 
 #include <type_traits>
 
+namespace kit {
+
 template <class E>
 struct EnumFlagsAttribute : std::false_type {};
 
@@ -50,3 +52,5 @@ template <EnumFlags E>
 constexpr bool HasFlag(E value, E flag) {
   return (value & flag) == flag;
 }
+
+}  // namespace kit

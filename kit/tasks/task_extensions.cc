@@ -6,6 +6,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
+namespace kit {
+
 namespace {
 
 engine::Routine SetActiveRoutine(engine::Ref<engine::Entity> entity, bool value, float delayTime,
@@ -98,3 +100,5 @@ engine::Routine TaskExtensions::HandleActiveRoutine(engine::Component& /*host*/,
                                                     float delayTime, bool useRealTime) {
   return SetActiveRoutine(engine::Ref<engine::Entity>(&entity), value, delayTime, useRealTime);
 }
+
+}  // namespace kit

@@ -15,6 +15,8 @@
 #include "platform/core/entity.h"
 #include "platform/core/routine.h"
 
+namespace kit {
+
 class TaskExtensions {
  public:
   // Stops the task `routineVariable` holds (on `host`), then starts `routineFunction`
@@ -54,3 +56,5 @@ class TaskExtensions {
   static engine::Routine HandleActiveRoutine(engine::Component& host, engine::Entity& entity,
                                              bool value, float delayTime, bool useRealTime = false);
 };
+
+}  // namespace kit

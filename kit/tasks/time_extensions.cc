@@ -8,6 +8,8 @@
 
 #include "platform/core/log.h"
 
+namespace kit {
+
 namespace {
 
 constexpr size_t kInitialCapacity = 100;
@@ -79,3 +81,5 @@ const TimeExtensions::Interval<engine::WaitSeconds>& TimeExtensions::timeInterva
 const TimeExtensions::Interval<engine::WaitRealSeconds>& TimeExtensions::realTimeInterval() {
   return MakeInterval<engine::WaitRealSeconds>();
 }
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 
 #include "platform/core/routine.h"
 
+namespace kit {
+
 // The key rule of the caches: keys are equal exactly when they compare equal as
 // floats (+0 and -0 are one key); the hash is 0 for zero and otherwise the key's
 // bit pattern read as a signed 32-bit integer. One type serves as both the hash
@@ -37,3 +39,5 @@ class TimeExtensions {
   static const Interval<engine::WaitSeconds>& timeInterval();
   static const Interval<engine::WaitRealSeconds>& realTimeInterval();
 };
+
+}  // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/tasks/ui_rect_extensions.h"
 
+namespace kit {
+
 engine::RectTransform& UIRectExtensions::Left(engine::RectTransform& rt, float x) {
   engine::Vec2 offset = rt.GetOffsetMin();
   rt.SetOffsetMin({x, offset.y});
@@ -106,3 +108,5 @@ float UIRectExtensions::GetAnchorY(VerticalAnchor anchor, bool min) {
   }
   return 0;
 }
+
+}  // namespace kit

@@ -6,20 +6,27 @@
 #include "platform/core/fields.h"
 #include "platform/core/transform.h"
 
+namespace kit {
+
 enum class HorizontalAnchor { Left = 0, Middle = 1, Right = 2, Stretch = 3 };
 enum class VerticalAnchor { Bottom = 0, Middle = 1, Top = 2, Stretch = 3 };
 
 // Content may name the presets instead of numbering them.
+}  // namespace kit
+
 template <>
-struct engine::EnumNames<HorizontalAnchor> {
+struct engine::EnumNames<kit::HorizontalAnchor> {
   static constexpr engine::EnumValueName values[] = {
       {0, "Left"}, {1, "Middle"}, {2, "Right"}, {3, "Stretch"}};
 };
+
 template <>
-struct engine::EnumNames<VerticalAnchor> {
+struct engine::EnumNames<kit::VerticalAnchor> {
   static constexpr engine::EnumValueName values[] = {
       {0, "Bottom"}, {1, "Middle"}, {2, "Top"}, {3, "Stretch"}};
 };
+
+namespace kit {
 
 class UIRectExtensions {
  public:
@@ -52,3 +59,5 @@ class UIRectExtensions {
   static float GetAnchorX(HorizontalAnchor anchor, bool min);
   static float GetAnchorY(VerticalAnchor anchor, bool min);
 };
+
+}  // namespace kit

@@ -2,6 +2,8 @@
 
 #include "platform/core/entity.h"
 
+namespace kit {
+
 void AddAction(Action& action, Action added) {
   if (!added) return;
   if (!action) {
@@ -23,3 +25,5 @@ void BaseScreen::Hide() {
   GetEntity().SetActive(false);
   if (HideAction) HideAction();
 }
+
+}  // namespace kit

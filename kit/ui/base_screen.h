@@ -7,6 +7,8 @@
 
 #include "platform/core/component.h"
 
+namespace kit {
+
 using Action = std::function<void()>;
 
 // `action` then becomes: what it did before, then `added`.
@@ -27,3 +29,5 @@ class BaseScreen : public engine::Component {
   // What the screen does when the back key reaches it.
   virtual void OnClickBackButton() = 0;
 };
+
+}  // namespace kit

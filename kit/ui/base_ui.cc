@@ -11,6 +11,8 @@
 #include "platform/core/transform.h"
 #include "platform/ui/canvas.h"
 
+namespace kit {
+
 namespace {
 
 std::string RemoveClone(std::string name) {
@@ -115,3 +117,5 @@ void BaseUI::ReportWrongClass(const std::string& name) const {
   engine::Log::Error(GetEntity().GetName() + ": the screen registered as \"" + name +
                      "\" is of another class");
 }
+
+}  // namespace kit

@@ -19,6 +19,8 @@ namespace engine {
 class Canvas;
 }
 
+namespace kit {
+
 class BaseUI : public engine::Component {
  public:
   // The canvas on the registry's own entity, taken when created.
@@ -72,3 +74,5 @@ class BaseUI : public engine::Component {
 
   engine::Ref<engine::Canvas> canvas_;
 };
+
+}  // namespace kit

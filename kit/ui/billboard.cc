@@ -4,6 +4,8 @@
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 
+namespace kit {
+
 void Billboard::FindMainCamera() {
   if (mainCamera.Get() != nullptr) return;
   if (engine::Camera* camera = engine::Camera::Main(GetRuntime()))
@@ -25,3 +27,5 @@ void Billboard::OnLateUpdate() {
   own->LookAt(own->GetPosition() + rotation * engine::Vec3(0, 0, 1),
               rotation * engine::Vec3(0, 1, 0));
 }
+
+}  // namespace kit

@@ -10,6 +10,8 @@ namespace engine {
 class Transform;
 }  // namespace engine
 
+namespace kit {
+
 class Billboard : public engine::Component {
  public:
   void OnCreate() override;
@@ -25,3 +27,5 @@ class Billboard : public engine::Component {
   engine::Ref<engine::Transform> trans;
   static inline engine::Ref<engine::Transform> mainCamera;
 };
+
+}  // namespace kit

@@ -4,6 +4,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
+namespace kit {
+
 namespace {
 
 void ShowText(engine::Text* element, const std::string& value) {
@@ -68,3 +70,5 @@ void CautionScreen::OnClickNoButton() {
   GetEntity().SetActive(false);
   if (Action callback = noButtonCallback_) callback();
 }
+
+}  // namespace kit

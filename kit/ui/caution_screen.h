@@ -14,6 +14,8 @@ class Button;
 class Text;
 }  // namespace engine
 
+namespace kit {
+
 class CautionScreen : public BaseScreen {
  public:
   // Any of these may be left unassigned in the template.
@@ -51,3 +53,5 @@ class CautionScreen : public BaseScreen {
   Action okButtonCallback_;
   Action noButtonCallback_;
 };
+
+}  // namespace kit

@@ -16,6 +16,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 
+namespace kit {
+
 namespace {
 
 std::string ExitHead(const std::string& productName) {
@@ -250,3 +252,5 @@ engine::Vec2 CommonUI::GetStandardCanvasPos(engine::RectTransform& rectTrans) {
   reference->SetParent(self->rectTrans_.Get(), true);
   return result;
 }
+
+}  // namespace kit

@@ -23,6 +23,8 @@ class Entity;
 class RectTransform;
 }  // namespace engine
 
+namespace kit {
+
 class CautionScreen;
 class LogoScreen;
 class RateAppScreen;
@@ -108,3 +110,5 @@ class CommonUI : public engine::Component {
   engine::Ref<engine::RectTransform> rectTrans_;
   bool registered_ = false;
 };
+
+}  // namespace kit

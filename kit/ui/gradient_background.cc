@@ -12,6 +12,8 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 
+namespace kit {
+
 namespace {
 
 // Wide enough for any aspect ratio up to 100:1; an orthographic half-height of 1
@@ -99,3 +101,5 @@ void GradientBackground::SetColor(const engine::Color& top, const engine::Color&
   if (mesh == nullptr) return;
   mesh->SetColors({top, top, bottom, bottom});
 }
+
+}  // namespace kit

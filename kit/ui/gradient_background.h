@@ -14,6 +14,8 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
+namespace kit {
+
 class GradientBackground : public engine::Component {
  public:
   engine::Ref<engine::Camera> backgroundCam;
@@ -43,3 +45,5 @@ class GradientBackground : public engine::Component {
   // The stand-in made when no vertex-colour material is set.
   std::shared_ptr<engine::Material> fallbackMaterial_;
 };
+
+}  // namespace kit

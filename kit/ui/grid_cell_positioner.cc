@@ -5,6 +5,8 @@
 #include "platform/core/transform.h"
 #include "platform/ui/grid_layout_group.h"
 
+namespace kit {
+
 void GridCellPositioner::OnCreate() {
   gridLayoutGroup = GetEntity().GetComponent<engine::GridLayoutGroup>();
 }
@@ -38,3 +40,5 @@ void GridCellPositioner::OnLateUpdate() {
 void GridCellPositioner::Fields(engine::FieldVisitor& visit) {
   visit("additionalHeight", additionalHeight);
 }
+
+}  // namespace kit

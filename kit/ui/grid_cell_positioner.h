@@ -14,6 +14,8 @@ namespace engine {
 class GridLayoutGroup;
 }
 
+namespace kit {
+
 class GridCellPositioner : public engine::Component {
  public:
   // Extra height of each column, left to right; a column without an entry gets none.
@@ -33,3 +35,5 @@ class GridCellPositioner : public engine::Component {
   float baseHeight = 0;
   engine::Vec2 newPos{0, 0};
 };
+
+}  // namespace kit

@@ -17,6 +17,8 @@
 #include "platform/ui/text.h"
 #include "platform/video/video_player.h"
 
+namespace kit {
+
 namespace {
 
 constexpr float kPreparePoll = 0.2f;
@@ -224,3 +226,5 @@ void HouseAdNative::OnClickButton() {
   }
   GetRuntime().Service<engine::Device>().OpenURL(storeLink);
 }
+
+}  // namespace kit

@@ -25,6 +25,8 @@ class Transform;
 class VideoPlayer;
 }  // namespace engine
 
+namespace kit {
+
 class HouseAdNative : public engine::Component {
  public:
   engine::Ref<engine::Entity> ad;
@@ -65,3 +67,5 @@ class HouseAdNative : public engine::Component {
   int endActionListener_ = 0;
   int clickListener_ = 0;
 };
+
+}  // namespace kit

@@ -12,6 +12,8 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 
+namespace kit {
+
 namespace {
 
 struct Pointer {
@@ -185,3 +187,5 @@ void JoystickInputManager::Fields(engine::FieldVisitor& visit) {
   visit("dis", dis);
   visit("oldDis", oldDis);
 }
+
+}  // namespace kit

@@ -20,6 +20,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace kit {
+
 class JoystickInputManager : public engine::Component {
  public:
   std::function<void(engine::Vec3)> ChangeDirectionAction;
@@ -69,3 +71,5 @@ class JoystickInputManager : public engine::Component {
   // Whether the pointer was held in the last frame this component ran.
   bool wasHeld_ = false;
 };
+
+}  // namespace kit

@@ -6,6 +6,8 @@
 #include "platform/core/transform.h"
 #include "platform/ui/image.h"
 
+namespace kit {
+
 void ListIndicator::Fields(engine::FieldVisitor& visit) {
   visit("UsePrepared", UsePrepared);
   visit("IndicatorObject", IndicatorObject);
@@ -55,3 +57,5 @@ void ListIndicator::Move(bool right) {
   if (next == previous) return;
   Show(next);
 }
+
+}  // namespace kit

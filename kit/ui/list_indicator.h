@@ -15,6 +15,8 @@ class Entity;
 class Image;
 }  // namespace engine
 
+namespace kit {
+
 class ListIndicator : public engine::Component {
  public:
   bool UsePrepared = false;
@@ -41,3 +43,5 @@ class ListIndicator : public engine::Component {
   std::vector<engine::Ref<engine::Image>> indicatorImages;
   int selectedIndex = 0;
 };
+
+}  // namespace kit

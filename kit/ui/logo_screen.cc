@@ -1,6 +1,13 @@
 #include "kit/ui/logo_screen.h"
 
+#include <cctype>
+
+#include "platform/device/device_info.h"
+
 #include "platform/core/entity.h"
+#include "platform/core/runtime.h"
+
+namespace kit {
 
 bool LogoScreen::Active() {
   LogoScreen* logo = Instance();
@@ -9,6 +16,7 @@ bool LogoScreen::Active() {
 
 void LogoScreen::Fields(engine::FieldVisitor& visit) {
   visit("showTime", showTime);
+  visit("productName", productName);
 }
 
 void LogoScreen::OnCreate() {
@@ -18,6 +26,11 @@ void LogoScreen::OnCreate() {
   }
   instance = this;
   registered_ = true;
+  if (engine::Text* name = productName.Get()) {
+    std::string text = GetRuntime().Service<engine::Device>().ProductName();
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name->SetText(std::move(text));
+  }
 }
 
 void LogoScreen::OnStart() {
@@ -33,3 +46,5 @@ engine::Routine LogoScreen::DeactivateRoutine() {
   GetEntity().SetActive(false);
   if (Action action = DeactivateAction) action();
 }
+
+}  // namespace kit

@@ -8,6 +8,9 @@
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/ui/text.h"
+
+namespace kit {
 
 class LogoScreen : public engine::Component {
  public:
@@ -16,6 +19,8 @@ class LogoScreen : public engine::Component {
   static bool Active();
 
   float showTime = 2;
+  // Shows the app's product name (as the platform reports it) in capitals when set.
+  engine::Ref<engine::Text> productName;
   Action DeactivateAction;
 
   void OnCreate() override;
@@ -29,3 +34,5 @@ class LogoScreen : public engine::Component {
   static inline engine::Ref<LogoScreen> instance;
   bool registered_ = false;
 };
+
+}  // namespace kit

@@ -10,6 +10,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+namespace kit {
+
 namespace {
 
 // Adds `call` to the button's clicks, while `self` lives.
@@ -201,3 +203,5 @@ void RateAppScreen::OnClickBackButton() {
 std::string RateAppScreen::EscapeURL(const std::string& url) {
   return engine::Device::EscapeURL(url);
 }
+
+}  // namespace kit

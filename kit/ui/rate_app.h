@@ -20,6 +20,8 @@ class Image;
 class Text;
 }  // namespace engine
 
+namespace kit {
+
 class RateStar : public engine::Component {
  public:
   engine::Color normalColor = engine::Color::White();
@@ -106,3 +108,5 @@ class RateAppScreen : public engine::Component {
   std::string mailSubject;
   std::string mailBody;
 };
+
+}  // namespace kit

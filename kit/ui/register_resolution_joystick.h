@@ -4,4 +4,8 @@
 
 #include "platform/core/registry.h"
 
+namespace kit {
+
 void RegisterResolutionAndJoystickComponents(engine::TypeRegistry& types);
+
+}  // namespace kit

@@ -13,6 +13,8 @@
 #include "kit/ui/settings_screen.h"
 #include "kit/ui/social_screen.h"
 
+namespace kit {
+
 void RegisterCommonUiComponents(engine::TypeRegistry& types) {
   types.Register<GameManager>("GameManager");
   types.Register<PublishManager>("PublishManager");
@@ -30,3 +32,5 @@ void RegisterCommonUiComponents(engine::TypeRegistry& types) {
   types.Register<Billboard>("Billboard");
   types.Register<GradientBackground>("GradientBackground");
 }
+
+}  // namespace kit

@@ -6,6 +6,8 @@
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 
+namespace kit {
+
 namespace {
 
 // The device's screen class as an index into standard, galaxy, galaxy tab, iPad;
@@ -178,3 +180,5 @@ void UIRectByResolution::Fields(engine::FieldVisitor& visit) {
   visit("offsetHorizontalIpad", offsetHorizontalIpad);
   visit("offsetVerticalIpad", offsetVerticalIpad);
 }
+
+}  // namespace kit

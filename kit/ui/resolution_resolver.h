@@ -16,6 +16,8 @@ class RectTransform;
 class Transform;
 }  // namespace engine
 
+namespace kit {
+
 // The corrections for one screen class; every zero (or zero component) is left alone.
 struct ResolutionInfo {
   // Anchored position; each non-zero component replaces that component.
@@ -108,3 +110,5 @@ class UIRectByResolution : public engine::Component {
   engine::Ref<engine::RectTransform> rectTrans;
   bool initialized = false;
 };
+
+}  // namespace kit

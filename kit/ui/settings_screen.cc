@@ -11,6 +11,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+namespace kit {
+
 namespace {
 
 constexpr const char* kBlind = "Blind";
@@ -126,3 +128,5 @@ void SettingsButton::Init(const std::string& name, engine::Sprite* icon,
 void SettingsButton::SetIcon(engine::Sprite* icon) {
   if (engine::Image* image = iconImage.Get()) image->SetSprite(icon);
 }
+
+}  // namespace kit

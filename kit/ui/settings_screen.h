@@ -24,6 +24,8 @@ class Sprite;
 class Text;
 }  // namespace engine
 
+namespace kit {
+
 class SettingsScreen : public BaseScreen {
  public:
   engine::Ref<engine::Button> BackButton;
@@ -66,3 +68,5 @@ class SettingsButton : public engine::Component {
 
   void Fields(engine::FieldVisitor& visit) override;
 };
+
+}  // namespace kit

@@ -10,6 +10,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 
+namespace kit {
+
 namespace {
 
 constexpr float kCloseDelay = 2;
@@ -118,3 +120,5 @@ void SocialScreen::Close() {
   }
   GetEntity().SetActive(false);
 }
+
+}  // namespace kit

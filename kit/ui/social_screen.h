@@ -18,6 +18,8 @@ class Image;
 class Sprite;
 }  // namespace engine
 
+namespace kit {
+
 class SocialScreen : public BaseScreen {
  public:
   static SocialScreen* Instance() { return instance.Get(); }
@@ -64,3 +66,5 @@ class SocialScreen : public BaseScreen {
   // The image only refers to its sprite.
   std::shared_ptr<engine::Sprite> preview_;
 };
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 
+namespace kit {
+
 namespace {
 
 float Clamp01(float v) {
@@ -95,9 +97,9 @@ void ChasingCameraUnit::Init(engine::Vec3 pos) {
 void ChasingCameraUnit::ChangePosition(engine::Vec3 position) {
   engine::Transform& t = Trans();
   newPos = t.GetPosition();
-  if (HasFlag(chaseAxis, ::ChaseAxis::X)) newPos.x = position.x;
-  if (HasFlag(chaseAxis, ::ChaseAxis::Y)) newPos.y = position.y;
-  if (HasFlag(chaseAxis, ::ChaseAxis::Z)) newPos.z = position.z;
+  if (HasFlag(chaseAxis, ::kit::ChaseAxis::X)) newPos.x = position.x;
+  if (HasFlag(chaseAxis, ::kit::ChaseAxis::Y)) newPos.y = position.y;
+  if (HasFlag(chaseAxis, ::kit::ChaseAxis::Z)) newPos.z = position.z;
   t.SetPosition(newPos);
 }
 
@@ -236,3 +238,5 @@ engine::Routine ChasingCameraUnit::ShakeRoutine(float maxTime, float radius, boo
   }
   shakeValue = {0, 0, 0};
 }
+
+}  // namespace kit

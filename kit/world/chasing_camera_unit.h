@@ -20,6 +20,8 @@
 #include "platform/core/routine.h"
 #include "platform/core/transform.h"
 
+namespace kit {
+
 enum class ChaseAxis { None = 0, X = 1, Y = 2, Z = 4 };
 template <>
 struct EnumFlagsAttribute<ChaseAxis> : std::true_type {};
@@ -46,7 +48,7 @@ class ChasingCameraUnit : public engine::Component {
   float animTime = 1;
   engine::Curve animCurve;
   engine::Ref<engine::Transform> target;
-  ::ChaseAxis chaseAxis = ::ChaseAxis::X | ::ChaseAxis::Y | ::ChaseAxis::Z;
+  ::kit::ChaseAxis chaseAxis = ::kit::ChaseAxis::X | ::kit::ChaseAxis::Y | ::kit::ChaseAxis::Z;
   std::vector<ChasingCameraUnitValueInfo> valueInfos{ChasingCameraUnitValueInfo{"Start"}};
 
   float Height() const { return height; }
@@ -59,8 +61,8 @@ class ChasingCameraUnit : public engine::Component {
   void Offset(engine::Vec3 value) { offset = value; }
   engine::Transform* Target() const { return target.Get(); }
   void Target(engine::Transform* value) { target.Reset(value); }
-  ::ChaseAxis ChaseAxis() const { return chaseAxis; }
-  void ChaseAxis(::ChaseAxis value) { chaseAxis = value; }
+  ::kit::ChaseAxis ChaseAxis() const { return chaseAxis; }
+  void ChaseAxis(::kit::ChaseAxis value) { chaseAxis = value; }
 
   void OnCreate() override;
   void OnLateUpdate() override;
@@ -124,3 +126,5 @@ class ChasingCameraUnit : public engine::Component {
   engine::TaskHandle chaseTargetRoutine;
   engine::TaskHandle shakeRoutine;
 };
+
+}  // namespace kit

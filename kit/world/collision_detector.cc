@@ -7,6 +7,8 @@
 #include "platform/core/transform.h"
 #include "platform/physics/physics_world.h"
 
+namespace kit {
+
 void CollisionDetector::Fields(engine::FieldVisitor& visit) {
   visit("OnDetectCollision", OnDetectCollision);
   visit("OnDetectNothing", OnDetectNothing);
@@ -108,3 +110,5 @@ bool CollisionDetector::PointInOABB(engine::Vec3 point, bool checkX, bool checkY
   }
   return true;
 }
+
+}  // namespace kit

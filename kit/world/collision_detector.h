@@ -15,11 +15,17 @@
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
 
+namespace kit {
+
 enum class CollisionDetectorShape { Box = 0, Sphere = 1 };
+}  // namespace kit
+
 template <>
-struct engine::EnumNames<CollisionDetectorShape> {
+struct engine::EnumNames<kit::CollisionDetectorShape> {
   static constexpr engine::EnumValueName values[] = {{0, "Box"}, {1, "Sphere"}};
 };
+
+namespace kit {
 
 class CollisionDetector : public engine::Component {
  public:
@@ -75,3 +81,5 @@ class CollisionDetector : public engine::Component {
   std::vector<engine::Collider*> queryBuffer;
   bool detectedCollision = false;
 };
+
+}  // namespace kit

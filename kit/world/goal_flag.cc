@@ -2,6 +2,8 @@
 
 #include "platform/core/entity.h"
 
+namespace kit {
+
 namespace {
 
 constexpr float kExplosionForce = 200;
@@ -66,3 +68,5 @@ void GoalFlag::Touch() {
   for (const auto& block : blocks) Burst(block.Get(), center);
   for (const auto& pillar : pillars) Burst(pillar.Get(), center);
 }
+
+}  // namespace kit

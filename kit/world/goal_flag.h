@@ -11,6 +11,8 @@
 #include "platform/core/transform.h"
 #include "platform/physics/rigidbody.h"
 
+namespace kit {
+
 class GoalFlag : public engine::Component {
  public:
   // Set in the scene: the parent of the blocks, and the pillars.
@@ -37,3 +39,5 @@ class GoalFlag : public engine::Component {
   std::vector<engine::Vec3> pillarInitPositions;
   bool broken = false;
 };
+
+}  // namespace kit

@@ -5,6 +5,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 
+namespace kit {
+
 void Raycaster::Fields(engine::FieldVisitor& visit) {
   visit("direction", direction);
   visit("length", length);
@@ -42,3 +44,5 @@ engine::Vec3 Raycaster::GetNormal() const {
     if (!engine::NearlyEqual(hit.point, engine::Vec3(0, 0, 0))) return hit.normal;
   return {0, 1, 0};
 }
+
+}  // namespace kit

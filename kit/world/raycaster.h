@@ -11,6 +11,8 @@
 #include "platform/core/object.h"
 #include "platform/physics/physics_world.h"
 
+namespace kit {
+
 class Raycaster : public engine::Component {
  public:
   engine::Vec3 direction{0, -1, 0};  // in the entity's local space
@@ -42,3 +44,5 @@ class Raycaster : public engine::Component {
   engine::Ref<engine::Transform> trans;
   std::vector<engine::RaycastHit> results;
 };
+
+}  // namespace kit

@@ -7,6 +7,8 @@
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 
+namespace kit {
+
 void RegisterKitWorld(engine::Runtime& runtime) {
   engine::TypeRegistry& types = runtime.Types();
   types.Register<ChasingCameraUnit>("ChasingCameraUnit");
@@ -19,3 +21,5 @@ void RegisterKitWorld(engine::Runtime& runtime) {
   methods.Register<&GoalFlag::Touch>("GoalFlag.Touch");
   methods.Register<&CollisionDetector::Clear>("CollisionDetector.Clear");
 }
+
+}  // namespace kit

@@ -6,4 +6,8 @@ namespace engine {
 class Runtime;
 }
 
+namespace kit {
+
 void RegisterKitWorld(engine::Runtime& runtime);
+
+}  // namespace kit

@@ -178,14 +178,14 @@ stdfs::path Folders::DataDir() {
   return *State().dir;
 }
 
-stdfs::path Folders::DefaultDataDir() {
+stdfs::path Folders::DefaultDataDir(const std::string& folder) {
   // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-    return stdfs::path(xdg) / "longshot";
+    return stdfs::path(xdg) / folder;
   if (const char* home = std::getenv("HOME"); home && *home)
-    return stdfs::path(home) / ".local" / "share" / "longshot";
+    return stdfs::path(home) / ".local" / "share" / folder;
   std::error_code ec;
-  return stdfs::temp_directory_path(ec) / "longshot";
+  return stdfs::temp_directory_path(ec) / folder;
 }
 
 std::string Folders::DataPath() {

@@ -17,7 +17,8 @@ class Folders {
  public:
   static void SetDataDir(const std::filesystem::path& dir);
   static std::filesystem::path DataDir();
-  static std::filesystem::path DefaultDataDir();
+  // FOLDER below the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
+  static std::filesystem::path DefaultDataDir(const std::string& folder = "longshot");
 
   // Persistent data folder (the data dir), created on demand; "/"-separated, no trailing "/".
   static std::string DataPath();

@@ -8,16 +8,19 @@
 
 namespace engine {
 
-void TypeRegistry::Add(ComponentType type) {
+bool TypeRegistry::Add(ComponentType type) {
   auto existing = byName_.find(type.name);
   if (existing != byName_.end()) {
-    if (existing->second.type != type.type)
-      Log::Warning("component type '" + type.name + "' registered twice; the first stays");
-    return;
+    Log::Error("component type '" + type.name + "' is registered twice" +
+               (existing->second.type == type.type ? "" : ", by two classes") +
+               "; the second registration is refused");
+    refused_.push_back(type.name);
+    return false;
   }
   byType_.emplace(type.type, type.name);
   std::string name = type.name;
   byName_.emplace(std::move(name), std::move(type));
+  return true;
 }
 
 const ComponentType* TypeRegistry::Find(std::string_view name) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/value.h"
@@ -25,10 +26,13 @@ struct ComponentType {
 
 class TypeRegistry {
  public:
+  // A name is registered once: a second registration of it (of any class) is refused
+  // with an error line, answers false and is counted in Refused().
   template <class T>
-  void Register(std::string name) {
+  bool Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
-    Add(ComponentType{std::move(name), std::type_index(typeid(T)), &MakeOf<T>, PhasesOf<T>()});
+    return Add(
+        ComponentType{std::move(name), std::type_index(typeid(T)), &MakeOf<T>, PhasesOf<T>()});
   }
   const ComponentType* Find(std::string_view name) const;
   const ComponentType* Find(std::type_index type) const;
@@ -37,6 +41,8 @@ class TypeRegistry {
   // The registered name of the component's class, or its demangled C++ name without namespace.
   std::string NameOf(const Component& component) const;
   size_t Count() const { return byName_.size(); }
+  // The names whose second registration was refused, in the order they came.
+  const std::vector<std::string>& Refused() const { return refused_; }
 
  private:
   template <class T>
@@ -44,9 +50,10 @@ class TypeRegistry {
     auto c = std::make_shared<T>();
     return c;
   }
-  void Add(ComponentType type);
+  bool Add(ComponentType type);
 
   std::map<std::string, ComponentType, std::less<>> byName_;
+  std::vector<std::string> refused_;
   std::unordered_map<std::type_index, std::string> byType_;
 };
 

@@ -14,6 +14,7 @@ Runtime* current = nullptr;
 Runtime::Runtime(RuntimeOptions options)
     : clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
       contentDir_(options.contentDir),
+      fallbackContentDirs_(options.fallbackContentDirs),
       settings_(std::move(options.settings)) {
   previousCurrent_ = current;
   current = this;

@@ -61,6 +61,9 @@ class Subsystem {
 
 struct RuntimeOptions {
   std::filesystem::path contentDir = LONGSHOT_CONTENT_DIR;
+  // Content roots searched after contentDir for resources and raw assets (the kit's own).
+  std::vector<std::filesystem::path> fallbackContentDirs{
+      std::filesystem::path(LONGSHOT_CONTENT_DIR) / "kit"};
   std::shared_ptr<Clock> clock;  // default: the steady clock
   // Stored settings; default: an in-memory store.
   std::unique_ptr<SettingsStore> settings;
@@ -97,6 +100,9 @@ class Runtime {
   SettingsStore& Settings() { return *settings_; }
   void SetSettings(std::unique_ptr<SettingsStore> store);
   const std::filesystem::path& ContentDir() const { return contentDir_; }
+  const std::vector<std::filesystem::path>& FallbackContentDirs() const {
+    return fallbackContentDirs_;
+  }
 
   // Joins the frame at its declared place (Subsystem::Order); at most
   // kMaxSubsystems take part (one more is refused with a log line).
@@ -224,6 +230,7 @@ class Runtime {
   double startClock_ = 0;
   double physicsAccumulator_ = 0;
   std::filesystem::path contentDir_;
+  std::vector<std::filesystem::path> fallbackContentDirs_;
   TypeRegistry types_;
   MethodRegistry methods_;
   LayerTable layers_;

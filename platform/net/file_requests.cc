@@ -78,8 +78,7 @@ void FileRequests::PollAsync(Runtime& runtime) {
 
 void FileRequests::Answer(WebRequest& request) {
   std::string why;
-  const std::filesystem::path file =
-      RawAssets::Resolve(RawAssets::Dir(runtime_), request.Url(), why);
+  const std::filesystem::path file = RawAssets::Find(runtime_, request.Url(), why);
   if (file.empty()) {
     Log::Error("web: the file request '" + request.Url() + "' is refused: " + why);
     request.Fail("refused: " + why);

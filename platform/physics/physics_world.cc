@@ -197,6 +197,7 @@ void PhysicsWorld::Remove(Collider& c) {
   PhysicsColliderRecord* rec = c.record_;
   if (!rec) return;
   Detach(w.world, *rec);
+  w.Forget(*rec);
   c.record_ = nullptr;
   c.world_ = nullptr;
   std::erase_if(w.colliders, [rec](const auto& p) { return p.get() == rec; });
@@ -245,6 +246,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
   while (!rec->joints.empty()) Unform(w.world, *rec->joints.back());
   while (!rec->members.empty()) Detach(w.world, *rec->members.back());
   if (rec->inWorld) w.world.removeRigidBody(rec->rb.get());
+  w.Forget(*rec);
   b.velocity_ = FromBt(rec->rb->getLinearVelocity());
   b.angularVelocity_ = FromBt(rec->rb->getAngularVelocity());
   b.record_ = nullptr;

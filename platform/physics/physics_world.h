@@ -2,7 +2,9 @@
 // simulated on Bullet at the fixed physics step, and the ray and overlap queries.
 // Transforms are pushed into the world before every step and every query, so a
 // query sees entities where they stand now; each step writes the poses of the
-// dynamic bodies back to their transforms.
+// dynamic bodies back to their transforms. Without a dynamic body a step does
+// nothing, and Bullet's broadphase hears of moved objects only before a step
+// that has one; the queries read the records' own poses.
 #pragma once
 
 #include <limits>
@@ -48,7 +50,8 @@ class PhysicsWorld : public Subsystem {
   Vec3 GetGravity() const;
   void SetGravity(Vec3 gravity);
 
-  void SyncPhysics(Runtime&) override { Sync(); }
+  // The frame's sync before a step; none while no step has anything to move.
+  void SyncPhysics(Runtime&) override;
   void StepPhysics(Runtime&, float dt) override { Step(dt); }
 
   // Pushes every collider's and body's transform (and changed settings) into the
@@ -61,7 +64,7 @@ class PhysicsWorld : public Subsystem {
   // (those whose transform moved), for tests and benchmarks.
   uint64_t PlacementReads() const;
   // Exactly one step of `dt` seconds, then the dynamic bodies' poses are written
-  // to their transforms, parents before children.
+  // to their transforms, parents before children; nothing without a dynamic body.
   void Step(float dt);
 
   // Queries. Rays are half-lines from `ray.origin`; a ray that starts inside a

@@ -54,6 +54,9 @@ struct PhysicsColliderRecord {
   bool placed = false;
   // The transform's world stamp at the last sync that looked at it.
   uint64_t stamp = ~uint64_t{0};
+  // The standalone object's pose is set but Bullet's broadphase still holds its
+  // old bounds (Impl::staleColliders).
+  bool staleBounds = false;
 };
 
 struct PhysicsBodyRecord {
@@ -76,6 +79,8 @@ struct PhysicsBodyRecord {
   Quat rot{1, 0, 0, 0};
   uint64_t stamp = ~uint64_t{0};  // the transform's world stamp when last looked at
   int depth = 0;
+  // As for a collider: the pose is set, the broadphase bounds are not (Impl::staleBodies).
+  bool staleBounds = false;
 };
 
 struct PhysicsJointRecord {
@@ -174,6 +179,9 @@ struct PhysicsWorld::Impl {
     // Sleeping and static objects keep their bounds; the world updates the rest.
     world.setForceUpdateAllAabbs(false);
     stack.reserve(256);
+    // A step after a reset of a few hundred ragdoll bones finds no list to grow.
+    staleColliders.reserve(256);
+    staleBodies.reserve(256);
   }
 
   // Bullet's own pools start far larger than a stage needs, and laying them out
@@ -199,6 +207,51 @@ struct PhysicsWorld::Impl {
   std::vector<const btDbvtNode*> stack;
   float lastStep = 0.02f;
 
+  // Moving an object in Bullet's broadphase is most of what placing it costs, and
+  // only a step with a dynamic body reads the broadphase: moved objects wait here
+  // until one does, and the queries test them by their own bounds meanwhile (one by
+  // one, so beyond kMostStale of them a query brings the broadphase up to date first).
+  static constexpr size_t kMostStale = 64;
+  std::vector<PhysicsColliderRecord*> staleColliders;
+  std::vector<PhysicsBodyRecord*> staleBodies;
+  void MarkStale(PhysicsColliderRecord& c) {
+    if (c.staleBounds) return;
+    c.staleBounds = true;
+    staleColliders.push_back(&c);
+  }
+  void MarkStale(PhysicsBodyRecord& b) {
+    if (b.staleBounds) return;
+    b.staleBounds = true;
+    staleBodies.push_back(&b);
+  }
+  void Forget(PhysicsColliderRecord& c) {
+    if (c.staleBounds) std::erase(staleColliders, &c);
+  }
+  void Forget(PhysicsBodyRecord& b) {
+    if (b.staleBounds) std::erase(staleBodies, &b);
+  }
+  // Brings Bullet's broadphase up to every pose set since the last time.
+  void UpdateStaleBounds() {
+    for (PhysicsColliderRecord* c : staleColliders) {
+      if (c->object) world.updateSingleAabb(c->object.get());
+      c->staleBounds = false;
+    }
+    for (PhysicsBodyRecord* b : staleBodies) {
+      if (b->inWorld) world.updateSingleAabb(b->rb.get());
+      b->staleBounds = false;
+    }
+    staleColliders.clear();
+    staleBodies.clear();
+  }
+  // A body Bullet would move (or a joint, which warns until it has one): without
+  // either a step changes nothing, and the queries sync for themselves.
+  bool NeedsStep() const {
+    if (!joints.empty()) return true;
+    for (const auto& b : bodies)
+      if (!b->body->isKinematic) return true;
+    return false;
+  }
+
   PhysicsBodyRecord* OwnerOf(const Entity& e) const {
     for (const Entity* x = &e; x != nullptr; x = x->GetParent()) {
       auto it = bodyByEntity.find(x);
@@ -220,9 +273,11 @@ struct PhysicsWorld::Impl {
   }
 
   // Calls fn(record) for every collider of every object whose bounds pass `overlaps`
-  // (a test on an axis-aligned box); stops when fn answers false.
+  // (a test on an axis-aligned box); stops when fn answers false. Objects whose
+  // broadphase bounds are stale are tested by the bounds of their pose now.
   template <class Test, class Fn>
   void ForEachCandidate(Test&& overlaps, Fn&& fn) {
+    if (staleColliders.size() + staleBodies.size() > kMostStale) UpdateStaleBounds();
     for (btDbvt* set : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
       if (set->m_root == nullptr) continue;
       stack.clear();
@@ -239,13 +294,28 @@ struct PhysicsWorld::Impl {
         auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex() == kStandaloneObject) {
-          if (!fn(*static_cast<PhysicsColliderRecord*>(object->getUserPointer()))) return;
+          auto& c = *static_cast<PhysicsColliderRecord*>(object->getUserPointer());
+          if (!c.staleBounds && !fn(c)) return;
         } else if (object->getUserIndex() == kBodyObject) {
           auto* body = static_cast<PhysicsBodyRecord*>(object->getUserPointer());
+          if (body->staleBounds) continue;
           for (PhysicsColliderRecord* m : body->members)
             if (!fn(*m)) return;
         }
       }
+    }
+    btVector3 mn, mx;
+    for (PhysicsColliderRecord* c : staleColliders) {
+      if (!c->object) continue;  // in a body now, or out of the world
+      c->shape->getAabb(c->object->getWorldTransform(), mn, mx);
+      if (overlaps(mn, mx) && !fn(*c)) return;
+    }
+    for (PhysicsBodyRecord* b : staleBodies) {
+      if (!b->inWorld) continue;
+      b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), mn, mx);
+      if (!overlaps(mn, mx)) continue;
+      for (PhysicsColliderRecord* m : b->members)
+        if (!fn(*m)) return;
     }
   }
 

@@ -116,6 +116,10 @@ bool SameShape(const Collider& col, ColliderType type, const ColliderShape& d) {
 // ---------------------------------------------------------------------------
 // Sync: transforms and settings into Bullet
 // ---------------------------------------------------------------------------
+void PhysicsWorld::SyncPhysics(Runtime&) {
+  if (impl_->NeedsStep()) Sync();
+}
+
 void PhysicsWorld::Sync() {
   // With no collider or body added or removed, a record whose transform kept its
   // world stamp stands where it was pushed last time: only settings are checked.
@@ -184,7 +188,7 @@ void PhysicsWorld::Impl::SyncBodies(bool all, bool still) {
       rb.setWorldTransform(pose);
       rb.setInterpolationWorldTransform(pose);
       if (b.inWorld) {
-        world.updateSingleAabb(&rb);
+        MarkStale(b);
         if (!b.kinematic) rb.activate(true);
       }
     }
@@ -217,6 +221,7 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
     ColliderShape desc = col.Shape();
     Vec3 scale = glm::abs(t.GetLossyScale());
     bool reshape = !c.shape || desc != c.desc || scale != c.scale;
+    bool added = false;  // joined the broadphase just now
     if (!c.attached || owner != c.owner || reshape || col.isTrigger != c.trigger) {
       Detach(world, c);
       if (reshape) {
@@ -247,6 +252,7 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
           world.addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         c.object->setActivationState(ISLAND_SLEEPING);
+        added = true;
       }
       c.attached = true;
     }
@@ -269,10 +275,15 @@ void PhysicsWorld::Impl::SyncCollider(PhysicsColliderRecord& c, bool all) {
           break;
         }
       }
-      if (o.inWorld) world.updateSingleAabb(o.rb.get());
+      if (o.inWorld) MarkStale(o);
     } else {
       c.object->setWorldTransform(Pose(p, q));
-      world.updateSingleAabb(c.object.get());
+      // Joining took the shape's bounds alone; Bullet's own update adds its contact
+      // margin, as every later move does.
+      if (added)
+        world.updateSingleAabb(c.object.get());
+      else
+        MarkStale(c);
     }
   }
 }
@@ -311,6 +322,8 @@ void PhysicsWorld::Impl::RebuildBodies() {
     rb.setWorldTransform(pose);
     rb.setInterpolationWorldTransform(pose);
     world.addRigidBody(&rb);
+    Forget(b);  // its bounds were taken where it stands
+    b.staleBounds = false;
     b.inWorld = true;
     b.rebuild = false;
   }
@@ -394,7 +407,9 @@ void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
   if (!(dt > 0)) return;
   w.lastStep = dt;
+  if (!w.NeedsStep()) return;
   Sync();
+  w.UpdateStaleBounds();
   w.world.stepSimulation(dt, 0, dt);
   // Queries between steps use the broadphase bounds of the bodies that moved.
   w.world.updateAabbs();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/entity.h"
 #include "platform/core/runtime.h"
@@ -10,6 +11,10 @@
 
 namespace engine {
 namespace {
+
+bool SameFloat(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // The cameras of a world in creation order.
 struct CameraList {
@@ -74,7 +79,20 @@ float Camera::GetAspect() const {
   return h > 0 ? static_cast<float>(GetPixelWidth()) / h : 1.0f;
 }
 
-Mat4 Camera::ProjectionMatrix() const {
+bool Camera::ProjectionKey::Same(const ProjectionKey& o) const {
+  return SameFloat(fieldOfView, o.fieldOfView) && SameFloat(orthographicSize, o.orthographicSize) &&
+         SameFloat(near, o.near) && SameFloat(far, o.far) && width == o.width &&
+         height == o.height && orthographic == o.orthographic;
+}
+
+Camera::ProjectionKey Camera::CurrentProjectionKey() const {
+  return {fieldOfView_,    orthographicSize_, nearClipPlane_, farClipPlane_,
+          GetPixelWidth(), GetPixelHeight(),  orthographic_};
+}
+
+const Mat4& Camera::CachedProjection() const {
+  const ProjectionKey key = CurrentProjectionKey();
+  if (key.Same(cache_.projectionKey)) return cache_.projection;
   const float n = nearClipPlane_, f = farClipPlane_;
   const float depth = f != n ? f - n : 1e-6f;
   const float aspect = GetAspect();
@@ -94,23 +112,54 @@ Mat4 Camera::ProjectionMatrix() const {
     p[2][3] = 1;
     p[3][2] = -2.0f * f * n / depth;
   }
-  return p;
+  cache_.projection = p;
+  cache_.projectionKey = key;
+  return cache_.projection;
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+  return CachedProjection();
+}
+
+const Mat4& Camera::CachedCameraToWorld() const {
+  const Transform& t = GetTransform();
+  const uint64_t stamp = t.WorldStamp();
+  if (stamp == cache_.placementStamp) return cache_.cameraToWorld;
+  Mat4 m = glm::mat4_cast(t.GetRotation());
+  m[3] = Vec4(t.GetPosition(), 1);
+  cache_.cameraToWorld = m;
+  cache_.placementStamp = stamp;
+  return cache_.cameraToWorld;
+}
+
+const Mat4& Camera::CachedWorldToCamera() const {
+  const Mat4& toWorld = CachedCameraToWorld();
+  if (cache_.inverseStamp != cache_.placementStamp) {
+    cache_.worldToCamera = glm::inverse(toWorld);
+    cache_.inverseStamp = cache_.placementStamp;
+  }
+  return cache_.worldToCamera;
+}
+
+float Camera::TanHalfFieldOfView() const {
+  if (!SameFloat(fieldOfView_, cache_.tanFieldOfView)) {
+    cache_.tanHalf = std::tan(fieldOfView_ * 0.5f * kDegToRad);
+    cache_.tanFieldOfView = fieldOfView_;
+  }
+  return cache_.tanHalf;
 }
 
 Mat4 Camera::CameraToWorldMatrix() const {
-  const Transform& t = GetTransform();
-  Mat4 m = glm::mat4_cast(t.GetRotation());
-  m[3] = Vec4(t.GetPosition(), 1);
-  return m;
+  return CachedCameraToWorld();
 }
 
 Mat4 Camera::WorldToCameraMatrix() const {
-  return glm::inverse(CameraToWorldMatrix());
+  return CachedWorldToCamera();
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
-  Vec4 view = WorldToCameraMatrix() * Vec4(world, 1);
-  Vec4 clip = ProjectionMatrix() * view;
+  Vec4 view = CachedWorldToCamera() * Vec4(world, 1);
+  Vec4 clip = CachedProjection() * view;
   float w = clip.w;
   // A point exactly in the camera's plane has no projection; keep it finite.
   if (std::abs(w) < 1e-7f) w = w < 0 ? -1e-7f : 1e-7f;
@@ -132,12 +181,12 @@ Vec3 Camera::ViewportToScreenPoint(Vec3 viewport) const {
 Vec3 Camera::ViewportToView(Vec3 v) const {
   const float nx = 2 * v.x - 1, ny = 2 * v.y - 1;
   if (orthographic_) return {nx * orthographicSize_ * GetAspect(), ny * orthographicSize_, v.z};
-  const float tanHalf = std::tan(fieldOfView_ * 0.5f * kDegToRad);
+  const float tanHalf = TanHalfFieldOfView();
   return {nx * tanHalf * GetAspect() * v.z, ny * tanHalf * v.z, v.z};
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
-  return Vec3(CameraToWorldMatrix() * Vec4(ViewportToView(viewport), 1));
+  return Vec3(CachedCameraToWorld() * Vec4(ViewportToView(viewport), 1));
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
@@ -145,7 +194,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 }
 
 Ray Camera::ViewportPointToRay(Vec3 viewport) const {
-  const Mat4 toWorld = CameraToWorldMatrix();
+  const Mat4& toWorld = CachedCameraToWorld();
   if (orthographic_) {
     Vec3 origin = ViewportToView({viewport.x, viewport.y, nearClipPlane_});
     return Ray(Vec3(toWorld * Vec4(origin, 1)), Vec3(toWorld[2]));

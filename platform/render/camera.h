@@ -99,6 +99,31 @@ class Camera : public Component {
  private:
   // The view-space point at viewport (x, y) and view depth z.
   Vec3 ViewportToView(Vec3 viewport) const;
+  // The matrices are built again only when what they are made of changed: every
+  // target a frame projects then shares one build.
+  const Mat4& CachedProjection() const;
+  const Mat4& CachedCameraToWorld() const;
+  const Mat4& CachedWorldToCamera() const;
+  float TanHalfFieldOfView() const;
+  struct ProjectionKey {
+    float fieldOfView, orthographicSize, near, far;
+    int width, height;
+    bool orthographic;
+    // Bit for bit, so a NaN never matches and a signed zero is told apart.
+    bool Same(const ProjectionKey& other) const;
+  };
+  ProjectionKey CurrentProjectionKey() const;
+  struct Cache {
+    ProjectionKey projectionKey{-1, 0, 0, 0, -1, -1, false};
+    Mat4 projection{1};
+    uint64_t placementStamp = ~uint64_t{0};
+    Mat4 cameraToWorld{1};
+    uint64_t inverseStamp = ~uint64_t{0};  // the placement worldToCamera was inverted from
+    Mat4 worldToCamera{1};
+    float tanFieldOfView = -1;  // the field of view tanHalf was taken of
+    float tanHalf = 0;
+  };
+  mutable Cache cache_;
 
   float fieldOfView_ = 60;
   bool orthographic_ = false;

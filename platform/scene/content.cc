@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_map>
@@ -560,28 +561,58 @@ class ContentBuilder final : public RefHandler {
   bool tooDeepReported_ = false;
 };
 
-bool LoadContentText(Runtime& runtime, std::string_view text, const std::string& label,
-                     SceneData* scene, std::vector<std::shared_ptr<Entity>>& roots) {
-  // A fault a field reader did not foresee still only refuses the file.
+namespace {
+
+bool BuildContent(Runtime& runtime, const json& doc, const std::string& label, SceneData* scene,
+                  std::vector<std::shared_ptr<Entity>>& roots) {
+  ContentBuilder builder(runtime, label);
+  std::vector<std::shared_ptr<Entity>> built;
+  if (!builder.Build(doc, built)) return false;
+  ContentBuilder::AssignScene(built, scene);
+  roots = std::move(built);
+  return true;
+}
+
+// A fault a field reader did not foresee still only refuses the file.
+template <class Fn>
+bool Guarded(const std::string& label, Fn&& fn) {
   try {
-    json doc;
-    std::string error;
-    if (!ParseJsonText(text, doc, error)) {
-      Log::Error("content: " + label + ": " + error);
-      return false;
-    }
-    ContentBuilder builder(runtime, label);
-    std::vector<std::shared_ptr<Entity>> built;
-    if (!builder.Build(doc, built)) return false;
-    ContentBuilder::AssignScene(built, scene);
-    roots = std::move(built);
-    return true;
+    return fn();
   } catch (const std::exception& e) {
     Log::Error("content: " + label + ": " + ShortText(e.what()));
   } catch (...) {
     Log::Error("content: " + label + ": failed to load");
   }
   return false;
+}
+
+// The last scene file parsed, known by its whole text: a stage loaded again (a
+// restart) is built from the document already parsed, which is most of what its
+// load would otherwise allocate. One document is kept, for the process.
+struct ParsedScene {
+  std::mutex lock;
+  std::string text;
+  json doc;
+};
+
+ParsedScene& LastScene() {
+  static ParsedScene* last = new ParsedScene;  // outlives every runtime, at exit too
+  return *last;
+}
+
+}  // namespace
+
+bool LoadContentText(Runtime& runtime, std::string_view text, const std::string& label,
+                     SceneData* scene, std::vector<std::shared_ptr<Entity>>& roots) {
+  return Guarded(label, [&] {
+    json doc;
+    std::string error;
+    if (!ParseJsonText(text, doc, error)) {
+      Log::Error("content: " + label + ": " + error);
+      return false;
+    }
+    return BuildContent(runtime, doc, label, scene, roots);
+  });
 }
 
 bool LoadContentFile(Runtime& runtime, const std::filesystem::path& file, SceneData* scene,
@@ -591,7 +622,21 @@ bool LoadContentFile(Runtime& runtime, const std::filesystem::path& file, SceneD
     Log::Error("content: " + error);
     return false;
   }
-  return LoadContentText(runtime, text, file.string(), scene, roots);
+  if (scene == nullptr) return LoadContentText(runtime, text, file.string(), scene, roots);
+  const std::string label = file.string();
+  ParsedScene& last = LastScene();
+  std::lock_guard<std::mutex> hold(last.lock);
+  if (text.empty() || text != last.text) {
+    last.text.clear();
+    if (!Guarded(label, [&] {
+          if (ParseJsonText(text, last.doc, error)) return true;
+          Log::Error("content: " + label + ": " + error);
+          return false;
+        }))
+      return false;
+    last.text = std::move(text);
+  }
+  return Guarded(label, [&] { return BuildContent(runtime, last.doc, label, scene, roots); });
 }
 
 std::shared_ptr<Entity> CopyEntityTree(Runtime& runtime, const Entity& original) {

@@ -59,4 +59,19 @@ std::filesystem::path RawAssets::Resolve(const std::filesystem::path& root, std:
   return file;
 }
 
+std::filesystem::path RawAssets::Find(const Runtime& runtime, std::string_view path,
+                                      std::string& why) {
+  std::filesystem::path file = Resolve(Dir(runtime), path, why);
+  std::error_code ec;
+  if (file.empty() || std::filesystem::exists(file, ec)) return file;
+  const std::filesystem::path base = std::filesystem::absolute(Dir(runtime), ec).lexically_normal();
+  const std::string relative = file.lexically_relative(base).generic_string();
+  for (const auto& root : runtime.FallbackContentDirs()) {
+    std::string ignored;
+    std::filesystem::path other = Resolve(root / "raw", relative, ignored);
+    if (!other.empty() && std::filesystem::exists(other, ec)) return other;
+  }
+  return file;
+}
+
 }  // namespace engine

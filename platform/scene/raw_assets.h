@@ -22,6 +22,10 @@ class RawAssets {
   // one that leaves the folder (through "..", or a link that points outside).
   static std::filesystem::path Resolve(const std::filesystem::path& root, std::string_view path,
                                        std::string& why);
+  // Resolve() in the world's raw-assets folder; a file that is not there is looked for
+  // at the same place below each fallback content root (the kit's raw assets).
+  static std::filesystem::path Find(const Runtime& runtime, std::string_view path,
+                                    std::string& why);
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ std::shared_ptr<Object> LoadTextFile(Runtime&, const std::filesystem::path& file
 
 Resources::Resources(Runtime& runtime)
     : runtime_(runtime), root_(runtime.ContentDir() / "resources") {
+  for (const auto& dir : runtime.FallbackContentDirs()) fallbacks_.push_back(dir / "resources");
   RegisterLoader("template", {".prefab.json"}, &LoadTemplateFile);
   RegisterLoader("text", {".txt", ".json", ".xml", ".bytes", ".csv"}, &LoadTextFile);
 }
@@ -78,22 +79,34 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
                " (it leaves the resource folder)");
     return nullptr;
   }
-  std::string key(path);
-  if (auto b = builtins_.find(key); b != builtins_.end() && accept(b->second.get()))
+  if (auto b = builtins_.find(path); b != builtins_.end() && accept(b->second.get()))
     return b->second;
+  auto at = cache_.find(path);
+  if (at == cache_.end()) at = cache_.emplace(std::string(path), std::vector<Found>()).first;
+  // Map nodes stay put, but a loader may ask for this path again and grow its list.
+  std::vector<Found>& found = at->second;
   for (size_t k = 0; k < kinds_.size(); ++k) {
-    auto it = cache_.find(std::make_pair(key, k));
-    if (it != cache_.end()) {
-      if (it->second && accept(it->second.get())) return it->second;
+    if (found.size() < kinds_.size()) found.resize(kinds_.size());
+    if (found[k].looked) {
+      if (found[k].asset && accept(found[k].asset.get())) return found[k].asset;
       continue;
     }
-    for (auto& ext : kinds_[k].extensions) {
-      std::filesystem::path file = root_ / (key + ext);
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(file, ec)) continue;
-      // Marked before loading, so a loader that asks for another kind of the same
-      // path cannot come back into this one.
-      cache_[std::make_pair(key, k)] = nullptr;
+    // Marked before loading, so a loader that asks for another kind of the same
+    // path cannot come back into this one.
+    found[k].looked = true;
+    // The game's own folder first, then the fallback roots (the kit's content).
+    std::filesystem::path file;
+    for (size_t r = 0; r <= fallbacks_.size() && file.empty(); ++r) {
+      const std::filesystem::path& root = r == 0 ? root_ : fallbacks_[r - 1];
+      for (auto& ext : kinds_[k].extensions) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(root / (at->first + ext), ec)) {
+          file = root / (at->first + ext);
+          break;
+        }
+      }
+    }
+    if (!file.empty()) {
       std::shared_ptr<Object> asset;
       // A loader that throws refuses the file like any other fault.
       try {
@@ -103,9 +116,8 @@ std::shared_ptr<Object> Resources::LoadMatching(std::string_view path, const Acc
       } catch (...) {
         Log::Error("resources: " + file.string() + ": failed to load");
       }
-      cache_[std::make_pair(key, k)] = asset;
+      found[k].asset = asset;
       if (asset && accept(asset.get())) return asset;
-      break;
     }
   }
   return nullptr;

@@ -70,10 +70,19 @@ class Resources {
   };
   Runtime& runtime_;
   std::filesystem::path root_;
+  // Searched after root_, in order (the runtime's fallback content roots).
+  std::vector<std::filesystem::path> fallbacks_;
   std::vector<Kind> kinds_;
   std::map<std::string, std::shared_ptr<Object>, std::less<>> builtins_;
-  // (path, kind index) -> asset; a failed load is cached as null so it is reported once.
-  std::map<std::pair<std::string, size_t>, std::shared_ptr<Object>, std::less<>> cache_;
+  // Per path, by kind index, what that kind found there: not looked for yet, nothing
+  // (no file, or a load that failed and was reported once) or the asset. The files
+  // are the content's and stay as they are while the game runs, so a stage load that
+  // names a material again neither looks for its file nor allocates.
+  struct Found {
+    bool looked = false;
+    std::shared_ptr<Object> asset;
+  };
+  std::map<std::string, std::vector<Found>, std::less<>> cache_;
 };
 
 }  // namespace engine

@@ -47,7 +47,7 @@ int SoundPool::Load(std::string_view path) {
   File file{NextId(nextFileId_), nullptr};
   if (!path.empty()) {
     std::string why;
-    const auto found = RawAssets::Resolve(RawAssets::Dir(runtime_), path, why);
+    const auto found = RawAssets::Find(runtime_, path, why);
     if (found.empty())
       Log::Error("sound pool: cannot load '" + std::string(path) + "': " + why);
     else

@@ -1,13 +1,18 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
-#include <stb/stb_image_write.h>
 
+#include <stb/stb_image_write.h>
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 namespace {
@@ -91,6 +96,30 @@ SdlWindow::~SdlWindow() {
   if (videoInitialized_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SdlWindow::SetIcon(const std::filesystem::path& file) {
+  std::string bytes, why;
+  auto image = Texture2D::Create(1, 1);
+  if (!ReadFileText(file, 16u << 20, bytes, why) ||
+      !image->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+    Log::Warning("window: no icon from " + file.string() + (why.empty() ? "" : ": " + why));
+    return;
+  }
+  // The texture's rows run from the bottom; SDL's from the top.
+  const int w = image->GetWidth(), h = image->GetHeight();
+  std::vector<Color32> rows(image->GetPixels32());
+  for (int y = 0; y < h / 2; ++y)
+    std::swap_ranges(rows.begin() + y * w, rows.begin() + (y + 1) * w,
+                     rows.begin() + (h - 1 - y) * w);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    Log::Warning(std::string("window: no icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
 void SdlWindow::Hide() {
   if (window_) SDL_HideWindow(window_);
 }
@@ -116,6 +145,7 @@ bool SdlWindow::Open(const WindowSettings& settings) {
     Log::Error(std::string("window: cannot create the window: ") + SDL_GetError());
     return false;
   }
+  if (!settings.icon.empty()) SetIcon(settings.icon);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     Log::Error(std::string("window: cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());

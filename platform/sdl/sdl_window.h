@@ -22,6 +22,8 @@ struct WindowSettings {
   int width = 540;
   int height = 960;
   std::string title = "Longshot";
+  // A PNG or JPEG file for the window's icon; empty: the system's default.
+  std::filesystem::path icon;
   bool vsync = true;
 };
 
@@ -58,6 +60,9 @@ class SdlWindow {
   bool Minimized() const { return minimized_; }
   // Whether the swap waits for the display.
   bool HasVsync() const { return vsync_; }
+
+  // Sets the window's icon from an image file; a file that cannot be read is logged.
+  void SetIcon(const std::filesystem::path& file);
 
   // Handles one event (public so tests can feed synthetic ones).
   void HandleEvent(const SDL_Event& event);

@@ -67,20 +67,25 @@ void Canvas::SetScaleFactor(float factor) {
   if (IsCreated()) UpdateLayout();
 }
 
+const std::vector<Canvas*>& Canvas::AncestorCanvases() const {
+  if (ancestorsVersion_ == Entity::StructureVersion()) return ancestors_;
+  ancestors_.clear();
+  for (Entity* e = GetEntity().GetParent(); e != nullptr; e = e->GetParent())
+    if (auto* c = e->GetComponent<Canvas>()) ancestors_.push_back(c);
+  ancestorsVersion_ = Entity::StructureVersion();
+  return ancestors_;
+}
+
 bool Canvas::IsRootCanvas() const {
-  for (Entity* e = GetEntity().GetParent(); e != nullptr; e = e->GetParent()) {
-    auto* c = e->GetComponent<Canvas>();
-    if (c != nullptr && c->IsEnabled() && !c->IsDestroyRequested()) return false;
-  }
+  for (Canvas* c : AncestorCanvases())
+    if (c->IsEnabled() && !c->IsDestroyRequested()) return false;
   return true;
 }
 
 Canvas* Canvas::GetRootCanvas() {
   Canvas* root = this;
-  for (Entity* e = GetEntity().GetParent(); e != nullptr; e = e->GetParent()) {
-    auto* c = e->GetComponent<Canvas>();
-    if (c != nullptr && c->IsEnabled() && !c->IsDestroyRequested()) root = c;
-  }
+  for (Canvas* c : AncestorCanvases())
+    if (c->IsEnabled() && !c->IsDestroyRequested()) root = c;
   return root;
 }
 

@@ -3,6 +3,8 @@
 // plane distance, filling the view) every time its layout is asked for.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "platform/core/component.h"
@@ -84,6 +86,11 @@ class Canvas : public Component {
   void Fields(FieldVisitor& visit) override;
 
  private:
+  // The first canvas of each entity above this one, nearest first, found again only
+  // when an entity gained or lost a child or a component.
+  const std::vector<Canvas*>& AncestorCanvases() const;
+  mutable std::vector<Canvas*> ancestors_;
+  mutable uint64_t ancestorsVersion_ = ~uint64_t{0};
   // Re-places the root rectangle when the screen, the rectangle, what it hangs
   // from or its camera changed since it was last placed.
   void DriveIfStale();

@@ -35,7 +35,9 @@ class PointerEventData : public BaseEventData {
   Ref<Entity> pointerPress;
   // The entity hit by the press, whether or not it handled it.
   Ref<Entity> rawPointerPress;
-  // The topmost entity under the pointer at its last event.
+  // The topmost entity under the pointer at its last event. While a drag belongs
+  // to the game (pressed where no element is) its moves leave these two to be
+  // cast again when the pointer is next asked for (UiSystem::GetPointer).
   Ref<Entity> pointerEnter;
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
@@ -44,6 +46,13 @@ class PointerEventData : public BaseEventData {
   double clickTime = 0;
 
   bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
+
+ private:
+  friend class UiSystem;
+  // Held since a press that landed on no element.
+  bool gameDrag_ = false;
+  // pointerEnter and pointerCurrentRaycast are older than the position.
+  bool castStale_ = false;
 };
 
 // Handler interfaces: a component derives from one or more of these next to

@@ -198,9 +198,12 @@ void UiSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results)
   for (size_t i = first; i < results.size(); ++i) results[i].index = static_cast<int>(i - first);
 }
 
-PointerEventData* UiSystem::GetPointer(int pointerId) const {
+PointerEventData* UiSystem::GetPointer(int pointerId) {
   auto it = pointers_.find(pointerId);
-  return it == pointers_.end() ? nullptr : it->second.get();
+  if (it == pointers_.end()) return nullptr;
+  PointerEventData& data = *it->second;
+  if (data.castStale_) RaycastTop(data);
+  return &data;
 }
 
 bool UiSystem::IsPointerOverGameObject(int pointerId) {
@@ -217,6 +220,7 @@ Entity* UiSystem::RaycastTop(PointerEventData& data) {
   data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
   Entity* over = data.pointerCurrentRaycast.entity.Get();
   data.pointerEnter.Reset(over);
+  data.castStale_ = false;
   return over;
 }
 
@@ -245,6 +249,7 @@ void UiSystem::HandleDown(PointerEventData& data, EventSystem& es) {
   data.clickTime = now;
   data.pointerPress.Reset(pressed);
   data.rawPointerPress.Reset(over);
+  data.gameDrag_ = over == nullptr;
 }
 
 void UiSystem::HandleUp(PointerEventData& data) {
@@ -259,9 +264,16 @@ void UiSystem::HandleUp(PointerEventData& data) {
   data.eligibleForClick = false;
   data.pointerPress.Reset();
   data.rawPointerPress.Reset();
+  data.gameDrag_ = false;
 }
 
 void UiSystem::HandleMove(PointerEventData& data) {
+  // A move delivers no event, and no element takes part in a drag the game owns:
+  // what is under the pointer is cast only when someone asks.
+  if (data.gameDrag_) {
+    data.castStale_ = true;
+    return;
+  }
   RaycastTop(data);
 }
 

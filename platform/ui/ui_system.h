@@ -54,8 +54,8 @@ class UiSystem : public Subsystem {
   void RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& results);
 
   // The state of a pointer that has been seen, or null (a finger is forgotten in
-  // the UI step after its release).
-  PointerEventData* GetPointer(int pointerId) const;
+  // the UI step after its release); what is under it is brought up to date.
+  PointerEventData* GetPointer(int pointerId);
   // Whether the pointer, where it last was, is over an element of any canvas now.
   bool IsPointerOverGameObject(int pointerId);
 

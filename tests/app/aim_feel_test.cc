@@ -21,6 +21,9 @@
 #include "platform/render/camera.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -45,6 +45,8 @@
 #include "support/game_scene.h"
 #include "support/probe.h"
 
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

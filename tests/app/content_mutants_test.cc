@@ -26,6 +26,8 @@
 #include "platform/core/time.h"
 #include "platform/scene/content.h"
 
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -40,6 +40,9 @@
 #include "platform/sdk/sound_pool.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -43,6 +43,9 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -38,6 +38,9 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

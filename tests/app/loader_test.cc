@@ -16,6 +16,8 @@
 #include "spine/loader.h"
 #include "spine/play_behaviour.h"
 
+using namespace sniper;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -52,6 +52,9 @@
 #include "platform/ui/canvas_group.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -39,11 +39,11 @@ class RealGameTest : public ::testing::Test {
     ResetStatics();
   }
   static void ResetStatics() {
-    GameBehaviour::ResetStatics();
-    KitDialogs::ResetStatics();
-    HumanBehaviour::Humans.clear();
-    HumanBehaviour::current.Reset();
-    UserInterface::active = true;
+    sniper::GameBehaviour::ResetStatics();
+    sniper::KitDialogs::ResetStatics();
+    sniper::HumanBehaviour::Humans.clear();
+    sniper::HumanBehaviour::current.Reset();
+    sniper::UserInterface::active = true;
   }
   // A fresh runtime on `settings` (in memory when none).
   void MakeRuntime(std::unique_ptr<engine::SettingsStore> settings) {
@@ -69,13 +69,14 @@ class RealGameTest : public ::testing::Test {
   void StartAndWaitForTheStage(int stageIndex, const std::function<void()>& eachFrame = {}) {
     Start(stageIndex);
     for (int frame = 0;
-         frame < 600 && !(StageBehaviour::This && PlayerBehaviour::This && !LogoScreen::Active());
+         frame < 600 && !(sniper::StageBehaviour::This && sniper::PlayerBehaviour::This &&
+                          !kit::LogoScreen::Active());
          ++frame) {
       rt->Step();
       if (eachFrame) eachFrame();
     }
-    ASSERT_TRUE(StageBehaviour::This) << "no stage started";
-    ASSERT_FALSE(LogoScreen::Active()) << "the logo never ended";
+    ASSERT_TRUE(sniper::StageBehaviour::This) << "no stage started";
+    ASSERT_FALSE(kit::LogoScreen::Active()) << "the logo never ended";
   }
 
   void Seconds(double s) {
@@ -101,10 +102,11 @@ class RealGameTest : public ::testing::Test {
     const engine::Vec2 centre(270, 480);
     input.PressMouse(0, centre);
     rt->Step();
-    tagTouch* touch = TouchInterface::GetTouch(0);
-    ASSERT_TRUE(touch != nullptr && touch->Is(PlayerController::This.Get())) << "press refused";
+    sniper::tagTouch* touch = sniper::TouchInterface::GetTouch(0);
+    ASSERT_TRUE(touch != nullptr && touch->Is(sniper::PlayerController::This.Get()))
+        << "press refused";
     Seconds(0.4);
-    Framework::Camera()->GetRawCameraTransform()->LookAt(world());
+    sniper::Framework::Camera()->GetRawCameraTransform()->LookAt(world());
     input.ReleaseMouse(0, centre);
     rt->Step();
   }

@@ -24,6 +24,9 @@
 #include "platform/ui/text.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -32,6 +32,9 @@
 #include "platform/scene/scene.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 

@@ -47,8 +47,8 @@ TEST(TemplateGameOptions, TheTemplateGameStartsOnItsOwnContentAndItsBotPlaysPerf
   auto session = StartGame(o, std::make_shared<engine::ManualClock>(1.0 / 60), status);
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(status, 0);
-  ASSERT_NE(session->templateBot, nullptr);
-  EXPECT_TRUE(session->templateBot->IsConfigured());
+  ASSERT_NE(dynamic_cast<TemplateBot*>(session->bot), nullptr);
+  EXPECT_TRUE(session->bot->IsConfigured());
   EXPECT_EQ(session->runtime->ContentDir().filename(), "template");
   EXPECT_EQ(session->runtime->Scenes().BuildCount(), 1);
   EndGame(*session);

@@ -12,6 +12,8 @@
 #include "platform/render/night_vision.h"
 #include "platform/ui/canvas.h"
 
+using namespace sniper;
+
 namespace camera_test {
 namespace {
 

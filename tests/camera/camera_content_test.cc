@@ -15,6 +15,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic_raycaster.h"
 
+using namespace sniper;
+
 namespace camera_test {
 namespace {
 

@@ -28,22 +28,24 @@ class CameraTest : public engine::test::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     clock->SetFrameLength(0.02);
-    RegisterFrameworkComponents(rt->Types());
-    RegisterCameraComponents(rt->Types());
+    sniper::RegisterFrameworkComponents(rt->Types());
+    sniper::RegisterCameraComponents(rt->Types());
     done = engine::Entity::Create("Done")->AddComponent<Done>();
     mainCameras.clear();
-    CameraBehaviour::mainCameraCreated = [](CameraBehaviour& c) { mainCameras.push_back(&c); };
+    sniper::CameraBehaviour::mainCameraCreated = [](sniper::CameraBehaviour& c) {
+      mainCameras.push_back(&c);
+    };
   }
 
   void TearDown() override {
-    CameraBehaviour::mainCameraCreated = nullptr;
+    sniper::CameraBehaviour::mainCameraCreated = nullptr;
     RuntimeTest::TearDown();
   }
 
   // A pivot entity carrying the camera component, and the engine camera on a
   // child at local (0, 0, -distance), built inactive and switched on at once as
   // a template copy would be.
-  template <class Behaviour = CameraBehaviour>
+  template <class Behaviour = sniper::CameraBehaviour>
   Behaviour* MakeRig(float distance = 5) {
     engine::Entity* pivot = engine::Entity::Create("Rig");
     pivot->SetActive(false);
@@ -59,7 +61,7 @@ class CameraTest : public engine::test::RuntimeTest {
 
   Done* done = nullptr;
   // The cameras tagged "MainCamera" announced since SetUp, in creation order.
-  static inline std::vector<CameraBehaviour*> mainCameras;
+  static inline std::vector<sniper::CameraBehaviour*> mainCameras;
 };
 
 }  // namespace camera_test

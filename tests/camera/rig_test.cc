@@ -13,6 +13,8 @@
 #include "camera/zoom_behaviour.h"
 #include "camera_fixture.h"
 
+using namespace sniper;
+
 namespace camera_test {
 namespace {
 

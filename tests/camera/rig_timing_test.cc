@@ -10,6 +10,8 @@
 #include "camera_fixture.h"
 #include "platform/render/camera.h"
 
+using namespace sniper;
+
 namespace camera_test {
 namespace {
 

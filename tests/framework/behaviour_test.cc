@@ -8,6 +8,8 @@
 #include "framework_fixture.h"
 #include "platform/scene/scene.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

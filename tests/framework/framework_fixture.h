@@ -45,17 +45,18 @@ class FrameworkTest : public engine::test::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    RegisterFrameworkComponents(rt->Types());
+    sniper::RegisterFrameworkComponents(rt->Types());
     Recorder::calls.clear();
   }
 
   // The root is assembled inactive and then switched on, as instantiating the
   // "Application" template would: every creation step runs in one go.
-  ApplicationBehaviour* MakeRoot() {
+  sniper::ApplicationBehaviour* MakeRoot() {
     engine::Entity* root = engine::Entity::Create("Application");
     root->SetActive(false);
-    auto* app = root->AddComponent<ApplicationBehaviour>();
-    engine::Entity::Create("MessageQueue", &root->GetTransform())->AddComponent<CMessageQueue>();
+    auto* app = root->AddComponent<sniper::ApplicationBehaviour>();
+    engine::Entity::Create("MessageQueue", &root->GetTransform())
+        ->AddComponent<sniper::CMessageQueue>();
     AddToRoot(*root);
     root->SetActive(true);
     return app;
@@ -63,7 +64,7 @@ class FrameworkTest : public engine::test::RuntimeTest {
   // Layers above the framework add their parts of the root here.
   virtual void AddToRoot(engine::Entity&) {}
 
-  CMessageQueue& Queue() { return *ApplicationBehaviourBase::This->MessageQueue; }
+  sniper::CMessageQueue& Queue() { return *sniper::ApplicationBehaviourBase::This->MessageQueue; }
 
   Recorder* MakeRecorder(const char* name = "Recorder") {
     return engine::Entity::Create(name)->AddComponent<Recorder>();

@@ -11,6 +11,8 @@
 #include "platform/device/screen.h"
 #include "platform/render/camera.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "framework/message_queue.h"
 #include "framework_fixture.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "framework_fixture.h"
 #include "platform/core/log.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

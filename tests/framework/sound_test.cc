@@ -16,6 +16,8 @@
 #include "platform/scene/resources.h"
 #include "support/probe.h"
 
+using namespace sniper;
+
 namespace {
 
 using engine::AudioClip;

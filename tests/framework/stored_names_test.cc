@@ -9,6 +9,8 @@
 #include "framework_fixture.h"
 #include "platform/storage/settings_store.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "platform/register_engine.h"
 #include "support/probe.h"
 
+using namespace sniper;
+
 namespace {
 
 using engine::Entity;

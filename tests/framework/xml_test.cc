@@ -13,6 +13,8 @@
 #include "platform/scene/resources.h"
 #include "support/file_size_limit.h"
 
+using namespace sniper;
+
 namespace {
 
 namespace fs = std::filesystem;

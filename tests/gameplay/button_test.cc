@@ -29,6 +29,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

@@ -6,6 +6,8 @@
 #include "gameplay/enable_behaviour.h"
 #include "support/probe.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

@@ -9,6 +9,8 @@
 #include "platform/scene/scene.h"
 #include "platform/sdk/analytics.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

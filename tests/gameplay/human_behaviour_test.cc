@@ -32,6 +32,8 @@
 #include "spine/play_behaviour.h"
 #include "spine/spine_fixture.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

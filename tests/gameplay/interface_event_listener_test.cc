@@ -22,6 +22,8 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

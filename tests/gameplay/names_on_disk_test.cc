@@ -35,6 +35,8 @@
 #include "platform/storage/settings_store.h"
 #include "support/content_fields.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

@@ -10,6 +10,8 @@
 #include "gameplay/preview_camera.h"
 #include "platform/ui/image.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

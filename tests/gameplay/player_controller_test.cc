@@ -54,6 +54,8 @@
 #include "support/game_scene.h"
 #include "support/probe.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

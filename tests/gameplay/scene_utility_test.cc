@@ -12,11 +12,14 @@
 #include "gameplay/inactive_behaviour.h"
 #include "gameplay/scene_utility_register.h"
 #include "gameplay/simple_mover.h"
+#include "gameplay/swing_behaviour.h"
 #include "gameplay/take_screenshot.h"
 #include "platform/core/folders.h"
 #include "platform/input/input.h"
 #include "platform/render/particle_system.h"
 #include "support/probe.h"
+
+using namespace sniper;
 
 namespace {
 
@@ -97,7 +100,10 @@ TEST_F(SceneUtility, AttachFollowsTheTargetsMovementButNotItsRotation) {
 }
 
 TEST_F(SceneUtility, SeatsKeepHangingDownOnATurningWheel) {
-  Entity* wheel = Entity::Create("Wheel");
+  // The park turns the wheel to face along its own forward; the seats face with it.
+  Entity* park = Entity::Create("Park");
+  park->GetTransform().SetEulerAngles({0, 30, 0});
+  Entity* wheel = Entity::Create("Wheel", &park->GetTransform());
   wheel->AddComponent<FerrisWheel_Rotation>()->speed = 90;  // a quarter second: 22.5 degrees
   Entity* seat = Entity::Create("Seat", &wheel->GetTransform());
   seat->GetTransform().SetLocalPosition({0, 3, 0});
@@ -106,6 +112,32 @@ TEST_F(SceneUtility, SeatsKeepHangingDownOnATurningWheel) {
   EXPECT_NEAR(wheel->GetTransform().GetLocalEulerAngles().z, 45, 1e-3f);
   const Vec3 down = seat->GetTransform().GetRotation() * Vec3(0, -1, 0);
   EXPECT_NEAR(down.y, -1, 1e-5f);
+  const Vec3 facing = seat->GetTransform().Forward() - park->GetTransform().Forward();
+  EXPECT_NEAR(glm::length(facing), 0, 1e-5f);
+}
+
+TEST_F(SceneUtility, ASignSwingsLegAfterLegFromSideToSideAndHoldsWhilePaused) {
+  Entity* sign = Entity::Create("Sign");
+  auto* swing = sign->AddComponent<SwingBehaviour>();
+  swing->swingAngle = 12;
+  swing->legTime = 1;  // four frames a leg
+  const auto z = [&] { return sign->GetTransform().GetLocalEulerAngles().z; };
+  rt->Step();  // starts, and turns from the first frame
+  rt->Run(2);
+  EXPECT_GT(z(), 0);
+  EXPECT_LT(z(), 12);
+  rt->Run(2);
+  EXPECT_NEAR(z(), 12, 1e-3f);
+  rt->Run(4);
+  EXPECT_NEAR(z(), 360 - 12, 1e-3f);
+  rt->GetTime().timeScale = 0;
+  rt->Step();
+  const float held = z();
+  rt->Run(3);
+  EXPECT_EQ(z(), held);
+  rt->GetTime().timeScale = 1;
+  rt->Run(4);
+  EXPECT_NE(z(), held);
 }
 
 TEST_F(SceneUtility, SimpleMoverReturnsToItsStartAtTheEndOfEachRound) {

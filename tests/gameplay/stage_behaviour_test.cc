@@ -7,6 +7,8 @@
 #include "platform/core/log.h"
 #include "platform/sdk/analytics.h"
 
+using namespace sniper;
+
 namespace {
 
 using namespace engine;

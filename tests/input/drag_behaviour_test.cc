@@ -11,6 +11,8 @@
 #include "platform/ui/pointer_event_data.h"
 #include "spine/play_behaviour.h"
 
+using namespace sniper;
+
 namespace input_test {
 namespace {
 

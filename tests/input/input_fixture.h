@@ -23,19 +23,19 @@ inline std::vector<std::string>& Offers() {
   return lines;
 }
 
-class Handler : public TouchBehaviour {
+class Handler : public sniper::TouchBehaviour {
  public:
   std::string label = "H";
   bool takeDown = false, takeDrag = false, takeUp = false;
   // The movement of each drag: the new point minus the slot's previous one.
   std::vector<engine::Vec2> deltas;
 
-  bool ONTOUCHDOWN(engine::Vec2, tagTouch*) override { return Note("down", takeDown); }
-  bool ONDRAG(engine::Vec2 point, tagTouch* touch) override {
+  bool ONTOUCHDOWN(engine::Vec2, sniper::tagTouch*) override { return Note("down", takeDown); }
+  bool ONDRAG(engine::Vec2 point, sniper::tagTouch* touch) override {
     deltas.push_back(point - touch->point);
     return Note("drag", takeDrag);
   }
-  bool ONTOUCHUP(engine::Vec2, tagTouch*) override { return Note("up", takeUp); }
+  bool ONTOUCHUP(engine::Vec2, sniper::tagTouch*) override { return Note("up", takeUp); }
 
  private:
   bool Note(const char* what, bool take) {
@@ -49,16 +49,16 @@ class InputTest : public engine::test::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     clock->SetFrameLength(1.0 / 60.0);
-    RegisterFrameworkComponents(rt->Types());
-    RegisterInputComponents(rt->Types());
-    UserInterface::active = true;
-    Platform::SetKind(RuntimePlatform::WindowsPlayer);
+    sniper::RegisterFrameworkComponents(rt->Types());
+    sniper::RegisterInputComponents(rt->Types());
+    sniper::UserInterface::active = true;
+    sniper::Platform::SetKind(sniper::RuntimePlatform::WindowsPlayer);
     Offers().clear();
-    proc = engine::Entity::Create("Proc")->AddComponent<ProcBehaviour>();
+    proc = engine::Entity::Create("Proc")->AddComponent<sniper::ProcBehaviour>();
   }
   void TearDown() override {
-    Platform::SetKind(RuntimePlatform::WindowsPlayer);
-    UserInterface::active = true;
+    sniper::Platform::SetKind(sniper::RuntimePlatform::WindowsPlayer);
+    sniper::UserInterface::active = true;
     RuntimeTest::TearDown();
   }
 
@@ -75,7 +75,7 @@ class InputTest : public engine::test::RuntimeTest {
     return out;
   }
 
-  ProcBehaviour* proc = nullptr;
+  sniper::ProcBehaviour* proc = nullptr;
 };
 
 }  // namespace input_test

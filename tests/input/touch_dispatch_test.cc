@@ -8,6 +8,8 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/pointer_event_data.h"
 
+using namespace sniper;
+
 using ::testing::ElementsAre;
 
 namespace input_test {

@@ -14,6 +14,8 @@
 #include "platform/core/log.h"
 #include "platform/render/texture.h"
 
+using namespace sniper;
+
 namespace {
 
 namespace fs = std::filesystem;

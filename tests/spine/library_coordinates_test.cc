@@ -12,6 +12,8 @@
 #include "spine/play_behaviour.h"
 #include "spine/spine_fixture.h"
 
+using namespace sniper;
+
 namespace framework_test {
 namespace {
 

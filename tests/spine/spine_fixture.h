@@ -10,7 +10,7 @@ namespace spine_test {
 class PlayRootTest : public framework_test::FrameworkTest {
  protected:
   void AddToRoot(engine::Entity& root) override {
-    engine::Entity::Create("Play", &root.GetTransform())->AddComponent<PlayBehaviour>();
+    engine::Entity::Create("Play", &root.GetTransform())->AddComponent<sniper::PlayBehaviour>();
   }
 };
 

@@ -13,6 +13,8 @@
 #include "spine/register.h"
 #include "spine_fixture.h"
 
+using namespace sniper;
+
 namespace spine_test {
 namespace {
 

@@ -20,11 +20,11 @@ namespace engine::test {
 inline void MakeGameRoot() {
   Entity* root = Entity::Create("Application");
   root->SetActive(false);
-  root->AddComponent<ApplicationBehaviour>();
+  root->AddComponent<sniper::ApplicationBehaviour>();
   root->AddComponent<AudioSource>();
-  root->AddComponent<CMessageQueue>();
-  root->AddComponent<CSound>();
-  Entity::Create("Play", &root->GetTransform())->AddComponent<PlayBehaviour>();
+  root->AddComponent<sniper::CMessageQueue>();
+  root->AddComponent<sniper::CSound>();
+  Entity::Create("Play", &root->GetTransform())->AddComponent<sniper::PlayBehaviour>();
   root->SetActive(true);
 }
 
@@ -40,9 +40,9 @@ inline Transform* MakeGameCamera() {
   camera->SetFieldOfView(60);
   camera->SetNearClipPlane(0.3f);
   camera->SetFarClipPlane(100);
-  lens->AddComponent<RotationBehaviour>();
-  lens->AddComponent<TranslateBehaviour>()->isLocal = true;
-  rig->AddComponent<CameraBehaviour>();
+  lens->AddComponent<sniper::RotationBehaviour>();
+  lens->AddComponent<sniper::TranslateBehaviour>()->isLocal = true;
+  rig->AddComponent<sniper::CameraBehaviour>();
   rig->SetActive(true);
   return &lens->GetTransform();
 }

@@ -18,6 +18,8 @@
 #include "template/template_register.h"
 #include "template/world.h"
 
+using namespace tmpl;
+
 namespace {
 
 using namespace engine;

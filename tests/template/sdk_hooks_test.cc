@@ -9,6 +9,8 @@
 #include "template/sdk_hooks_register.h"
 #include "template/social_sdk_event_listener.h"
 
+using namespace tmpl;
+
 namespace {
 
 using namespace engine;

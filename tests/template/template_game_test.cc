@@ -17,6 +17,9 @@
 #include "template/runner.h"
 #include "template/template_register.h"
 
+using namespace kit;
+using namespace tmpl;
+
 namespace {
 
 using namespace engine;

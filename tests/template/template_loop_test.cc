@@ -17,6 +17,9 @@
 #include "template/template_register.h"
 #include "template/world.h"
 
+using namespace kit;
+using namespace tmpl;
+
 namespace {
 
 using namespace engine;

@@ -418,7 +418,10 @@ def write_stages(out):
         names.append(name)
         rows.append(stage_row(k, stage, bullets))
     # Texts without a font of their own use these faces, each glyph from the first that has it.
-    out.write_json("build.json", {"scenes": ["Startup", "MainUI", "Main", "Tutorial"] + names,
+    # The game's identity: its name on the logo, the quit dialog and the window, and the
+    # folder of its own settings and caches below the user's data folder.
+    out.write_json("build.json", {"product": "Longshot", "dataFolder": "longshot",
+                              "scenes": ["Startup", "MainUI", "Main", "Tutorial"] + names,
                               "fonts": SYSTEM_FONTS})
     return rows
 

@@ -11,6 +11,8 @@
 #include "platform/scene/content.h"
 #include "platform/ui/button.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

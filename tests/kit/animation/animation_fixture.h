@@ -18,7 +18,7 @@ class AnimationTest : public RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     clock->SetFrameLength(kFrame);
-    RegisterAnimationComponents(rt->Types(), rt->Methods());
+    kit::RegisterAnimationComponents(rt->Types(), rt->Methods());
   }
 
   // A UI element of its own at the top level.

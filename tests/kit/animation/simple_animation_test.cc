@@ -7,6 +7,8 @@
 #include "animation_fixture.h"
 #include "platform/core/log.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

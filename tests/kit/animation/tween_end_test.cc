@@ -9,6 +9,8 @@
 #include "animation_fixture.h"
 #include "kit/animation/ui_animation.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "platform/core/log.h"
 #include "platform/ui/canvas_group.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

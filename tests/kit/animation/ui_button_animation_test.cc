@@ -26,6 +26,8 @@
 #include "platform/ui/shadow.h"
 #include "platform/ui/ui_input.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

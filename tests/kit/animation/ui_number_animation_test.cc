@@ -9,6 +9,8 @@
 #include "animation_fixture.h"
 #include "platform/ui/text.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

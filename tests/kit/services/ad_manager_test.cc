@@ -8,6 +8,8 @@
 #include "platform/core/log.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

@@ -21,6 +21,8 @@
 #include "platform/storage/settings_store.h"
 #include "support/settings_file.h"
 
+using namespace kit;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,6 +17,8 @@
 #include "platform/ui/canvas_scaler.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 class DeviceManagerTest : public engine::test::RuntimeTest {

@@ -15,6 +15,8 @@
 #include "platform/render/texture.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

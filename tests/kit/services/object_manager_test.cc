@@ -6,6 +6,8 @@
 #include "platform/scene/resources.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "platform/scene/resources.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 class PublishManagerTest : public engine::test::RuntimeTest {

@@ -21,6 +21,8 @@
 #include "platform/sdk/sound_pool.h"
 #include "platform/storage/settings_store.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::AudioSource;

@@ -15,6 +15,8 @@
 #include "platform/storage/settings_store.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::FromLocal;

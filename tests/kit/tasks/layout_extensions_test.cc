@@ -5,9 +5,11 @@
 #include "kit/tasks/ui_rect_extensions.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 enum class TestAxis { None = 0, X = 1, Y = 2, Z = 4 };
 template <>
-struct EnumFlagsAttribute<TestAxis> : std::true_type {};
+struct kit::EnumFlagsAttribute<TestAxis> : std::true_type {};
 
 namespace engine::test {
 namespace {

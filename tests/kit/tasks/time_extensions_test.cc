@@ -7,6 +7,8 @@
 #include "platform/core/log.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

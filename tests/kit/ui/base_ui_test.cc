@@ -13,6 +13,8 @@
 #include "platform/ui/canvas.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 std::vector<std::string>& Calls() {

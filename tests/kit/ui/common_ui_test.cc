@@ -21,6 +21,8 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/event_system.h"
 
+using namespace kit;
+
 namespace {
 
 const char* kProductPage =

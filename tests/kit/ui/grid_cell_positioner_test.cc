@@ -13,6 +13,8 @@
 #include "platform/ui/grid_layout_group.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::Vec2;

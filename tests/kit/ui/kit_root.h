@@ -32,15 +32,15 @@ class KitRootTest : public ::testing::Test {
     o.clock = clock;
     rt = std::make_unique<engine::Runtime>(std::move(o));
     engine::RegisterEngineComponents(*rt);
-    RegisterKitComponents(rt->Types());
+    kit::RegisterKitComponents(rt->Types());
     Device().SetProductName("Alpha");
     Device().SetDeviceModel("X");
     Device().SetOperatingSystem("Y");
     Device().SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
   }
   void TearDown() override {
-    GameManager::BackButtonAction = nullptr;
-    GameManager::EndLogoScreenAction = nullptr;
+    kit::GameManager::BackButtonAction = nullptr;
+    kit::GameManager::EndLogoScreenAction = nullptr;
     rt.reset();
   }
 

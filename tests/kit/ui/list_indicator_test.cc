@@ -11,6 +11,8 @@
 #include "platform/register_engine.h"
 #include "platform/ui/image.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::Entity;

@@ -11,6 +11,8 @@
 #include "platform/scene/content.h"
 #include "platform/ui/image.h"
 
+using namespace kit;
+
 namespace {
 
 const char* kProductPage =

@@ -13,6 +13,8 @@
 #include "platform/scene/content.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::Vec2;

@@ -16,6 +16,8 @@
 #include "platform/ui/canvas.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::Vec2;

@@ -19,6 +19,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+using namespace kit;
+
 namespace {
 
 // Every type of the screens and helpers by its name and its fields by theirs,

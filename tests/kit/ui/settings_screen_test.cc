@@ -26,6 +26,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+using namespace kit;
+
 namespace {
 
 using engine::Entity;

@@ -13,6 +13,8 @@
 #include "platform/render/texture.h"
 #include "platform/ui/image.h"
 
+using namespace kit;
+
 namespace {
 
 class SocialScreenTest : public kit_test::KitRootTest {

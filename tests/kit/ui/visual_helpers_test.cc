@@ -17,6 +17,8 @@
 #include "platform/render/shader.h"
 #include "support/probe.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "kit/world/world_fixture.h"
 #include "platform/core/random.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

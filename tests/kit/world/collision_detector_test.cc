@@ -6,6 +6,8 @@
 
 #include "kit/world/world_fixture.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "kit/world/world_fixture.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

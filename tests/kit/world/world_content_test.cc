@@ -9,6 +9,8 @@
 #include "kit/world/world_fixture.h"
 #include "platform/scene/content.h"
 
+using namespace kit;
+
 namespace engine::test {
 namespace {
 

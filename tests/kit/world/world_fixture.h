@@ -18,7 +18,7 @@ class WorldTest : public PhysicsTest {
 
   void SetUp() override {
     PhysicsTest::SetUp();
-    RegisterKitWorld(*rt);
+    kit::RegisterKitWorld(*rt);
   }
 
   SphereCollider* Ball(std::string name, Vec3 position, float radius = 0.1f, int layer = 0) {

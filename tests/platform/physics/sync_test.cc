@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -103,6 +104,64 @@ TEST_F(PhysicsSync, OnlyMovedCollidersAreReadAgain) {
   ASSERT_TRUE(world->Raycast(ray, 100, Mask({0}), hit));
   EXPECT_EQ(hit.collider, a);
   EXPECT_NEAR(hit.distance, 29.5f, 1e-3f);
+}
+
+// Bullet's broadphase hears of moved objects only when a step has a dynamic body
+// to move; our queries must see a moved collider in the very frame it moved, and
+// a dynamic body the static colliders where they stand at its step.
+TEST_F(PhysicsSync, MovedCollidersAreSeenInTheFrameTheyMoved) {
+  BoxCollider* wall = Box("Wall", {0, 0, 10});
+  SphereCollider* post = Sphere("Post", {3, 0, 10});
+  BoxCollider* carried = Box("Carried", {-3, 0, 10});
+  carried->GetEntity().AddComponent<Rigidbody>()->isKinematic = true;
+  rt->Run(3);  // steps with nothing dynamic in the world
+
+  const Ray ahead({0, 0, 0}, {0, 0, 1});
+  RaycastHit hit;
+  RaycastHit hits[128];
+  Collider* found[4] = {};
+  for (int frame = 0; frame < 3; ++frame) {
+    const float z = 20.0f + 5.0f * static_cast<float>(frame);
+    wall->GetTransform().SetPosition({0, 0, z});
+    post->GetTransform().SetPosition({0, 2, z});
+    carried->GetTransform().SetPosition({0, -2, z});
+    ASSERT_TRUE(world->Raycast(ahead, 100, Mask({0}), hit)) << frame;
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_NEAR(hit.distance, z - 0.5f, 1e-3f);
+    EXPECT_FALSE(world->Raycast(Ray({0, 0, 5 + z}, {0, 0, -1}), 4, Mask({0}), hit))
+        << "the old place is empty";
+    ASSERT_TRUE(world->Raycast(Ray({0, -2, 0}, {0, 0, 1}), 100, Mask({0}), hit));
+    EXPECT_EQ(hit.collider, carried) << "a kinematic body's collider moves with it";
+    EXPECT_EQ(world->OverlapSphere({0, 2, z}, 0.1f, found), 1);
+    EXPECT_EQ(found[0], post);
+    EXPECT_EQ(world->OverlapBox({0, 0, 10}, {4, 4, 1}, Quat(1, 0, 0, 0), found), 0)
+        << "nothing is left where they stood";
+    rt->Step();
+  }
+
+  // So many moved at once that the query brings the broadphase up to date first.
+  std::vector<BoxCollider*> crowd;
+  for (int i = 0; i < 100; ++i) crowd.push_back(Box("Crowd", {50, 0, 5.0f + i}));
+  world->Sync();
+  for (int i = 0; i < 100; ++i) crowd[i]->GetTransform().SetPosition({0, 5, 5.0f + i});
+  ASSERT_TRUE(world->Raycast(Ray({0, 5, 0}, {0, 0, 1}), 200, Mask({0}), hit));
+  EXPECT_EQ(hit.collider, crowd[0]);
+  EXPECT_EQ(world->RaycastAll(Ray({0, 5, 0}, {0, 0, 1}), 200, Mask({0}), hits), 100);
+  EXPECT_FALSE(world->Raycast(Ray({50, 5, 0}, {0, 0, 1}), 200, Mask({0}), hit));
+}
+
+TEST_F(PhysicsSync, ADynamicBodyMeetsStaticCollidersWhereTheyStandAtItsStep) {
+  BoxCollider* floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+  // Moved about over many frames that step nothing dynamic.
+  for (int i = 0; i < 20; ++i) {
+    floor->GetTransform().SetPosition({static_cast<float>(i), 0, 0});
+    rt->Step();
+  }
+  floor->GetTransform().SetPosition({30, 0, 0});
+  SphereCollider* ball = Sphere("Ball", {30, 2, 0});
+  ball->GetEntity().AddComponent<Rigidbody>();
+  rt->Run(100);
+  EXPECT_NEAR(ball->GetTransform().GetPosition().y, 1.0f, 0.05f) << "it landed on the floor";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "platform/core/transform.h"
+#include "platform/device/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/texture.h"
 #include "render_fixture.h"
@@ -96,6 +99,54 @@ TEST_F(RenderCamera, RaysPassThroughTheUnprojectedPoints) {
       Vec3 onRay = ray.origin + ray.direction * glm::dot(p - ray.origin, ray.direction);
       ExpectNear(onRay, p, 1e-3f, "point on the ray");
     }
+  }
+}
+
+// A camera converts many points a frame from matrices it keeps; every change of
+// what they are made of must show in the very next conversion, as on a camera
+// that never converted anything before.
+TEST_F(RenderCamera, ConversionsFollowEveryChangeOfLensPlacementOrTarget) {
+  Camera* cam = MakeCamera("Kept", {1, 2, -5}, {10, 30, 5});
+  struct Change {
+    const char* what;
+    std::function<void(Camera&)> apply;
+  };
+  const Change changes[] = {
+      {"moved",
+       [](Camera& c) {
+         c.GetTransform().SetPosition({0, 1, -8});
+       }},
+      {"turned",
+       [](Camera& c) {
+         c.GetTransform().SetEulerAngles({-5, 80, 0});
+       }},
+      {"field of view", [](Camera& c) { c.SetFieldOfView(10); }},
+      {"near plane", [](Camera& c) { c.SetNearClipPlane(2); }},
+      {"far plane", [](Camera& c) { c.SetFarClipPlane(50); }},
+      {"orthographic", [](Camera& c) { c.SetOrthographic(true); }},
+      {"orthographic size", [](Camera& c) { c.SetOrthographicSize(7); }},
+      {"screen size", [&](Camera&) { rt->Service<Screen>().SetSize(300, 900); }},
+  };
+  const Vec3 world(3, -2, 40);
+  const Vec3 screen(100, 700, 12);
+  for (const Change& change : changes) {
+    (void)cam->WorldToScreenPoint(world);  // the matrices of before are kept
+    (void)cam->ScreenPointToRay(screen);
+    change.apply(*cam);
+    Camera* fresh = MakeCamera("Fresh");
+    fresh->GetTransform().SetPosition(cam->GetTransform().GetPosition());
+    fresh->GetTransform().SetRotation(cam->GetTransform().GetRotation());
+    fresh->SetFieldOfView(cam->GetFieldOfView());
+    fresh->SetNearClipPlane(cam->GetNearClipPlane());
+    fresh->SetFarClipPlane(cam->GetFarClipPlane());
+    fresh->SetOrthographic(cam->GetOrthographic());
+    fresh->SetOrthographicSize(cam->GetOrthographicSize());
+    EXPECT_EQ(cam->WorldToScreenPoint(world), fresh->WorldToScreenPoint(world)) << change.what;
+    EXPECT_EQ(cam->ScreenToWorldPoint(screen), fresh->ScreenToWorldPoint(screen)) << change.what;
+    EXPECT_EQ(cam->ScreenPointToRay(screen).direction, fresh->ScreenPointToRay(screen).direction)
+        << change.what;
+    EXPECT_EQ(cam->ProjectionMatrix(), fresh->ProjectionMatrix()) << change.what;
+    EXPECT_EQ(cam->WorldToCameraMatrix(), fresh->WorldToCameraMatrix()) << change.what;
   }
 }
 

@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/core/scene_handle.h"
 #include "platform/scene/content.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
@@ -59,6 +64,37 @@ TEST_F(Content, MalformedFilesAreReportedWithEntityAndFieldAndNotLoaded) {
         << c.what << ": got " << ::testing::PrintToString(log.Texts(LogLevel::Info));
   }
   EXPECT_TRUE(Take().empty()) << "nothing in a bad file ever runs";
+}
+
+// A scene file loaded again is built from the document parsed the time before,
+// but only while its text is the same: an edited file is read anew, and a broken
+// one is refused rather than answered from the last good parse.
+TEST_F(Content, ASceneFileLoadedAgainIsBuiltFromItsTextAsItIsNow) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("longshot_scene_" + std::to_string(getpid()) + ".json");
+  const auto write = [&](const char* text) { std::ofstream(file, std::ios::trunc) << text; };
+  const auto names = [&](bool& ok) {
+    SceneData scene;
+    std::vector<std::shared_ptr<Entity>> roots;
+    ok = LoadContentFile(*rt, file, &scene, roots);
+    std::vector<std::string> out;
+    for (auto& r : roots) out.push_back(r->GetName());
+    return out;
+  };
+  bool ok = false;
+  write(R"({"entities": [{"name": "A"}, {"name": "B"}]})");
+  EXPECT_THAT(names(ok), ElementsAre("A", "B"));
+  EXPECT_THAT(names(ok), ElementsAre("A", "B")) << "twice from one parse, two sets of entities";
+  write(R"({"entities": [{"name": "C"}]})");
+  EXPECT_THAT(names(ok), ElementsAre("C"));
+  LogCapture log;
+  write(R"({"entities": [{"name": "C"})");
+  EXPECT_THAT(names(ok), ElementsAre());
+  EXPECT_FALSE(ok);
+  write(R"({"entities": [{"name": "C"}]})");
+  EXPECT_THAT(names(ok), ElementsAre("C"));
+  EXPECT_TRUE(ok);
+  std::filesystem::remove(file);
 }
 
 TEST_F(Content, InstantiatedTemplateRepointsInternalReferencesAndRunsInPreOrder) {

@@ -141,6 +141,31 @@ TEST_F(UiEventsTest, EventsGoToTheNearestHandlerUpTheHierarchy) {
   EXPECT_FALSE(events->IsPointerOverGameObject(kPointerMouseRight));
 }
 
+// A drag that began where no element is belongs to the game; its moves need not
+// cast, but the pointer still reports what is under it when asked, and a release
+// over the button does not click it.
+TEST_F(UiEventsTest, AGameDragOverTheButtonNeitherPressesNorHidesWhatIsUnderIt) {
+  UiSystem& ui = UiSystem::Of(*rt);
+  UiInput::Of(*rt).Press(0, {20, 20});
+  rt->Step();
+  ASSERT_NE(ui.GetPointer(0), nullptr);
+  EXPECT_EQ(ui.GetPointer(0)->pointerEnter.Get(), nullptr);
+  UiInput::Of(*rt).Move(0, {270, 480});
+  rt->Step();
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(ui.GetPointer(0)->pointerEnter.Get(), &button->GetEntity());
+  UiInput::Of(*rt).Move(0, {30, 30});
+  rt->Step();
+  EXPECT_EQ(ui.GetPointer(0)->pointerCurrentRaycast.entity.Get(), nullptr);
+  UiInput::Of(*rt).Move(0, {270, 480});
+  UiInput::Of(*rt).Release(0, {270, 480});
+  rt->Step();
+  EXPECT_THAT(Take(), ElementsAre());
+  // The next press on the button is the interface's again.
+  Tap({270, 480}, {270, 480});
+  EXPECT_THAT(Take(), ElementsAre("click"));
+}
+
 TEST_F(UiEventsTest, TwoFingersKeepTheirOwnPresses) {
   Image* other = MakeImage("Other", canvas->GetTransform(), {0, -300}, {100, 100});
   other->GetEntity().AddComponent<PointerProbe>();

@@ -15,6 +15,8 @@
 #include "platform/ui/raw_image.h"
 #include "platform/video/video_player.h"
 
+using namespace kit;
+
 namespace web_test {
 namespace {
 

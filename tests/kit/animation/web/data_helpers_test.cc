@@ -15,6 +15,8 @@
 #include "platform/core/runtime.h"
 #include "platform/register_engine.h"
 
+using namespace kit;
+
 enum class Weapon { Rifle = 2, Pistol = 5, Knife = 9 };
 
 template <>

@@ -11,6 +11,8 @@
 #include "kit/services/house_ad_manager.h"
 #include "platform/core/log.h"
 
+using namespace kit;
+
 namespace web_test {
 namespace {
 

@@ -20,6 +20,8 @@
 #include "platform/ui/text.h"
 #include "platform/video/video_player.h"
 
+using namespace kit;
+
 namespace web_test {
 namespace {
 

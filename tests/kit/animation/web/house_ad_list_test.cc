@@ -9,6 +9,8 @@
 #include "kit/animation/web/web_fixture.h"
 #include "kit/services/house_ad_manager.h"
 
+using namespace kit;
+
 namespace web_test {
 namespace {
 

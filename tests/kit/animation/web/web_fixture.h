@@ -87,8 +87,8 @@ class WebTest : public ::testing::Test {
     o.settings = engine::SqliteSettingsStore::Open(dataDir / "settings.sqlite3");
     rt = std::make_unique<engine::Runtime>(std::move(o));
     engine::RegisterEngineComponents(*rt);
-    RegisterKitComponents(rt->Types());
-    RegisterAnimationComponents(rt->Types(), rt->Methods());
+    kit::RegisterKitComponents(rt->Types());
+    kit::RegisterAnimationComponents(rt->Types(), rt->Methods());
     Device().SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     engine::HttpOptions http;
     http.connectTimeoutSeconds = 1;
@@ -97,9 +97,9 @@ class WebTest : public ::testing::Test {
     rt->Service<engine::HttpClient>().SetOptions(http);
     kit = engine::Entity::Create("Kit");
     kit->SetActive(false);
-    kit->AddComponent<DeviceManager>();
-    publish = kit->AddComponent<PublishManager>();
-    data = kit->AddComponent<DataManager>();
+    kit->AddComponent<kit::DeviceManager>();
+    publish = kit->AddComponent<kit::PublishManager>();
+    data = kit->AddComponent<kit::DataManager>();
     kit->SetActive(true);
     publish->domain = domain;
     publish->controllerFolder = "controller";
@@ -150,8 +150,8 @@ class WebTest : public ::testing::Test {
   std::shared_ptr<engine::ManualClock> clock;
   std::unique_ptr<engine::Runtime> rt;
   engine::Entity* kit = nullptr;
-  PublishManager* publish = nullptr;
-  DataManager* data = nullptr;
+  kit::PublishManager* publish = nullptr;
+  kit::DataManager* data = nullptr;
 };
 
 }  // namespace web_test
