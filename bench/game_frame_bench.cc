@@ -47,7 +47,7 @@ std::unique_ptr<Runtime> BootStage(int stage) {
   rt->Settings().SetInt("StageIndex", stage - 1);
   rt->Scenes().LoadSceneAsync(0, LoadSceneMode::Single);
   rt->Run(120);
-  for (int i = 0; i < 600 && (LogoScreen::Active() || KitDialogs::TakesTouch(kCentre)); ++i)
+  for (int i = 0; i < 600 && (kit::LogoScreen::Active() || KitDialogs::TakesTouch(kCentre)); ++i)
     rt->Step();
   rt->Run(10);
   return rt;

@@ -22,6 +22,9 @@
 #include "platform/ui/text.h"
 #include "spine/framework.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 
@@ -66,8 +69,8 @@ class AlertTest : public RealGameTest {
     for (engine::Renderer* r : human.GetEntity().GetComponentsInChildren<engine::Renderer>()) {
       const engine::Bounds b = r->GetBounds();
       for (int i = 0; i < 8; ++i) {
-        const Vec3 corner = b.center + b.extents * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1,
-                                                         i & 4 ? 1 : -1);
+        const Vec3 corner =
+            b.center + b.extents * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
         const Vec3 p = lens->WorldToScreenPoint(corner);
         if (p.z <= 0) return {};
         box.Add(Vec2(p));

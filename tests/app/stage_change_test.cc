@@ -16,6 +16,9 @@
 #include "platform/core/transform.h"
 #include "platform/ui/text.h"
 
+using namespace kit;
+using namespace sniper;
+
 namespace longshot {
 namespace {
 
