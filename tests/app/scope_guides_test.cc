@@ -21,6 +21,9 @@
 #include "platform/device/locale.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "spine/framework.h"
 
@@ -267,6 +270,36 @@ TEST_F(ScopeGuidesTest, ASevenBulletStageShowsSevenSlots) {
   for (auto& child : ui->m_PlayView->GetTransform().Find("Bullets")->GetEntity().Children())
     if (child->IsActiveInHierarchy() && child->GetName().rfind("Case", 0) == 0) ++slots;
   EXPECT_EQ(slots, 7) << "no spent case before the first shot";
+}
+
+// The enemy row's empty slots keep their contrast over any wall: every pixel of a slot's
+// rounded backing, the faint figure on it included, is opaque.
+TEST_F(ScopeGuidesTest, TheEnemyRowSlotsHaveAnOpaqueBacking) {
+  Boot();
+  auto* ui = InterfaceEventListener::This.Get();
+  int slots = 0;
+  for (auto& child : ui->m_PlayView->GetTransform().Find("Enemies")->GetEntity().Children()) {
+    if (child->GetName().rfind("Slot", 0) != 0) continue;
+    ++slots;
+    auto* image = child->GetComponent<engine::Image>();
+    ASSERT_TRUE(image != nullptr && image->GetSprite() != nullptr) << child->GetName();
+    EXPECT_FLOAT_EQ(image->GetColor().a, 1.0f);
+    const engine::Sprite& sprite = *image->GetSprite();
+    const engine::Texture2D& texture = *sprite.GetTexture();
+    const engine::Rect r = sprite.GetRect();
+    int seeThrough = 0;
+    // Inside the rounded frame, clear of its corners' curves.
+    for (int y = 0; y < static_cast<int>(r.height); ++y) {
+      for (int x = 0; x < static_cast<int>(r.width); ++x) {
+        const float u = (x + 0.5f) / r.width, v = (y + 0.5f) / r.height;
+        if (u < 0.12f || u > 0.88f || v < 0.12f || v > 0.88f) continue;
+        const auto c = texture.GetPixel32(static_cast<int>(r.x) + x, static_cast<int>(r.y) + y);
+        seeThrough += c.a < 255 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(seeThrough, 0) << child->GetName() << ": pixels the wall shows through";
+  }
+  EXPECT_EQ(slots, 5);
 }
 
 }  // namespace
