@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "app/real_game_test.h"
 #include "camera/camera_behaviour.h"
@@ -13,10 +15,12 @@
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/scope_guides.h"
+#include "gameplay/take_screenshot.h"
 #include "gameplay/text_behaviour.h"
 #include "input/touch_interface.h"
 #include "kit/ui/common_ui.h"
 #include "platform/core/entity.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/device/locale.h"
 #include "platform/input/input.h"
@@ -300,6 +304,52 @@ TEST_F(ScopeGuidesTest, TheEnemyRowSlotsHaveAnOpaqueBacking) {
     EXPECT_EQ(seeThrough, 0) << child->GetName() << ": pixels the wall shows through";
   }
   EXPECT_EQ(slots, 5);
+}
+
+// F1 writes the screen through the platform's capture into the data folder, says where in the
+// log, and flashes the screen from the next frame (out of the picture) for a moment; a capture
+// that fails is said as a warning and shows no flash.
+TEST_F(ScopeGuidesTest, FOneWritesAFileSaysWhereAndFlashes) {
+  Boot();
+  std::vector<std::filesystem::path> files;
+  bool writes = true;
+  TakeScreenshot::SetCapture([&](const std::filesystem::path& file) {
+    files.push_back(file);
+    return writes;
+  });
+  TakeScreenshot* shots = nullptr;
+  for (int scene = 0; scene < 3 && shots == nullptr; ++scene)
+    for (engine::Entity* root : rt->Scenes().GetSceneByBuildIndex(scene).GetRootEntities())
+      if (shots == nullptr) shots = root->GetComponentInChildren<TakeScreenshot>();
+  ASSERT_NE(shots, nullptr) << "the game scene carries the screenshot key";
+  auto pressF1 = [&] {
+    input().KeyDown(engine::KeyCode::F1);
+    rt->Step();
+    input().KeyUp(engine::KeyCode::F1);
+  };
+  {
+    engine::LogCapture log;
+    pressF1();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("screenshot", 0), 0u);
+    EXPECT_TRUE(log.Contains(files[0].string())) << "the log names the file";
+    EXPECT_EQ(shots->Flash(), nullptr) << "the flash would be in the picture";
+    rt->Step();
+    ASSERT_NE(shots->Flash(), nullptr);
+    EXPECT_TRUE(shots->Flash()->IsActiveInHierarchy());
+    Seconds(TakeScreenshot::kFlashTime + 0.1);
+    EXPECT_EQ(shots->Flash(), nullptr) << "the flash is over";
+  }
+  {
+    writes = false;
+    engine::LogCapture log;
+    pressF1();
+    rt->Step();
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_TRUE(log.Contains("could not write", engine::LogLevel::Warning));
+    EXPECT_EQ(shots->Flash(), nullptr);
+  }
+  TakeScreenshot::SetCapture(nullptr);
 }
 
 }  // namespace
