@@ -8,6 +8,7 @@
 #include "app/real_game_test.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
+#include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/stage_behaviour.h"
@@ -121,6 +122,36 @@ TEST_P(StageChangeTest, TheNewStageOpensWithItsOwnInterfaceInItsFirstFrame) {
   StepToTheNewStage(left.Get(), GetParam() != Change::Advance);
   ASSERT_NE(StageBehaviour::This.Get(), left.Get()) << "no new stage";
   ExpectTheOpening(next);
+}
+
+// A tap on NEXT that goes down and up within one frame (a quick finger, or a mouse click read
+// in one go) is the button's alone: the stage that opens under it fires no shot.
+TEST_F(StageChangeTest, AQuickTapOnNextFiresNoShotInTheNewStage) {
+  StartAndWaitForTheStage(0);
+  Seconds(1);
+  // Each target shot through its head, which shows over any cover; the bot would play on.
+  for (auto& h : std::vector<engine::Ref<HumanBehaviour>>(HumanBehaviour::Humans.begin(),
+                                                          HumanBehaviour::Humans.end())) {
+    auto* head = h->GetEntity().GetComponentInChildren<HumanoidHead>();
+    ASSERT_NE(head, nullptr);
+    engine::Ref<engine::Transform> aim = &head->GetTransform();
+    ShootAt([aim] { return aim->GetPosition(); });
+    ASSERT_FALSE(h->IsLife()) << h->GetEntity().GetPath();
+    Seconds(0.6);
+  }
+  for (int i = 0; i < 60 && !InterfaceEventListener::IsSuccess(); ++i) rt->Step();
+  ASSERT_TRUE(InterfaceEventListener::IsSuccess());
+  engine::Ref<StageBehaviour> left = StageBehaviour::This;
+  auto point = ButtonPoint(*rt, "Next");
+  ASSERT_TRUE(point);
+  auto& input = rt->Service<engine::Input>();
+  input.PressMouse(0, *point);
+  input.ReleaseMouse(0, *point);
+  StepToTheNewStage(left.Get(), true);
+  ASSERT_NE(StageBehaviour::This.Get(), left.Get());
+  for (int i = 0; i < 30; ++i) rt->Step();
+  EXPECT_EQ(PlayerBehaviour::Lifes(), PlayerBehaviour::This->GetBullets()) << "a shot was fired";
+  EXPECT_FALSE(On(Ui().m_alert->_Entity()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, StageChangeTest,
