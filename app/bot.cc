@@ -13,12 +13,14 @@
 #include "camera/translate_behaviour.h"
 #include "framework/declare.h"
 #include "framework/screen_behaviour.h"
+#include "gameplay/bullet_cam.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_score.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
 #include "kit/ui/caution_screen.h"
@@ -155,7 +157,19 @@ std::string Bot::Summary() const {
          std::to_string(RestartTaps()) + " times, hint " + std::to_string(HintTaps()) +
          " times, settings " + std::to_string(SettingsVisits()) + " times, next " +
          std::to_string(NextTaps()) + " times, and answered " + std::to_string(DialogAnswers()) +
-         " dialogs";
+         " dialogs; it won " + StarsSummary();
+}
+
+std::string Bot::StarsSummary() const {
+  std::string stars;
+  int total = 0;
+  for (int n : StarsWon()) {
+    stars += " " + std::to_string(n);
+    total += n;
+  }
+  return std::to_string(StarsWon().size()) + " stages with " + std::to_string(total) +
+         " stars:" + stars + "; skipped the bullet cam " + std::to_string(BulletCamSkips()) +
+         " times";
 }
 
 void Bot::ReadInput(engine::Runtime&) {
@@ -188,6 +202,20 @@ void Bot::ReadInput(engine::Runtime&) {
 
 void Bot::Idle() {
   if (AnswerKitDialogs()) return;
+  // The last kill's moment: watched a while, then tapped away.
+  if (sniper::BulletCam::Running()) {
+    if (++bulletCamFrames_ < kWatchBulletCamFrames) return;
+    bulletCamFrames_ = 0;
+    ++bulletCamSkips_;
+    tapping_ = "BulletCam";
+    mouse_ = ShotPoint(runtime_);
+    runtime_.Service<engine::Input>().PressMouse(0, mouse_);
+    pressed_ = true;
+    state_ = State::Tapping;
+    frames_ = 0;
+    return;
+  }
+  bulletCamFrames_ = 0;
   if (!sniper::UserInterface::active) return;
   if (sniper::InterfaceEventListener::IsFailed()) {
     taps_.clear();
@@ -207,6 +235,7 @@ void Bot::Idle() {
     // Read once per success view: tap NEXT, or wait for the stage to move on by itself.
     if (!successSeen_) {
       successSeen_ = true;
+      starsWon_.push_back(sniper::StageScore::Stars());
       taps_.clear();
       if (plan_.nextChance > 0 && random_.Value() < plan_.nextChance) taps_.push_back("Next");
     }
@@ -519,7 +548,10 @@ engine::Vec3 Bot::AimWorldPoint(sniper::HumanBehaviour& target, bool& moving) {
     auto* headNode = target.GetEntity().GetComponentInChildren<sniper::HumanoidHead>();
     const engine::Vec3 head =
         headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
-    const engine::Vec3 offsets[] = {engine::Vec3(0), 0.45f * (head - hips), head - hips};
+    const bool headFirst = plan_.strategy == BotStrategy::Perfect;
+    const engine::Vec3 offsets[] = {headFirst ? head - hips : engine::Vec3(0),
+                                    0.45f * (head - hips),
+                                    headFirst ? engine::Vec3(0) : head - hips};
     int lead = leadFrames_;
     waitOffset_ = offsets[0];
     // Cover that travels with the target (a gondola's side) hides the same part later as
@@ -575,7 +607,11 @@ engine::Vec3 Bot::AimPoint(sniper::HumanBehaviour& target) {
   auto* headNode = target.GetEntity().GetComponentInChildren<sniper::HumanoidHead>();
   const engine::Vec3 head =
       headNode != nullptr ? headNode->GetPosition() : hips + engine::Vec3(0, 0.6f, 0);
-  for (const engine::Vec3& p : {hips, hips + 0.45f * (head - hips), head})
+  // A perfect shot goes for the head; any other for the body first.
+  const engine::Vec3 chest = hips + 0.45f * (head - hips);
+  const bool headFirst = plan_.strategy == BotStrategy::Perfect;
+  for (const engine::Vec3& p :
+       headFirst ? std::array{head, chest, hips} : std::array{hips, chest, head})
     if (Visible(target, p)) return p;
   return hips;
 }

@@ -83,6 +83,8 @@ class Bot : public kit::GameBot {
   // few seconds have passed, so its Start line is part of the record.
   bool RoundsDone(engine::Runtime& runtime, int rounds) override;
   std::string Summary() const override;
+  // "N stages with M stars: a b c…; skipped the bullet cam K times".
+  std::string StarsSummary() const;
 
   void ReadInput(engine::Runtime& runtime) override;
 
@@ -101,6 +103,12 @@ class Bot : public kit::GameBot {
   // Frames an opened common dialog is read before the bot answers it (and the view
   // is looked at once the start-up logo has gone).
   static constexpr int kReadDialogFrames = 40;
+
+  // Frames the bot watches the last kill's bullet cam before it taps to skip the rest.
+  static constexpr int kWatchBulletCamFrames = 40;
+  int BulletCamSkips() const { return bulletCamSkips_; }
+  // The stars of each win, in the order the success views showed.
+  const std::vector<int>& StarsWon() const { return starsWon_; }
 
   // Frames to wait for a button to show before giving up on the tap.
   static constexpr int kButtonTimeoutFrames = 90;
@@ -210,6 +218,9 @@ class Bot : public kit::GameBot {
   int nextTaps_ = 0;
   int regrips_ = 0;
   bool regrip_ = false;
+  int bulletCamFrames_ = 0;
+  int bulletCamSkips_ = 0;
+  std::vector<int> starsWon_;
 };
 
 }  // namespace longshot

@@ -79,6 +79,23 @@ void GameBehaviour::StageRestart() {
   funcStageRestart({}, {});
 }
 
+void GameBehaviour::PlayStage(int stageNumber) {
+  const int tutorial = static_cast<int>(SceneLevel::Tutorial);
+  const int wanted = stageNumber <= 0 ? -1 : stageNumber - 1;
+  const int buildIndex =
+      stageNumber <= 0 ? tutorial : CutIndex(wanted) + static_cast<int>(SceneLevel::Stage);
+  InterfaceEventListener::CancelSuccess();
+  InterfaceEventListener::Success(false);
+  InterfaceEventListener::Failed(false);
+  if (stageNumber > 0) stageIndex = wanted;
+  if (currentStage.IsLoaded() && currentStage.GetBuildIndex() == buildIndex && stageNumber > 0) {
+    StageRestart();
+    return;
+  }
+  if (currentStage.IsLoaded()) LibraryBase::UnloadScene(currentStage);
+  LibraryBase::LoadScene(buildIndex, engine::Callback::Of<&GameBehaviour::funcStageLoadEnd>(this));
+}
+
 void GameBehaviour::funcStageRestart(const engine::Value&, const engine::Value&) {
   const int buildIndex = GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage);
   // Already loading (or loaded) since the restart: a second copy must not follow.

@@ -29,6 +29,9 @@ class GameBehaviour : public GameService {
   // The delayed step after a win (queued with the stage-clear delay).
   void funcNextStage(const engine::Value& wParam, const engine::Value& lParam);
   // Reloads the current stage scene from scratch.
+  // Leaves the stage being played for the stage of that number (0: the tutorial), as the
+  // stage map asks; nothing is recorded for the stage left.
+  void PlayStage(int stageNumber);
   void StageRestart() override;
   // Records a freshly loaded stage scene and makes it the active scene.
   void funcStageLoadEnd(const engine::Value& wParam, const engine::Value& lParam);

@@ -22,9 +22,13 @@ constexpr std::array<std::string_view, 5> kMissChinese = {"未命中..", "未命
 constexpr std::array<std::string_view, 1> kLowerEnglish = {"RELEASE HERE TO LOWER"};
 constexpr std::array<std::string_view, 1> kLowerChinese = {"在此松开 收起瞄准镜"};
 
-constexpr std::array<GameText::Row, 3> kTable = {{
+constexpr std::array<std::string_view, 1> kHeadshotEnglish = {"HEADSHOT"};
+constexpr std::array<std::string_view, 1> kHeadshotChinese = {"爆头!"};
+
+constexpr std::array<GameText::Row, 4> kTable = {{
     {"alert.kill", kKillEnglish, kKillChinese},
     {"alert.miss", kMissEnglish, kMissChinese},
+    {"alert.headshot", kHeadshotEnglish, kHeadshotChinese},
     {"scope.lower", kLowerEnglish, kLowerChinese},
 }};
 

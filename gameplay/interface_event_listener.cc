@@ -20,6 +20,8 @@
 #include "gameplay/scope_guides.h"
 #include "gameplay/screen_fade_behaviour.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_map.h"
+#include "gameplay/stage_score.h"
 #include "gameplay/text_behaviour.h"
 #include "gameplay/tutorial_guide.h"
 #include "kit/animation/ui_animation.h"
@@ -175,6 +177,11 @@ void InterfaceEventListener::Success(bool value) {
   Alert(false);
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcScreenFade>(l), 2.0f);
   Show(l->m_SuccessView, true);
+  // After the view shows: its star row comes to life with it.
+  const int number = GameBehaviour::IsTutorial() ? 0 : GameBehaviour::GetStageNumber();
+  const int stars = StageScore::Stars();
+  const int best = StageScore::Record(number, stars);
+  StarRow::Show(stars, best);
   KitDialogs::OnStageWin();
   MessageQueue::ON(engine::Callback::Of<&InterfaceEventListener::funcInactiveSuccessView>(l),
                    1.65f);

@@ -18,16 +18,19 @@
 #include "framework/message_queue.h"
 #include "framework/screen_behaviour.h"
 #include "framework/sound.h"
+#include "gameplay/bullet_cam.h"
 #include "gameplay/bullet_material_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/game_text.h"
 #include "gameplay/human_behaviour.h"
+#include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/kit_dialogs.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/preview_behaviour.h"
 #include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_score.h"
 #include "input/user_interface.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -54,6 +57,11 @@ constexpr float kAlertTime = 2;
 constexpr float kMinCameraMoveWeight = 0.05f;
 constexpr float kShotShake = 0.5f;
 constexpr float kShortestDragTime = 1.0f / 120;
+constexpr const char* kFleshSound = "Sounds/Impact_Flesh";
+constexpr const char* kScenerySound = "Sounds/Impact_Scenery";
+constexpr const char* kKillSting = "Sounds/Kill";
+// Where the bullet the bullet cam follows leaves from, along the shot from the eye.
+constexpr float kMuzzleAhead = 0.6f;
 
 float Wrap180(float degrees) {
   degrees = std::fmod(degrees + 180.0f, 360.0f);
@@ -102,6 +110,7 @@ void PlayerController::Fields(engine::FieldVisitor& visit) {
   visit("fAccelMax", fAccelMax);
   visit("fLowerBand", fLowerBand);
   visit("fStageClearDelay", fStageClearDelay);
+  visit("fKillHoldTime", fKillHoldTime);
   visit("vStart", vStart);
   visit("vEnd", vEnd);
   visit("fLerp", fLerp);
@@ -192,6 +201,7 @@ float PlayerController::GetCameraMoveWeight() {
 
 bool PlayerController::ONTOUCHDOWN(engine::Vec2 point, tagTouch* touch) {
   if (touch == nullptr) return false;
+  if (holding_ || BulletCam::Running()) return false;
   if (!HumanBehaviour::IsLifes()) return false;
   if (PlayerBehaviour::Lifes() <= 0) return false;
   if (InterfaceEventListener::IsSuccess()) return false;
@@ -335,12 +345,14 @@ void PlayerController::Shoot() {
 
   engine::RaycastHit hit;
   bool struck = false;
+  engine::Ray shot;
   if (camera != nullptr && camera->Get() != nullptr) {
     auto& screen = GetRuntime().Service<engine::Screen>();
     const engine::Vec2 centre(static_cast<float>(screen.Width() / 2),
                               static_cast<float>(screen.Height() / 2));
     const int mask = LayerBit(LAYER::FIELD) | LayerBit(LAYER::TARGET);
-    struck = engine::Physics::Raycast(GetRuntime(), camera->GetRay(centre), camera->Distance(),
+    shot = camera->GetRay(centre);
+    struck = engine::Physics::Raycast(GetRuntime(), shot, camera->Distance(),
                                       engine::LayerMask{static_cast<uint32_t>(mask)}, hit);
   }
   engine::Entity* struckEntity =
@@ -353,21 +365,49 @@ void PlayerController::Shoot() {
                                      : ShotOutcome::Hit,
                    hit.point);
 
+  bool moment = false;
   if (human != nullptr) {
     if (HumanBehaviour* current = HumanBehaviour::Current()) current->Outline(false);
-    EffectBase::ON(hit.point, "Impact");
     if (human->IsLife()) {
-      Sound::ON("Sounds/Death", 1, 0);
-      human->Dead();
-      InterfaceEventListener::Alert(GameText::Pick("alert.kill"));
-      InterfaceEventListener::SetEnemies(HumanBehaviour::GetLifes());
-      InterfaceEventListener::TargetInfo();
+      const bool headshot = struckEntity->GetComponentInParent<HumanoidHead>() != nullptr;
+      StageScore::Kill(headshot);
+      Sound::ON(kKillSting, 0.8f, 0);
+      // The kill lands where the bullet strikes, on the part it struck as that part moves.
+      engine::Ref<HumanBehaviour> victim = human;
+      engine::Ref<engine::Transform> part = &struckEntity->GetTransform();
+      const engine::Vec3 local = struckEntity->GetTransform().InverseTransformPoint(hit.point);
+      auto land = [victim, part, local, headshot] {
+        HumanBehaviour* target = victim.Get();
+        if (target == nullptr || !target->IsLife()) return;
+        engine::Transform* at = part.Get();
+        EffectBase::ON(at != nullptr ? at->TransformPoint(local) : target->GetHipsPosition(),
+                       "Impact");
+        Sound::ON(kFleshSound, 1, 0);
+        Sound::ON("Sounds/Death", 1, 0);
+        target->Dead();
+        InterfaceEventListener::Alert(headshot ? GameText::Get("alert.headshot")
+                                               : GameText::Pick("alert.kill"));
+        InterfaceEventListener::SetEnemies(HumanBehaviour::GetLifes());
+        InterfaceEventListener::TargetInfo();
+      };
+      const bool last = HumanBehaviour::GetLifes() == 1;
+      // The last kill's moment belongs to every controller.
+      BulletCam* cam = GetEntity().GetComponent<BulletCam>();
+      if (cam == nullptr && last) cam = GetEntity().AddComponent<BulletCam>();
+      moment = last && cam != nullptr &&
+               cam->Begin(shot.origin + shot.direction * kMuzzleAhead, struckEntity->GetTransform(),
+                          hit.point, land, [this] { funcClearCheck({}, {}); });
+      if (!moment) land();
     } else {
+      EffectBase::ON(hit.point, "Impact");
+      Sound::ON(kFleshSound, 1, 0);
       human->Blood();
     }
   } else if (struck) {
+    StageScore::Miss();
     InterfaceEventListener::Hint(true);
     Sound::ON("Sounds/Fail", 1, 0);
+    Sound::ON(kScenerySound, 1, 0);
     auto* material = struckEntity != nullptr
                          ? struckEntity->GetComponentInParent<BulletMaterialBehaviour>()
                          : nullptr;
@@ -381,6 +421,7 @@ void PlayerController::Shoot() {
       EffectBase::ON(hit.point, "Impact");
     MissFeedback();
   } else {
+    StageScore::Miss();
     InterfaceEventListener::Hint(true);
     InterfaceEventListener::Alert(GameText::Pick("alert.miss"));
     Sound::ON("Sounds/Fail", 1, 0);
@@ -395,13 +436,26 @@ void PlayerController::Shoot() {
   if (camera != nullptr) {
     if (VibrateBehaviour* shake = camera->Vibrate()) shake->ON(kShotShake);
   }
-  funcPlayActive({}, {});
+  // A hit is seen through the scope for a moment before it goes down.
+  if (human != nullptr && !moment && fKillHoldTime > 0) {
+    holding_ = true;
+    MessageQueue::ON(engine::Callback::Of<&PlayerController::funcPlayActive>(this), fKillHoldTime);
+  } else {
+    funcPlayActive({}, {});
+  }
   UserInterface::active = false;
   SetEnabled(false);
 }
 
 void PlayerController::funcPlayActive(const engine::Value&, const engine::Value&) {
+  holding_ = false;
+  MessageQueue::Cancel(engine::Callback::Of<&PlayerController::funcPlayActive>(this));
   ReadyPose(true);
+}
+
+bool PlayerController::IsHolding() {
+  PlayerController* controller = This.Get();
+  return controller != nullptr && controller->holding_;
 }
 
 void PlayerController::ReadyPose(bool reload) {
@@ -441,6 +495,8 @@ void PlayerController::funcShowGun(const engine::Value&, const engine::Value&) {
 }
 
 void PlayerController::funcClearCheck(const engine::Value&, const engine::Value&) {
+  // The bullet cam checks when it ends.
+  if (BulletCam::Running()) return;
   if (!HumanBehaviour::IsLifes()) {
     InterfaceEventListener::Success(true);
     return;
@@ -485,6 +541,7 @@ void PlayerController::VibrateDevice() {
 void RegisterPlayerComponents(engine::TypeRegistry& types) {
   types.Register<PlayerBehaviour>("PlayerBehaviour");
   types.Register<PlayerController>("PlayerController");
+  RegisterBulletCamComponents(types);
 }
 
 }  // namespace sniper

@@ -45,6 +45,8 @@ class PlayerController : public TouchBehaviour {
   float fLowerBand = 0.12f;
   // Seconds from the success view to the next stage.
   float fStageClearDelay = 2.85f;
+  // Seconds the scope stays up on a hit before it goes down.
+  float fKillHoldTime = 0.5f;
   engine::Vec3 vStart{0, 0, 0};
   engine::Vec3 vEnd{0, 0, 0};
   float fLerp = 1;
@@ -83,6 +85,8 @@ class PlayerController : public TouchBehaviour {
 
   // The ready pose.
   static void PlayActive();
+  // The scope is held up on the hit just made.
+  static bool IsHolding();
   static void Reset();
   static float GetStageClearDelay();
   static BgsoundBehaviour* Bgsound();
@@ -101,6 +105,7 @@ class PlayerController : public TouchBehaviour {
   // The ready pose; `reload` plays the gun's reload (not after a lowering).
   void ReadyPose(bool reload);
 
+  bool holding_ = false;
   double lastDragTime_ = 0;
   bool lowerArmed_ = false;
   bool inLowerBand_ = false;

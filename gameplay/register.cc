@@ -12,6 +12,7 @@
 #include "gameplay/scope_guides.h"
 #include "gameplay/shot_feedback.h"
 #include "gameplay/stage_behaviour.h"
+#include "gameplay/stage_map.h"
 #include "gameplay/stage_view.h"
 #include "platform/core/registry.h"
 
@@ -31,10 +32,12 @@ void RegisterGameplayComponents(engine::TypeRegistry& types) {
   RegisterShotFeedbackComponents(types);
   RegisterScopeGuideComponents(types);
   RegisterKitDialogComponents(types);
+  RegisterStageMapComponents(types);
 }
 
 void RegisterGameplayMethods(engine::MethodRegistry& methods) {
   RegisterButtonMethods(methods);
+  RegisterStageMapMethods(methods);
 }
 
 }  // namespace sniper

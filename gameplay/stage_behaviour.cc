@@ -9,6 +9,7 @@
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
+#include "gameplay/stage_score.h"
 #include "platform/core/entity.h"
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
@@ -64,6 +65,7 @@ void StageBehaviour::Begin() {
   InactiveCharacterDestroy();
   nRoundCount = static_cast<int>(HumanBehaviour::Humans.size());
   RoundIndexSort();
+  StageScore::Begin(nRoundCount);
   // A miss's hint and alert, and the play view a win hid, are the last stage's.
   InterfaceEventListener::Hint(false);
   InterfaceEventListener::Alert(false);

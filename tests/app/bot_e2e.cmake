@@ -2,7 +2,7 @@
 # -DCASE=perfect  three stages from an empty data folder, then a second run that resumes
 # -DCASE=miss     a lost stage is restarted and starts again
 # -DCASE=seed     the same seed twice gives the same analytics.jsonl; mixed play taps every button
-# -DCASE=all      the tutorial and every stage won within their bullets
+# -DCASE=all      the tutorial and every stage won within their bullets, each with three stars
 # Without the stage scenes the test reports "SKIP" (the test's skip expression).
 cmake_minimum_required(VERSION 3.25)
 
@@ -93,6 +93,14 @@ elseif(CASE STREQUAL "seed")
   endif()
   math(EXPR off "${CMAKE_MATCH_1} % 2")
   expect_setting("${WORK}/seed1" NotVibration int ${off})
+  # Missing half its shots, mixed play earns fewer than three stars a won stage.
+  if(NOT run1_err MATCHES "won ([0-9]+) stages with ([0-9]+) stars")
+    message(FATAL_ERROR "mixed play printed no stars:\n${run1_err}")
+  endif()
+  math(EXPR most "${CMAKE_MATCH_1} * 3")
+  if(CMAKE_MATCH_1 EQUAL 0 OR NOT CMAKE_MATCH_2 LESS most)
+    message(FATAL_ERROR "mixed:0.5 earned ${CMAKE_MATCH_2} stars over ${CMAKE_MATCH_1} stages:\n${run1_err}")
+  endif()
 
 elseif(CASE STREQUAL "all")
   set(dir "${WORK}/all")
@@ -112,6 +120,11 @@ elseif(CASE STREQUAL "all")
   math(EXPR shots "${total} * 5")
   if(NOT all_err MATCHES "fired ${shots} shots")
     message(FATAL_ERROR "perfect play needed other than ${shots} shots:\n${all_err}")
+  endif()
+  # No miss and a headshot a target: three stars on every stage, the tutorial too.
+  math(EXPR stars "${total} * 3")
+  if(NOT all_err MATCHES "won ${total} stages with ${stars} stars")
+    message(FATAL_ERROR "perfect play did not earn three stars on every stage:\n${all_err}")
   endif()
 
 else()

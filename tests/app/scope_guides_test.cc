@@ -246,7 +246,8 @@ TEST_F(ScopeGuidesTest, TheAlertIsGoneBeforeTheBannerAndSpeaksTheDevicesLanguage
     banner = InterfaceEventListener::IsSuccess();
     bannerWithAlert |= banner && ui->m_alert->GetEntity().IsActiveInHierarchy();
     const std::string alert = ui->m_alert->Text()->GetText();
-    english |= alert == "NICE!" || alert == "GREAT!" || alert == "GOOD SHOT!";
+    english |=
+        alert == "NICE!" || alert == "GREAT!" || alert == "GOOD SHOT!" || alert == "HEADSHOT";
   }
   EXPECT_TRUE(english) << "English on a German device";
   EXPECT_TRUE(banner);

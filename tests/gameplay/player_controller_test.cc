@@ -319,6 +319,8 @@ TEST_F(PlayerTest, KillingTheLastTargetWithTheLastBulletWins) {
   EXPECT_FALSE(Shown(listener->m_hint));
   EXPECT_EQ(ShownBullets(), 0);
   EXPECT_FALSE(UserInterface::active) << "buttons wait for the ready pose";
+  EXPECT_TRUE(Shown(listener->m_scope)) << "the scope stays up a moment on the hit";
+  StepFor(controller->fKillHoldTime + 0.05f);
   EXPECT_FALSE(Shown(listener->m_scope));
   EXPECT_FALSE(gun->GetEntity().IsActiveSelf()) << "the gun waits for the wide view";
 

@@ -92,7 +92,7 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   fs::path dir;
   longshot::Options o = BotWindowRun("longshot-frames-", dir);
   o.maxSeconds = 27;
-  o.screenshotAt = {0.5, 2.3, 5.4, 24.8, 25.7};
+  o.screenshotAt = {0.5, 2.3, 5.4, 22, 25.7};
   bool noWindow = false;
   const int status = RunGame(o, noWindow);
   if (noWindow) GTEST_SKIP() << "no window or GL context here";
@@ -117,13 +117,15 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   EXPECT_GT(zenith.b, zenith.r + 80) << "the top of the sky";
   EXPECT_GT(horizon.r, zenith.r + 25) << "paler above the wall";
 
-  // Aiming: the scope masks the corners and the zoomed figure fills the middle.
+  // Aiming: the scope masks the corners and the zoomed figure fills the middle, its head at
+  // the crosshair and its shirt below.
   Frame aim = Load(dir / "frame-5.4.png");
   EXPECT_GT(aim.Count(0, 0, 40, 40, Black), 1400) << "the scope overlay";
-  EXPECT_GT(aim.Count(200, 300, 340, 460, Blue), 10000) << "the zoomed view";
+  EXPECT_GT(aim.Count(200, 510, 290, 660, Blue), 10000) << "the zoomed view";
 
-  // After the last kill: the yellow alert, then the "STAGE CLEAR" title high on the screen.
-  Frame kill = Load(dir / "frame-24.8.png");
+  // After the fourth kill the yellow alert; after the last (its bullet cam tapped away) the
+  // "STAGE CLEAR" title high on the screen.
+  Frame kill = Load(dir / "frame-22.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
   Frame after = Load(dir / "frame-25.7.png");
   EXPECT_GT(after.Count(100, 205, 440, 265, Yellow), 800) << "the success view's title";

@@ -5,7 +5,7 @@ import math
 import struct
 import wave
 
-from .common import BUTTON_CLICK, GUNSHOT, MUSIC
+from .common import BUTTON_CLICK, GUNSHOT, IMPACT_FLESH, IMPACT_SCENERY, KILL_STING, MUSIC
 
 
 class Noise:
@@ -55,10 +55,12 @@ def write_sounds(out):
 
 def write_gunshot(out):
     """The shot: a sharp crack, the blast, a low boom falling in pitch, and a tail with one
-    echo off the far buildings."""
+    echo off the far buildings. The tail dies away over its last part to silence, so the
+    sound never stops on an edge."""
     rate = 11025
     noise = Noise(19)
-    n = int(rate * 0.9)
+    seconds, fade = 1.4, 0.45
+    n = int(rate * seconds)
     raw = [noise.next() for _ in range(n)]
     low, low2, shot = 0.0, 0.0, []
     phase = 0.0
@@ -75,7 +77,49 @@ def write_gunshot(out):
         echo = 1.4 * low2 * math.exp(-echo_t / 0.12) if echo_t > 0 else 0.0
         shot.append(crack + blast + boom + tail + echo)
     peak = max(abs(v) for v in shot)
-    write_wave(out, GUNSHOT, rate, [0.95 * math.tanh(1.3 * v / peak) / math.tanh(1.3) for v in shot])
+    shot = [0.95 * math.tanh(1.3 * v / peak) / math.tanh(1.3) for v in shot]
+    write_wave(out, GUNSHOT, rate, fade_out(shot, int(rate * fade)))
+
+
+def fade_out(samples, length):
+    """The last `length` samples eased down to exactly 0 along a half cosine."""
+    out = list(samples)
+    n = len(out)
+    for k in range(min(length, n)):
+        i = n - length + k
+        out[i] *= 0.5 * (1 + math.cos(math.pi * (k + 1) / length))
+    return out
+
+
+def write_hit_sounds(out):
+    """What a shot meets, under the gunshot: a wet, low thud for a body, a bright ricochet
+    for scenery; and the short rising sting of a kill."""
+    rate = 11025
+    noise = Noise(23)
+    n = int(rate * 0.3)
+    low, flesh = 0.0, []
+    for i in range(n):
+        t = i / rate
+        low += 0.12 * (noise.next() - low)
+        thump = math.sin(2 * math.pi * (70 + 60 * math.exp(-t / 0.02)) * t) * math.exp(-t / 0.05)
+        flesh.append(0.8 * thump + 2.5 * low * math.exp(-t / 0.07))
+    peak = max(abs(v) for v in flesh)
+    write_wave(out, IMPACT_FLESH, rate, fade_out([0.8 * v / peak for v in flesh], int(rate * 0.08)))
+    n = int(rate * 0.45)
+    scenery = []
+    for i in range(n):
+        t = i / rate
+        whine = math.sin(2 * math.pi * (2600 - 1500 * t / 0.45) * t) * math.exp(-t / 0.12)
+        scenery.append(0.6 * noise.next() * math.exp(-t / 0.012) + 0.35 * whine)
+    write_wave(out, IMPACT_SCENERY, rate, fade_out(scenery, int(rate * 0.1)))
+    n = int(rate * 0.6)
+    sting = []
+    for i in range(n):
+        t = i / rate
+        f = 330 if t < 0.12 else 495
+        env = min(1.0, t / 0.01) * math.exp(-(t if t < 0.12 else t - 0.12) / 0.18)
+        sting.append(0.35 * env * (math.sin(2 * math.pi * f * t) + 0.4 * math.sin(4 * math.pi * f * t)))
+    write_wave(out, KILL_STING, rate, fade_out(sting, int(rate * 0.15)))
 
 
 # The background loop: sixteen bars in A minor at 120 beats a minute, 32 s, in four phrases

@@ -7,6 +7,9 @@ STAGE_COUNT = 40
 EYE_HEIGHT = 1.5          # the camera rig stands at (0, EYE_HEIGHT, 0) looking along +Z
 MUSIC = "Sounds/BGM"
 GUNSHOT = "Sounds/Gunshot"
+IMPACT_FLESH = "Sounds/Impact_Flesh"
+IMPACT_SCENERY = "Sounds/Impact_Scenery"
+KILL_STING = "Sounds/Kill"
 BUTTON_CLICK = "Button"
 WHITE = [1, 1, 1, 1]
 

@@ -4,6 +4,7 @@ views and the tutorial's guide."""
 from content_lib import box, comp, entity, image, ref, stretch, text, ui
 
 from .common import behaviour_button, bold, pop_in, styled_button, text_shadow
+from .stage_map_ui import stage_map, stages_button, star_row
 
 
 def shot_feedback_hud(base):
@@ -59,6 +60,7 @@ def success_view(base):
                                           repeatNum=1)], [
         dict(view_title("STAGE CLEAR", [1, 0.88, 0.3, 1]),
              components=[image("Icons/Panel"), pop_in(0.4, 0.7)]),
+        star_row(base),
         # The kit's cross-promotion panel: it hides itself while there is nothing to promote.
         ui("AdRoom", box([0.5, 0], [0, 290], [960, 240]), None, [
             {"template": "Prefabs/Kit/HouseAdNative", "name": "HouseAdNative", "rect": stretch()}]),
@@ -178,7 +180,7 @@ def interface():
             comp("UINumberAnimation", animTime=0.6)]),
         scope,
         play_view,
-        ui("Main", stretch(), None, [status]),
+        ui("Main", stretch(), None, [status, stages_button(base)]),
         shot_feedback_hud(base),
         # Under the counters at the top, clear of a target the scope was on as the view widens.
         ui("Alert", box([0.5, 1], [0, -440], [800, 140]),
@@ -198,6 +200,7 @@ def interface():
         success_view(base),
         failed_view(base),
         tutorial_guide(),
+        stage_map(base),
     ]
     listener = comp(
         "InterfaceEventListener",

@@ -11,6 +11,8 @@ MATERIALS = {
     "Hat": {"shader": "Toon/Lit", "color": [0.55, 0.3, 0.1, 1]},
     "Blood": {"shader": "Particles/Standard Unlit", "color": [0.7, 0, 0, 1]},
     "Spark": {"shader": "Particles/Standard Unlit", "color": [1, 0.85, 0.4, 1]},
+    "Tracer": {"shader": "Particles/Standard Unlit", "color": [1, 0.78, 0.35, 1]},
+    "Brass": {"shader": "Standard", "color": [0.78, 0.6, 0.25, 1], "floats": {"_Metallic": 0.9}},
     "Victory": {"shader": "Particles/Standard Unlit", "color": [1, 0.9, 0.2, 1]},
     "Gun": {"shader": "Standard", "color": [0.15, 0.15, 0.17, 1], "floats": {"_Metallic": 0.8}},
     "Ground": {"shader": "Standard", "color": [0.42, 0.55, 0.3, 1]},

@@ -1,7 +1,7 @@
 """The resource templates: the target figure, the effects, the screen fade, the settings view
 and the victory bursts."""
 
-from content_lib import bind, box, button, comp, entity, image, ref, res, stretch, tf, ui
+from content_lib import bind, box, button, comp, entity, image, mesh, ref, res, stretch, tf, ui
 
 from .common import WHITE, bold, model, press_feedback, styled_button, text_shadow
 
@@ -52,6 +52,17 @@ def human_template():
                 model("Cube", [0.38, 0.22, 0.22], "Human_Pants", slots=2, layer=target),
                 [spine, leg("LegL", -0.1), leg("LegR", 0.1)], markers=["HumanoidHips"])
     return entity("Human", [comp("HumanBehaviour", nRoundIndex=0)], [hips], layer=target)
+
+
+def bullet_template():
+    """The bullet the bullet cam follows: a brass round with a glowing trace behind it, its
+    nose along +Z."""
+    along = [90, 0, 0]
+    return entity("Bullet", None, [
+        entity("Round", mesh("Capsule", "Brass"), transform=tf(euler=along, scale=[0.035, 0.05, 0.035])),
+        entity("Trace", mesh("Capsule", "Tracer"),
+               transform=tf(position=[0, 0, -0.55], euler=along, scale=[0.012, 0.5, 0.012])),
+    ])
 
 
 def effect_template(name, material, burst, lifetime, speed, size, seconds):
@@ -145,6 +156,7 @@ def victory_template():
 
 def write_templates(out):
     out.write_json("resources/Prefabs/Human.prefab.json", human_template())
+    out.write_json("resources/Prefabs/Bullet.prefab.json", bullet_template())
     out.write_json("resources/Impact.prefab.json",
                effect_template("Impact", "Spark", 12, 0.3, 1.5, 0.04, 1.0))
     out.write_json("resources/Spark.prefab.json",
