@@ -8,7 +8,6 @@
 #include "app/real_game_test.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
-#include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/player_behaviour.h"
 #include "gameplay/stage_behaviour.h"
@@ -111,6 +110,8 @@ TEST_P(StageChangeTest, TheNewStageOpensWithItsOwnInterfaceInItsFirstFrame) {
       break;
     case Change::Next:
       WinTheStage();
+      // NEXT is a player's tap once the success view has come in.
+      Seconds(1);
       Tap("Next");
       next = 1;
       break;
@@ -129,18 +130,9 @@ TEST_P(StageChangeTest, TheNewStageOpensWithItsOwnInterfaceInItsFirstFrame) {
 TEST_F(StageChangeTest, AQuickTapOnNextFiresNoShotInTheNewStage) {
   StartAndWaitForTheStage(0);
   Seconds(1);
-  // Each target shot through its head, which shows over any cover; the bot would play on.
-  for (auto& h : std::vector<engine::Ref<HumanBehaviour>>(HumanBehaviour::Humans.begin(),
-                                                          HumanBehaviour::Humans.end())) {
-    auto* head = h->GetEntity().GetComponentInChildren<HumanoidHead>();
-    ASSERT_NE(head, nullptr);
-    engine::Ref<engine::Transform> aim = &head->GetTransform();
-    ShootAt([aim] { return aim->GetPosition(); });
-    ASSERT_FALSE(h->IsLife()) << h->GetEntity().GetPath();
-    Seconds(0.6);
-  }
-  for (int i = 0; i < 60 && !InterfaceEventListener::IsSuccess(); ++i) rt->Step();
-  ASSERT_TRUE(InterfaceEventListener::IsSuccess());
+  WinTheStage();
+  bot->Stop();
+  Seconds(1);
   engine::Ref<StageBehaviour> left = StageBehaviour::This;
   auto point = ButtonPoint(*rt, "Next");
   ASSERT_TRUE(point);
