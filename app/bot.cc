@@ -765,6 +765,14 @@ float Bot::MaxStepPixels() const {
   return std::clamp(stepPixels_, 6.0f, std::max(6.0f, kMaxStepOfHeight * height));
 }
 
+void Bot::Stop() {
+  if (pressed_) runtime_.Service<engine::Input>().ReleaseMouse(0, mouse_);
+  pressed_ = false;
+  configured_ = false;
+  state_ = State::Idle;
+  frames_ = 0;
+}
+
 void Bot::Release() {
   runtime_.Service<engine::Input>().ReleaseMouse(0, mouse_);
   pressed_ = false;
