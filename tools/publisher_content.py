@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the kit's publisher content: the publisher's settings file, the common
 UI template with its dialogs (logo, blind, caution, no-internet caution, rate
-app, quit), the kit root template that carries it, and the star and logo
-pictures they show.
+app, quit), the kit root template that carries it with the sound table of the
+buttons' click, and the star and logo pictures and the click they use.
 
     tools/publisher_content.py            # writes under content/kit/, the kit's content root
 
@@ -209,6 +209,30 @@ HOUSE_AD_VERSION_FILE = "house_ad_version.txt"
 HOUSE_AD_DATA_FILE = "house_ad_data.txt"
 
 
+# The buttons' click, a raw file below the kit's content root; the sound table names it.
+BUTTON_CLICK = "Button"
+
+
+def click_sound():
+    rate = 11025
+    return content_lib.wave(rate, [
+        0.5 * math.exp(-i / (rate * 0.004)) * math.sin(2 * math.pi * 1800 * i / rate)
+        for i in range(int(rate * 0.05))])
+
+
+def sound_manager():
+    """The kit's sound table: the click alone. A game with sounds of its own places its
+    own SoundManager before the kit root; the first one registered stays."""
+    return entity("SoundManager", [
+        comp("SoundManager", oneShotAudioSource=ref("GameManager/SoundManager/OneShot"),
+             loopAudioSource=ref("GameManager/SoundManager/Loop"),
+             clipInfos=[{"Name": BUTTON_CLICK, "Path": "Sounds/%s.wav" % BUTTON_CLICK,
+                         "Type": "WAV"}],
+             buttonClipIndex=0),
+    ], [entity("OneShot", [comp("AudioSource", playOnAwake=False)]),
+        entity("Loop", [comp("AudioSource", playOnAwake=False, loop=True)])])
+
+
 def kit_root():
     """The kit's root for the first scene: the managers, with the common UI below."""
     return entity("GameManager", [
@@ -218,6 +242,7 @@ def kit_root():
     ], [
         {"template": "Prefabs/Kit/CommonUI", "name": "CommonUI"},
         entity("DataManager", [comp("DataManager")]),
+        sound_manager(),
         entity("HouseAdManager", [
             comp("HouseAdManager", nativeVersionTextFile=HOUSE_AD_VERSION_FILE,
                  nativeDataTextFile=HOUSE_AD_DATA_FILE, defaultShowNum=3, clickedShowNum=6)]),
@@ -335,6 +360,7 @@ def main():
     write_bytes("resources/Kit/Star.png", png(STAR_PIXELS, STAR_PIXELS, star))
     write_bytes("resources/Kit/StarBorder.png", png(STAR_PIXELS, STAR_PIXELS, star_border))
     write_bytes("resources/Kit/Logo.png", png(LOGO_PIXELS, LOGO_PIXELS, logo))
+    write_bytes("raw/Sounds/%s.wav" % BUTTON_CLICK, click_sound())
     # The dialogs' buttons: a plain light face the button tints.
     write_bytes("resources/Kit/Button.png", png(32, 32, lambda x, y: (250, 250, 250, 255)))
     write_json("resources/Prefabs/Kit/CommonUI.prefab.json", common_ui())
