@@ -7,11 +7,16 @@ buttons' click, and the star and logo pictures and the click they use.
     tools/publisher_content.py            # writes under content/kit/, the kit's content root
 
 The publisher's addresses and release date live in one file,
-content/resources/Kit/Publisher.json; edit the SETTINGS below (or that file
-directly) for a release. The output is identical on every run.
+content/kit/resources/Kit/Publisher.json, the one file a maker edits for a release.
+Its values are kept: the writer reads the repository's file first and writes it
+back with those values (in its own layout), so a hand edit survives every run and
+content.fresh passes on it. SETTINGS below are the values of a setting the file
+lacks (a fresh clone of the kit, a new setting). A setting the kit does not know, or
+a value of the wrong kind, stops the writer with the file as it was.
 """
 
 import functools
+import json
 import math
 import os
 import sys
@@ -50,6 +55,35 @@ SETTINGS = {
     "iosStorePrefix": "https://apps.apple.com/app/id",
     "supportMail": "support@longshot-games.example",
 }
+
+# The file a maker edits, read from the repository whatever folder is written to.
+SETTINGS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "kit",
+                             "resources", "Kit", "Publisher.json")
+
+
+def kept_settings(path=SETTINGS_FILE):
+    """SETTINGS with the values the file holds; a clear stop on an unknown setting or a
+    value of another kind than the setting's."""
+    settings = dict(SETTINGS)
+    if not os.path.exists(path):
+        return settings
+    with open(path, encoding="utf-8") as f:
+        try:
+            edited = json.load(f)
+        except ValueError as e:
+            sys.exit("publisher_content.py: %s is not JSON: %s" % (path, e))
+    if not isinstance(edited, dict):
+        sys.exit("publisher_content.py: %s holds no settings object" % path)
+    for key, value in edited.items():
+        if key not in SETTINGS:
+            sys.exit("publisher_content.py: %s: \"%s\" is no publisher setting (known: %s)"
+                     % (path, key, ", ".join(SETTINGS)))
+        if type(value) is not type(SETTINGS[key]):
+            sys.exit("publisher_content.py: %s: \"%s\" should be a %s, not %r"
+                     % (path, key, type(SETTINGS[key]).__name__, value))
+        settings[key] = value
+    return settings
+
 
 DARK = [0.12, 0.12, 0.16, 1]
 WHITE = [1, 1, 1, 1]
@@ -356,7 +390,7 @@ def logo(x, y):
 
 
 def main():
-    write_json("resources/Kit/Publisher.json", SETTINGS)
+    write_json("resources/Kit/Publisher.json", kept_settings())
     write_bytes("resources/Kit/Star.png", png(STAR_PIXELS, STAR_PIXELS, star))
     write_bytes("resources/Kit/StarBorder.png", png(STAR_PIXELS, STAR_PIXELS, star_border))
     write_bytes("resources/Kit/Logo.png", png(LOGO_PIXELS, LOGO_PIXELS, logo))
