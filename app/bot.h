@@ -48,6 +48,17 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text);
 // topmost element there belongs to it); none while no such button can be reached.
 std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::string& name);
 
+// Where a player sees the living target nearest the crosshair: the screen point of its hips
+// and of the crosshair; none while no target shows. For a test that aims with a real finger.
+struct TargetSight {
+  engine::Vec2 target{0, 0};
+  engine::Vec2 crosshair{0, 0};
+  float fieldOfView = 0;  // the view's, vertical, in degrees
+};
+std::optional<TargetSight> NearestTargetSight(engine::Runtime& runtime);
+// Targets of the stage still alive.
+int LivingTargets();
+
 class Bot : public kit::GameBot {
  public:
   // Largest mouse movement of one drag: what turns the view by about kStepDegrees (learnt
@@ -79,6 +90,9 @@ class Bot : public kit::GameBot {
                  std::string& error) override;
   // Until configured the bot does nothing.
   bool IsConfigured() const override { return configured_; }
+  // Hands the game back: the bot does nothing until configured again. A finger it still holds
+  // is lifted (the game sees that release), so no press is left behind.
+  void Stop();
   // Stages completed (the tutorial counts as one), once the next one has started or a
   // few seconds have passed, so its Start line is part of the record.
   bool RoundsDone(engine::Runtime& runtime, int rounds) override;
