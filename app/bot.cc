@@ -23,6 +23,7 @@
 #include "gameplay/stage_score.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
+#include "kit/game/tap_point.h"
 #include "kit/ui/caution_screen.h"
 #include "kit/ui/common_ui.h"
 #include "kit/ui/logo_screen.h"
@@ -99,22 +100,8 @@ std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::str
   for (engine::Entity* root : scenes.PersistentScene().GetRootEntities())
     CollectButtons(*root, buttons);
   for (engine::Button* button : buttons) {
-    engine::Entity& entity = button->GetEntity();
-    if (entity.GetName() != name) continue;
-    engine::RectTransform* rect = entity.GetTransform().AsRect();
-    engine::Canvas* canvas = entity.GetComponentInParent<engine::Canvas>();
-    if (rect == nullptr || canvas == nullptr || canvas->GetRootCanvas() == nullptr) continue;
-    engine::Vec2 centre = rect->GetRect().Center();
-    engine::Vec3 world = rect->TransformPoint(engine::Vec3(centre, 0));
-    engine::Vec3 screen = canvas->GetRootCanvas()->WorldToScreenPoint(world);
-    engine::Vec2 point(screen.x, screen.y);
-    // Only where a finger there would really reach the button.
-    std::vector<engine::RaycastResult> hits;
-    engine::UiSystem::Of(runtime).RaycastAll(point, hits);
-    if (hits.empty()) continue;
-    for (engine::Entity* e = hits.front().entity.Get(); e != nullptr;
-         e = e->GetTransform().GetParent() ? &e->GetTransform().GetParent()->GetEntity() : nullptr)
-      if (e == &entity) return point;
+    if (button->GetEntity().GetName() != name) continue;
+    if (std::optional<engine::Vec2> point = kit::TapPoint(runtime, button)) return point;
   }
   return std::nullopt;
 }

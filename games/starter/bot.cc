@@ -1,40 +1,18 @@
 #include "games/starter/bot.h"
 
-#include <vector>
+#include <string>
 
 #include "games/starter/tapper.h"
+#include "kit/game/tap_point.h"
 #include "platform/core/entity.h"
-#include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/ui_system.h"
 
 namespace starter {
 namespace {
 
 // Frames between one press or release and the next.
 constexpr int kTapFrames = 3;
-
-// The button's centre on the screen, when a tap there lands on it.
-std::optional<engine::Vec2> Reachable(engine::Runtime& runtime, engine::Button* button) {
-  if (button == nullptr || !button->GetEntity().IsActiveInHierarchy()) return std::nullopt;
-  engine::Entity& entity = button->GetEntity();
-  engine::RectTransform* rect = entity.GetTransform().AsRect();
-  engine::Canvas* canvas = entity.GetComponentInParent<engine::Canvas>();
-  if (rect == nullptr || canvas == nullptr || canvas->GetRootCanvas() == nullptr)
-    return std::nullopt;
-  engine::Vec3 world = rect->TransformPoint(engine::Vec3(rect->GetRect().Center(), 0));
-  engine::Vec3 screen = canvas->GetRootCanvas()->WorldToScreenPoint(world);
-  engine::Vec2 point(screen.x, screen.y);
-  std::vector<engine::RaycastResult> hits;
-  engine::UiSystem::Of(runtime).RaycastAll(point, hits);
-  if (hits.empty()) return std::nullopt;
-  for (engine::Entity* e = hits.front().entity.Get(); e != nullptr;
-       e = e->GetTransform().GetParent() ? &e->GetTransform().GetParent()->GetEntity() : nullptr)
-    if (e == &entity) return point;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -80,7 +58,7 @@ void Bot::ReadInput(engine::Runtime&) {
   }
   Tapper* tapper = FindTapper();
   if (tapper == nullptr) return;
-  std::optional<engine::Vec2> point = Reachable(runtime_, tapper->button.Get());
+  std::optional<engine::Vec2> point = kit::TapPoint(runtime_, tapper->button.Get());
   if (!point) return;
   point_ = *point;
   input.MoveMouse(point_);
