@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
+#include "platform/core/float_chars.h"
 #include "platform/core/layers.h"
 #include "platform/core/registry.h"
 
@@ -14,13 +15,13 @@ namespace {
 
 std::string Number(double value) {
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  auto [end, ec] = ToChars(text, text + sizeof text, value);
   return ec == std::errc() ? std::string(text, end) : "0";
 }
 
 std::string Number(float value) {
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  auto [end, ec] = ToChars(text, text + sizeof text, value);
   return ec == std::errc() ? std::string(text, end) : "0";
 }
 
