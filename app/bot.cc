@@ -120,6 +120,32 @@ std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::str
   return std::nullopt;
 }
 
+std::optional<TargetSight> NearestTargetSight(engine::Runtime& runtime) {
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
+  engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  if (lens == nullptr) return std::nullopt;
+  const engine::Vec2 centre = ShotPoint(runtime);
+  std::optional<TargetSight> best;
+  for (const engine::Ref<sniper::HumanBehaviour>& ref : sniper::HumanBehaviour::Humans) {
+    sniper::HumanBehaviour* h = ref.Get();
+    if (h == nullptr || !h->IsLife() || !h->IsActive()) continue;
+    const engine::Vec3 p = lens->WorldToScreenPoint(h->GetHipsPosition());
+    if (!(p.z > 0)) continue;
+    const engine::Vec2 seen(p.x, p.y);
+    if (!best || glm::length(seen - centre) < glm::length(best->target - centre))
+      best = TargetSight{seen, centre, lens->GetFieldOfView()};
+  }
+  return best;
+}
+
+int LivingTargets() {
+  return static_cast<int>(std::count_if(sniper::HumanBehaviour::Humans.begin(),
+                                        sniper::HumanBehaviour::Humans.end(),
+                                        [](const engine::Ref<sniper::HumanBehaviour>& h) {
+                                          return h.Get() != nullptr && h->IsLife();
+                                        }));
+}
+
 Bot::Bot(engine::Runtime& runtime) : runtime_(runtime) {}
 
 void Bot::Configure(BotPlan plan, std::optional<uint64_t> seed) {

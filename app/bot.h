@@ -48,6 +48,17 @@ std::optional<BotPlan> ParseBotPlan(const std::string& text);
 // topmost element there belongs to it); none while no such button can be reached.
 std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::string& name);
 
+// Where a player sees the living target nearest the crosshair: the screen point of its hips
+// and of the crosshair; none while no target shows. For a test that aims with a real finger.
+struct TargetSight {
+  engine::Vec2 target{0, 0};
+  engine::Vec2 crosshair{0, 0};
+  float fieldOfView = 0;  // the view's, vertical, in degrees
+};
+std::optional<TargetSight> NearestTargetSight(engine::Runtime& runtime);
+// Targets of the stage still alive.
+int LivingTargets();
+
 class Bot : public kit::GameBot {
  public:
   // Largest mouse movement of one drag: what turns the view by about kStepDegrees (learnt

@@ -5,21 +5,27 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/aiming_frames.h"
+#include "app/bot.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/device/device_info.h"
 #include "platform/gles/gl_render_phase.h"
 #include "platform/gles/gl_renderer.h"
+#include "platform/web/web_audio.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_storage.h"
 
@@ -40,10 +46,21 @@ EM_JS(char*, PageParameters, (), {
 constexpr double kStepBudgetMs = 10;
 constexpr int kMaxStepsPerFrame = 30;
 
+// The frame drawn at a screenshot time goes to the page as a PNG address:
+// window.longshotFrames["T"], with a console line saying it is there.
+EM_JS(void, KeepFrame, (const char* name), {
+  var frames = window.longshotFrames || (window.longshotFrames = {});
+  frames[UTF8ToString(name)] = Module.canvas.toDataURL("image/png");
+  console.log("longshot: took the frame at " + UTF8ToString(name) + " s");
+});
+
 struct WebRun {
   Options options;
   std::unique_ptr<GameSession> session;
   engine::WebPage page;
+  engine::WebAudio audio;
+  std::vector<double> shotTimes;
+  size_t nextShot = 0;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::unique_ptr<engine::GlRenderPhase> draw;
   bool automated = false;
@@ -80,6 +97,8 @@ void Frame() {
     if (r.drawThisStep) break;
     if (steps > 1) r.page.BeginFrame();
   }
+  r.audio.SetSuspended(r.page.Hidden());
+  r.audio.Sync(runtime.Service<engine::AudioSystem>());
   engine::WebStorage::SyncIfChanged();
   if (r.over) {
     EndGame(*r.session);
@@ -95,7 +114,10 @@ void Start(bool) {
     std::cout << "longshot: no WebGL 2 in this browser" << std::endl;
     return;
   }
-  r.automated = !r.options.bot.empty() || !r.options.script.empty();
+  r.automated =
+      !r.options.bot.empty() || !r.options.script.empty() || !r.options.screenshotAt.empty();
+  r.shotTimes = r.options.screenshotAt;
+  std::sort(r.shotTimes.begin(), r.shotTimes.end());
   std::shared_ptr<engine::Clock> clock;
   if (r.automated)
     clock = std::make_shared<engine::ManualClock>(1.0 / 60.0);
@@ -121,12 +143,55 @@ void Start(bool) {
     h = run->page.DrawableHeight();
   });
   r.draw->SetGameArea([] { return run->page.GameArea(); });
-  r.draw->SetDrawWhen([] { return run->drawThisStep; });
+  // A screenshot's frame is drawn whatever the pace.
+  r.draw->SetDrawWhen([] {
+    return run->drawThisStep ||
+           (run->nextShot < run->shotTimes.size() &&
+            run->session->runtime->GetTime().time + 1e-9 >= run->shotTimes[run->nextShot]);
+  });
+  r.draw->SetAfterDraw([] {
+    WebRun& r = *run;
+    const double now = r.session->runtime->GetTime().time;
+    while (r.nextShot < r.shotTimes.size() && now + 1e-9 >= r.shotTimes[r.nextShot]) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%g", r.shotTimes[r.nextShot]);
+      KeepFrame(name);
+      ++r.nextShot;
+    }
+  });
+  r.audio.Open();
   emscripten_set_main_loop(Frame, 0, 0);
 }
 
 }  // namespace
 }  // namespace longshot
+
+// What a test in the page reads of the game, as JSON: the nearest living target and the
+// crosshair in the page's CSS pixels (absent while none shows), and the sound's state.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* longshot_probe() {
+  using namespace longshot;
+  static std::string text;
+  std::ostringstream out;
+  out << "{";
+  if (run != nullptr && run->session) {
+    engine::Runtime& runtime = *run->session->runtime;
+    out << "\"time\":" << runtime.GetTime().time << ",\"alive\":" << LivingTargets();
+    if (auto sight = NearestTargetSight(runtime)) {
+      double x = 0, y = 0, cx = 0, cy = 0;
+      run->page.ToCss(sight->target.x, sight->target.y, x, y);
+      run->page.ToCss(sight->crosshair.x, sight->crosshair.y, cx, cy);
+      out << ",\"target\":[" << x << "," << y << "],\"crosshair\":[" << cx << "," << cy << "]"
+          << ",\"fieldOfView\":" << sight->fieldOfView;
+    }
+    out << ",\"audio\":{\"open\":" << (run->audio.IsOpen() ? "true" : "false")
+        << ",\"sounding\":" << (run->audio.Sounding() ? "true" : "false")
+        << ",\"voices\":" << run->audio.VoiceCount() << ",\"playing\":" << run->audio.PlayingCount()
+        << "}";
+  }
+  out << "}";
+  text = out.str();
+  return text.c_str();
+}
 
 int main() {
   using namespace longshot;
@@ -138,6 +203,17 @@ int main() {
     const size_t tab = line.find('\t');
     args.push_back("--" + line.substr(0, tab));
     if (tab != std::string::npos && tab + 1 < line.size()) args.push_back(line.substr(tab + 1));
+  }
+  if (args.size() == 2 && args[0] == "--bench" && args[1] == "aiming") {
+    // The same frames as bench/aiming_frames_bench in the native build.
+    std::cout << AimingFrames().Report() << std::endl;
+    return 0;
+  }
+  // The page hands its screenshots to the page itself; no folder is needed.
+  if (std::find(args.begin(), args.end(), "--screenshot-at") != args.end() &&
+      std::find(args.begin(), args.end(), "--screenshot-dir") == args.end()) {
+    args.push_back("--screenshot-dir");
+    args.push_back("/screenshots");
   }
   std::string error;
   auto options = ParseOptions(args, error);

@@ -1,17 +1,23 @@
 // A frame of the game in a window: the world's step and the GL renderer's draw
 // of it, at 540 × 960 and 1080 × 1920, on whatever GL this machine has (SDL's
-// offscreen driver with Mesa's software GL here), with the draw calls per frame
-// and the heap allocations of the renderer's part of it. Two scenes: the tutorial
-// played by the bot, and the busiest stage (the last: the most movers and targets)
-// at its start view, its wheel turning and its walkers walking. Then a playing video in
-// a raw image against the same picture held: the difference is one frame's decode and
-// GL upload.
+// offscreen driver with Mesa's software GL here), with the draw calls per frame,
+// the draw's own time (GL's timer query where the driver has one, and the wall time
+// until glFinish returns), the heap allocations of the renderer's part of it, and how
+// many pixels of the frame differ from the same frame drawn without batches. Two scenes: the
+// tutorial played by the bot, and the busiest stage (the last: the most movers and targets) at its
+// start view, its wheel turning and its walkers walking. Then a playing video in a raw image
+// against the same picture held: the difference is one frame's decode and GL upload.
 #include <benchmark/benchmark.h>
 
+#include <GLES3/gl3.h>
+// The extension's names need the core header first.
+#include <GLES2/gl2ext.h>
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -24,6 +30,7 @@
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
 #include "platform/gles/gl_renderer.h"
+#include "platform/gles/pixel_difference.h"
 #include "platform/register_engine.h"
 #include "platform/render/camera.h"
 #include "platform/sdl/sdl_window.h"
@@ -38,6 +45,46 @@ using namespace sniper;
 namespace {
 
 using namespace engine;
+
+// GL's elapsed-time query, where the context offers EXT_disjoint_timer_query.
+class GpuTimer {
+ public:
+  GpuTimer() {
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!ext || !std::strstr(ext, "GL_EXT_disjoint_timer_query")) return;
+    gen_ = reinterpret_cast<PFNGLGENQUERIESEXTPROC>(SDL_GL_GetProcAddress("glGenQueriesEXT"));
+    del_ = reinterpret_cast<PFNGLDELETEQUERIESEXTPROC>(SDL_GL_GetProcAddress("glDeleteQueriesEXT"));
+    begin_ = reinterpret_cast<PFNGLBEGINQUERYEXTPROC>(SDL_GL_GetProcAddress("glBeginQueryEXT"));
+    end_ = reinterpret_cast<PFNGLENDQUERYEXTPROC>(SDL_GL_GetProcAddress("glEndQueryEXT"));
+    get_ = reinterpret_cast<PFNGLGETQUERYOBJECTUI64VEXTPROC>(
+        SDL_GL_GetProcAddress("glGetQueryObjectui64vEXT"));
+    if (gen_ && del_ && begin_ && end_ && get_) gen_(1, &query_);
+  }
+  ~GpuTimer() {
+    if (query_) del_(1, &query_);
+  }
+  bool Available() const { return query_ != 0; }
+  void Begin() {
+    if (query_) begin_(GL_TIME_ELAPSED_EXT, query_);
+  }
+  void End() {
+    if (query_) end_(GL_TIME_ELAPSED_EXT);
+  }
+  // Nanoseconds of the last Begin..End; waits for the result.
+  uint64_t Nanoseconds() {
+    GLuint64 ns = 0;
+    if (query_) get_(query_, GL_QUERY_RESULT_EXT, &ns);
+    return ns;
+  }
+
+ private:
+  GLuint query_ = 0;
+  PFNGLGENQUERIESEXTPROC gen_ = nullptr;
+  PFNGLDELETEQUERIESEXTPROC del_ = nullptr;
+  PFNGLBEGINQUERYEXTPROC begin_ = nullptr;
+  PFNGLENDQUERYEXTPROC end_ = nullptr;
+  PFNGLGETQUERYOBJECTUI64VEXTPROC get_ = nullptr;
+};
 
 void BM_WindowFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -81,12 +128,29 @@ void BM_WindowFrame(benchmark::State& state) {
     rt.Step();
     renderer.Render(window.DrawableWidth(), window.DrawableHeight());
   }
+  std::vector<uint8_t> unbatched, batched;
+  renderer.SetBatching(false);
+  renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+  const int unbatchedDraws = renderer.DrawCalls();
+  renderer.ReadPixels(window.DrawableWidth(), window.DrawableHeight(), unbatched);
+  renderer.SetBatching(true);
+  renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+  renderer.ReadPixels(window.DrawableWidth(), window.DrawableHeight(), batched);
+  GpuTimer timer;
   long frames = 0, draws = 0, renderAllocations = 0, allocatingFrames = 0;
+  double gpuSeconds = 0, finishSeconds = 0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     rt.Step();
     const long before = bench::AllocationCount();
+    const auto t0 = Clock::now();
+    timer.Begin();
     renderer.Render(window.DrawableWidth(), window.DrawableHeight());
+    timer.End();
     const long made = bench::AllocationCount() - before;
+    glFinish();
+    finishSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    gpuSeconds += static_cast<double>(timer.Nanoseconds()) * 1e-9;
     renderAllocations += made;
     allocatingFrames += made > 0;
     window.SwapBuffers();
@@ -95,6 +159,12 @@ void BM_WindowFrame(benchmark::State& state) {
   }
   const double n = frames ? static_cast<double>(frames) : 1.0;
   state.counters["draw_calls_per_frame"] = benchmark::Counter(static_cast<double>(draws) / n);
+  state.counters["unbatched_draw_calls"] = benchmark::Counter(unbatchedDraws);
+  state.counters["pixels_unlike_unbatched"] =
+      benchmark::Counter(static_cast<double>(PixelsApart(batched, unbatched)));
+  // The draw from its first GL call until the driver has finished it.
+  state.counters["draw_finished_ms"] = benchmark::Counter(finishSeconds * 1e3 / n);
+  if (timer.Available()) state.counters["gpu_ms"] = benchmark::Counter(gpuSeconds * 1e3 / n);
   state.counters["render_allocations_per_frame"] =
       benchmark::Counter(static_cast<double>(renderAllocations) / n);
   // New meshes, textures and strings (a stage change, a new label) allocate; steady frames do not.

@@ -286,6 +286,14 @@ void InterfaceEventListener::SetStageIndex(int n) {
   if (engine::Text* label = l->m_stageLabel->Text()) label->SetText("STAGE " + std::to_string(n));
 }
 
+void InterfaceEventListener::SetStageTitle(const std::string& title) {
+  auto* l = Listener();
+  if (l == nullptr || !l->m_stageLabel) return;
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>())
+    count->Init(0);
+  if (engine::Text* label = l->m_stageLabel->Text()) label->SetText(title);
+}
+
 PreviewBehaviour* InterfaceEventListener::Preview() {
   auto* l = Listener();
   return l != nullptr ? l->m_preview.Get() : nullptr;

@@ -88,6 +88,8 @@ class InterfaceEventListener : public FrameworkBehaviour {
   static void SetBulletSlots(int count);
   // "STAGE " + n.
   static void SetStageIndex(int n);
+  // A stage label without a number (the tutorial's); the next SetStageIndex counts up from 1.
+  static void SetStageTitle(const std::string& title);
   static PreviewBehaviour* Preview();
   static void Status(bool value);
   // Targets down / total.

@@ -38,7 +38,10 @@ void StageBehaviour::OnDestroy() {
 void StageBehaviour::OnStart() {
   PlayerController::Reset();
   InterfaceEventListener::SetEnemies(static_cast<int>(HumanBehaviour::Humans.size()));
-  InterfaceEventListener::SetStageIndex(GameBehaviour::stageIndex + 1);
+  if (GameBehaviour::IsTutorial())
+    InterfaceEventListener::SetStageTitle("TUTORIAL");
+  else
+    InterfaceEventListener::SetStageIndex(GameBehaviour::stageIndex + 1);
   if (auto* player = GetEntity().GetComponentInChildren<PlayerBehaviour>()) {
     InterfaceEventListener::SetBulletSlots(player->GetBullets());
     InterfaceEventListener::SetBullets(player->GetBullets());

@@ -11,6 +11,9 @@
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -277,7 +280,12 @@ NetworkReachability Device::InternetReachability() const {
 }
 
 NetworkReachability Device::ProbeNetworkReachability() {
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(__EMSCRIPTEN__)
+  // The page sees no network interfaces; the browser says whether it is online.
+  return emscripten_run_script_int("navigator.onLine ? 1 : 0") != 0
+             ? NetworkReachability::ReachableViaLocalAreaNetwork
+             : NetworkReachability::NotReachable;
+#elif defined(__unix__) || defined(__APPLE__)
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
   bool up = false;

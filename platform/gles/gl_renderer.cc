@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +14,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/gles/draw_batches.h"
 #include "platform/gles/gl_text_cache.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -41,16 +44,20 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+// Per instance, or one value for the whole draw.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform float uOutline;
 uniform float uAspect;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vTint;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vec3 n = mat3(uModel) * aNormal;
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vec3 n = mat3(aModel) * aNormal;
+  vTint = aTint;
   vNormal = n;
   vUv = aUv;
   vColor = aColor;
@@ -74,7 +81,7 @@ precision mediump float;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
+flat in vec4 vTint;
 uniform sampler2D uTex;
 uniform int uMode;
 uniform bool uVertexColor;
@@ -84,7 +91,7 @@ uniform float uAmbient;
 uniform float uDesaturation;
 out vec4 fragColor;
 void main() {
-  vec4 c = uColor * texture(uTex, vUv);
+  vec4 c = vTint * texture(uTex, vUv);
   if (uVertexColor) c *= vColor;
   if (uMode != 0) {
     float light = 1.0;
@@ -196,6 +203,9 @@ GLuint Link(const char* vs, const char* fs, const char* label) {
   return p;
 }
 
+constexpr GLuint kModelAttribute = 4;  // four columns: 4 to 7
+constexpr GLuint kTintAttribute = 8;
+
 struct MeshVertex {
   float px, py, pz, nx, ny, nz, u, v, r, g, b, a;
 };
@@ -206,9 +216,16 @@ struct QuadVertex {
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
+  GLuint instanceVao = 0;  // the same buffers with the instance attributes
   uint64_t version = 0;
   GLsizei indexCount = 0;
   uint64_t lastUsed = 0;
+};
+
+struct GpuBatch {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  uint64_t version = 0;
+  GLsizei indexCount = 0;
 };
 
 struct GpuTexture {
@@ -251,8 +268,8 @@ struct GlRenderer::Impl {
 
   GLuint meshProgram = 0, quadProgram = 0, nightProgram = 0;
   struct {
-    GLint model, viewProj, outline, aspect, color, tex, mode, vertexColor, lightDir, lightColor,
-        ambient, desaturation;
+    GLint viewProj, outline, aspect, tex, mode, vertexColor, lightDir, lightColor, ambient,
+        desaturation;
   } mu{};
   GLint quadViewProj = -1, quadTex = -1;
   GLint nightTex = -1, nightTint = -1, nightBrightness = -1, nightNoise = -1, nightSeed = -1;
@@ -283,6 +300,11 @@ struct GlRenderer::Impl {
   std::vector<std::string_view> faces;
   GLuint batchTexture = 0;
 
+  bool batching = true;
+  DrawBatches batches;
+  std::vector<GpuBatch> staticGpu;  // one per batches.Statics(), by index
+  GLuint instanceVbo = 0;
+
   int viewW = 1, viewH = 1;
   // Where the view starts in the bound framebuffer: the letterbox's corner in the window's,
   // 0 in a render texture.
@@ -307,6 +329,11 @@ struct GlRenderer::Impl {
                    float aspect);
   // The bound mesh with the state SetMaterialState left: its body, then its outline hull.
   void DrawBodyAndHull(Material& m, GLsizei indexCount, bool body, bool hull);
+  void UseMeshProgram(const Mat4& viewProj, float aspect);
+  void ModelConstant(const Mat4& model);
+  // Gathers this frame's opaque meshes into batches and uploads what changed.
+  void PrepareBatches();
+  void DrawBatch(const DrawBatches::Entry& e, const Mat4& viewProj, float aspect);
   void SetMaterialState(Material& m, int slot, const Mat4& model, const Mat4& viewProj,
                         float aspect, bool& drawBody, bool& drawHull);
   void DrawParticles(ParticleSystemRenderer& r, Material* m, Camera& cam, const Mat4& viewProj);
@@ -335,7 +362,14 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
     glDeleteVertexArrays(1, &m.vao);
+    if (m.instanceVao) glDeleteVertexArrays(1, &m.instanceVao);
   }
+  for (GpuBatch& b : staticGpu) {
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+    glDeleteVertexArrays(1, &b.vao);
+  }
+  glDeleteBuffers(1, &instanceVbo);
   for (auto& [id, t] : textures) {
     glDeleteTextures(1, &t.texture);
     if (t.spare) glDeleteTextures(1, &t.spare);
@@ -371,8 +405,8 @@ GLuint MakeTexture(int w, int h, const uint8_t* rgba) {
   return t;
 }
 
-void MeshAttributes() {
-  constexpr GLsizei stride = sizeof(MeshVertex);
+// Position, normal, uv and colour at the start of each vertex of `stride` bytes.
+void MeshAttributes(GLsizei stride) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
@@ -381,6 +415,17 @@ void MeshAttributes() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+}
+
+// A vertex array with new vertex and index buffers, bound, its mesh attributes set.
+void MakeMeshBuffers(GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei stride) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  MeshAttributes(stride);
 }
 
 void FillVertices(const Mesh& mesh, const std::vector<Vec3>& positions,
@@ -409,11 +454,9 @@ bool GlRenderer::Impl::Init() {
   quadProgram = Link(kQuadVs, kQuadFs, "quad");
   nightProgram = Link(kNightVs, kNightFs, "night vision");
   if (!meshProgram || !quadProgram || !nightProgram) return false;
-  mu.model = glGetUniformLocation(meshProgram, "uModel");
   mu.viewProj = glGetUniformLocation(meshProgram, "uViewProj");
   mu.outline = glGetUniformLocation(meshProgram, "uOutline");
   mu.aspect = glGetUniformLocation(meshProgram, "uAspect");
-  mu.color = glGetUniformLocation(meshProgram, "uColor");
   mu.tex = glGetUniformLocation(meshProgram, "uTex");
   mu.mode = glGetUniformLocation(meshProgram, "uMode");
   mu.vertexColor = glGetUniformLocation(meshProgram, "uVertexColor");
@@ -462,9 +505,10 @@ bool GlRenderer::Impl::Init() {
   glBindVertexArray(skinVao);
   glBindBuffer(GL_ARRAY_BUFFER, skinVbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skinIbo);
-  MeshAttributes();
+  MeshAttributes(sizeof(MeshVertex));
 
   glGenVertexArrays(1, &emptyVao);
+  glGenBuffers(1, &instanceVbo);
   glBindVertexArray(0);
   glGenTextures(1, &screenCopy);
 
@@ -478,15 +522,7 @@ GpuMesh* GlRenderer::Impl::Upload(Mesh& mesh) {
   GpuMesh& g = meshes[mesh.GetInstanceId()];
   g.lastUsed = frame;
   if (g.vao && g.version == mesh.GetVersion()) return g.indexCount ? &g : nullptr;
-  if (!g.vao) {
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    MeshAttributes();
-  }
+  if (!g.vao) MakeMeshBuffers(g.vao, g.vbo, g.ibo, sizeof(MeshVertex));
   glBindVertexArray(g.vao);
   FillVertices(mesh, mesh.GetVertices(), nullptr, skinVertices);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -588,6 +624,7 @@ void GlRenderer::Impl::Evict() {
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
       glDeleteVertexArrays(1, &it->second.vao);
+      if (it->second.instanceVao) glDeleteVertexArrays(1, &it->second.instanceVao);
       it = meshes.erase(it);
     } else {
       ++it;
@@ -701,6 +738,126 @@ void GlRenderer::Impl::Clear(Camera& cam) {
   }
 }
 
+void GlRenderer::Impl::UseMeshProgram(const Mat4& viewProj, float aspect) {
+  glUseProgram(meshProgram);
+  glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniform1f(mu.aspect, aspect);
+  glUniform3f(mu.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(mu.lightColor, lightColor.r, lightColor.g, lightColor.b);
+  glUniform1f(mu.ambient, lightAmbient);
+}
+
+void GlRenderer::Impl::ModelConstant(const Mat4& model) {
+  for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kModelAttribute + c, &model[c][0]);
+}
+
+void GlRenderer::Impl::PrepareBatches() {
+  batches.Begin();
+  for (Renderer* r : renderers)
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) batches.Add(*mr);
+  batches.End();
+  const auto& statics = batches.Statics();
+  for (size_t i = statics.size(); i < staticGpu.size(); ++i) {
+    glDeleteBuffers(1, &staticGpu[i].vbo);
+    glDeleteBuffers(1, &staticGpu[i].ibo);
+    glDeleteVertexArrays(1, &staticGpu[i].vao);
+  }
+  staticGpu.resize(statics.size());
+  for (size_t i = 0; i < statics.size(); ++i) {
+    GpuBatch& g = staticGpu[i];
+    if (g.vao && g.version == statics[i].version) continue;
+    if (!g.vao) {
+      constexpr GLsizei stride = sizeof(BatchVertex);
+      MakeMeshBuffers(g.vao, g.vbo, g.ibo, stride);
+      glEnableVertexAttribArray(kTintAttribute);
+      glVertexAttribPointer(kTintAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(BatchVertex, tint)));
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, statics[i].vertices.size() * sizeof(BatchVertex),
+                 statics[i].vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, statics[i].indices.size() * sizeof(uint32_t),
+                 statics[i].indices.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(statics[i].indices.size());
+    g.version = statics[i].version;
+  }
+  const auto& instances = batches.Instances();
+  if (!instances.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, instances.size() * sizeof(BatchInstance), instances.data(),
+                 GL_STREAM_DRAW);
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawBatch(const DrawBatches::Entry& e, const Mat4& viewProj, float aspect) {
+  const BatchState& s = batches.StateOf(e);
+  GLsizei indexCount = 0, instanceCount = 0;
+  if (e.isStatic) {
+    const GpuBatch& g = staticGpu[e.index];
+    if (!g.indexCount) return;
+    indexCount = g.indexCount;
+  } else {
+    const InstanceBatch& b = batches.Instanced()[e.index];
+    GpuMesh* g = Upload(*b.mesh);
+    if (!g || !b.count) return;
+    if (!g->instanceVao) {
+      glGenVertexArrays(1, &g->instanceVao);
+      glBindVertexArray(g->instanceVao);
+      glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+      MeshAttributes(sizeof(MeshVertex));
+      for (GLuint a = kModelAttribute; a <= kTintAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
+    }
+    indexCount = g->indexCount;
+    instanceCount = b.count;
+  }
+  // Texture binding may visit a render texture's framebuffer, so it goes first.
+  GLuint tex = s.hull ? whiteTexture : TextureFor(s.texture, whiteTexture);
+  UseMeshProgram(viewProj, aspect);
+  glUniform1i(mu.mode, s.hull ? kUnlit : static_cast<int>(s.shading));
+  glUniform1i(mu.vertexColor, !s.hull && s.vertexColor ? 1 : 0);
+  glUniform1f(mu.desaturation, s.desaturation);
+  glUniform1f(mu.outline, s.hull ? s.outline : 0.0f);
+  glUniform1i(mu.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  if (s.hull) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+  } else if (s.doubleSided) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
+  ++drawCalls_;
+  if (e.isStatic) {
+    glBindVertexArray(staticGpu[e.index].vao);
+    ModelConstant(Mat4(1.0f));
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+  } else {
+    const InstanceBatch& b = batches.Instanced()[e.index];
+    glBindVertexArray(meshes[b.mesh->GetInstanceId()].instanceVao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    constexpr GLsizei stride = sizeof(BatchInstance);
+    const size_t base = static_cast<size_t>(b.first) * stride;
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + c * 16));
+    glVertexAttribPointer(kTintAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(BatchInstance, tint)));
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, instanceCount);
+  }
+  if (s.hull) glCullFace(GL_BACK);
+}
+
 void GlRenderer::Impl::SetMaterialState(Material& m, int slot, const Mat4& model,
                                         const Mat4& viewProj, float aspect, bool& drawBody,
                                         bool& drawHull) {
@@ -721,15 +878,10 @@ void GlRenderer::Impl::SetMaterialState(Material& m, int slot, const Mat4& model
       mode = kUnlit;
       break;
   }
-  glUseProgram(meshProgram);
-  glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model[0][0]);
-  glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniform1f(mu.aspect, aspect);
+  UseMeshProgram(viewProj, aspect);
+  ModelConstant(model);
   glUniform1i(mu.mode, mode);
   glUniform1i(mu.vertexColor, o.vertexColor ? 1 : 0);
-  glUniform3f(mu.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(mu.lightColor, lightColor.r, lightColor.g, lightColor.b);
-  glUniform1f(mu.ambient, lightAmbient);
   glUniform1f(mu.desaturation, m.HasProperty("_Desaturation") ? m.GetFloat("_Desaturation") : 1.0f);
   glUniform1i(mu.tex, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -755,7 +907,7 @@ void GlRenderer::Impl::DrawBodyAndHull(Material& m, GLsizei indexCount, bool bod
     else
       glEnable(GL_CULL_FACE), glCullFace(GL_BACK);
     Color c = m.GetColor();
-    glUniform4f(mu.color, c.r, c.g, c.b, c.a);
+    glVertexAttrib4f(kTintAttribute, c.r, c.g, c.b, c.a);
     glUniform1f(mu.outline, 0);
     ++drawCalls_;
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
@@ -766,7 +918,7 @@ void GlRenderer::Impl::DrawBodyAndHull(Material& m, GLsizei indexCount, bool bod
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glUniform1i(mu.mode, kUnlit);
-    glUniform4f(mu.color, c.r, c.g, c.b, 1.0f);
+    glVertexAttrib4f(kTintAttribute, c.r, c.g, c.b, 1.0f);
     glUniform1i(mu.vertexColor, 0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glUniform1f(mu.outline, std::max(0.0f, m.GetFloat("_Outline")));
@@ -875,6 +1027,7 @@ void GlRenderer::Impl::DrawScene(Camera& cam) {
     if (!mask.Contains(r->GetEntity().GetLayer())) continue;
     float distance = -(view * Vec4(r->GetTransform().GetPosition(), 1.0f)).z;
     const auto& slots = r->GetSharedMaterials();
+    const bool batched = batching && dynamic_cast<MeshRenderer*>(r) != nullptr;
     const int order = static_cast<int>(opaque.size() + transparent.size());
     if (dynamic_cast<ParticleSystemRenderer*>(r)) {
       transparent.push_back(
@@ -883,7 +1036,7 @@ void GlRenderer::Impl::DrawScene(Camera& cam) {
     }
     for (size_t i = 0; i < slots.size(); ++i) {
       Material* m = slots[i].Get();
-      if (!m || !m->GetShader()) continue;
+      if (!m || !m->GetShader() || (batched && DrawBatches::Takes(*m))) continue;
       DrawItem item{
           r, m, static_cast<int>(i), distance, m->GetRenderQueue(), order + static_cast<int>(i)};
       (m->GetShader()->GetOptions().transparent || item.queue >= 2500 ? transparent : opaque)
@@ -907,8 +1060,20 @@ void GlRenderer::Impl::DrawScene(Camera& cam) {
     glDisable(GL_DEPTH_TEST);
   }
   glFrontFace(GL_CW);
-  for (auto* list : {&opaque, &transparent})
-    for (const DrawItem& item : *list) DrawItemNow(item, viewProj, aspect, cam);
+  // The batches take their turn among the opaque draws by render queue.
+  const auto& order = batches.Order();
+  size_t next = 0;
+  auto batchesUpTo = [&](int queue) {
+    for (; batching && next < order.size() && batches.StateOf(order[next]).queue <= queue; ++next)
+      if (mask.Contains(batches.StateOf(order[next]).layer))
+        DrawBatch(order[next], viewProj, aspect);
+  };
+  for (const DrawItem& item : opaque) {
+    batchesUpTo(item.queue);
+    DrawItemNow(item, viewProj, aspect, cam);
+  }
+  batchesUpTo(std::numeric_limits<int>::max());
+  for (const DrawItem& item : transparent) DrawItemNow(item, viewProj, aspect, cam);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
@@ -1177,6 +1342,7 @@ void GlRenderer::Impl::Render(int w, int h, PixelRect area) {
   ui.GetCanvasesInDrawOrder(canvases);
   Camera::RenderOrder(runtime, cameras);
   CollectRenderers();
+  if (batching) PrepareBatches();
 
   for (Camera* cam : cameras) {
     viewW = screenW, viewH = screenH;
@@ -1231,6 +1397,10 @@ void GlRenderer::Render(int drawableWidth, int drawableHeight, PixelRect game) {
 
 int GlRenderer::DrawCalls() const {
   return impl_->drawCalls_;
+}
+
+void GlRenderer::SetBatching(bool on) {
+  impl_->batching = on;
 }
 
 bool GlRenderer::ReadPixels(int w, int h, std::vector<uint8_t>& rgba) {

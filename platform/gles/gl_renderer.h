@@ -33,6 +33,9 @@ class GlRenderer {
   bool ReadPixels(int w, int h, std::vector<uint8_t>& rgba);
   // The draw calls the last Render made.
   int DrawCalls() const;
+  // Opaque meshes gathered into merged and instanced draws (the default), or each drawn
+  // on its own: the same picture either way.
+  void SetBatching(bool on);
 
  private:
   struct Impl;

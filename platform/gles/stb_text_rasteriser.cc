@@ -68,7 +68,9 @@ class StbTextRasteriser : public TextRasteriser {
       pen[i] = x;
       int advance = 0, lsb = 0;
       stbtt_GetCodepointHMetrics(&info, cp, &advance, &lsb);
-      x += advance * scales[faceOf[i]] + (bold ? 1.0f : 0.0f);
+      // Bold smears each glyph one pixel right but keeps its advance, as the desktop's
+      // rasteriser does and as the layout measured the line.
+      x += advance * scales[faceOf[i]];
     }
     const int slant = italic ? (ascent + 4) / 5 : 0;
     const int width = static_cast<int>(std::ceil(x)) + slant + (bold ? 1 : 0);

@@ -64,6 +64,7 @@ bool Material::SetShader(std::shared_ptr<Shader> shader) {
     return declares(n, [](ShaderPropertyKind k) { return k == ShaderPropertyKind::Texture; });
   });
   shader_ = std::move(shader);
+  Changed();
   return true;
 }
 
@@ -100,6 +101,7 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
     textures_[std::string(name)] = std::move(texture);
   else
     textures_.erase(std::string(name));
+  Changed();
 }
 
 bool Material::HasProperty(std::string_view name) const {
@@ -123,6 +125,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
   }
   keywords_ = other.keywords_;
   renderQueue_ = other.renderQueue_;
+  Changed();
 }
 
 int Material::GetRenderQueue() const {

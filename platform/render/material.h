@@ -43,11 +43,20 @@ class Material : public Object {
   Color GetColor() const { return GetColor("_Color"); }
   void SetColor(Color c) { SetColor("_Color", c); }
   Color GetColor(std::string_view name) const;
-  void SetColor(std::string_view name, Color c) { colors_[std::string(name)] = c; }
+  void SetColor(std::string_view name, Color c) {
+    colors_[std::string(name)] = c;
+    Changed();
+  }
   float GetFloat(std::string_view name) const;
-  void SetFloat(std::string_view name, float v) { floats_[std::string(name)] = v; }
+  void SetFloat(std::string_view name, float v) {
+    floats_[std::string(name)] = v;
+    Changed();
+  }
   Vec4 GetVector(std::string_view name) const;
-  void SetVector(std::string_view name, Vec4 v) { vectors_[std::string(name)] = v; }
+  void SetVector(std::string_view name, Vec4 v) {
+    vectors_[std::string(name)] = v;
+    Changed();
+  }
   // Null when the property holds no texture (the shader's fallback colour is drawn).
   Texture* GetTexture(std::string_view name) const;
   void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
@@ -63,11 +72,24 @@ class Material : public Object {
 
   // The shader's queue unless one was set (-1 goes back to the shader's).
   int GetRenderQueue() const;
-  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  void SetRenderQueue(int queue) {
+    renderQueue_ = queue;
+    Changed();
+  }
 
-  void EnableKeyword(std::string_view k) { keywords_.insert(std::string(k)); }
-  void DisableKeyword(std::string_view k) { keywords_.erase(std::string(k)); }
+  void EnableKeyword(std::string_view k) {
+    keywords_.insert(std::string(k));
+    Changed();
+  }
+  void DisableKeyword(std::string_view k) {
+    keywords_.erase(std::string(k));
+    Changed();
+  }
   bool IsKeywordEnabled(std::string_view k) const { return keywords_.count(std::string(k)) > 0; }
+
+  // A number no other state of any material has had: a renderer that caches what it
+  // drew with a material redraws when the number differs.
+  uint64_t GetVersion() const { return version_; }
 
   // Stored values, for the backend.
   const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
@@ -85,6 +107,10 @@ class Material : public Object {
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
   std::set<std::string, std::less<>> keywords_;
   int renderQueue_ = -1;
+  uint64_t version_ = ++versions_;
+  static inline uint64_t versions_ = 0;
+
+  void Changed() { version_ = ++versions_; }
 };
 
 // The resource loader of ".material.json" files; a bad file is logged and not loaded.

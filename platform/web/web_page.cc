@@ -146,6 +146,11 @@ void WebPage::ToScreen(double cssX, double cssY, float& x, float& y) const {
   y = static_cast<float>(drawableHeight_ - cssY * sy) - static_cast<float>(game_.y);
 }
 
+void WebPage::ToCss(float x, float y, double& cssX, double& cssY) const {
+  cssX = (x + game_.x) * cssWidth_ / drawableWidth_;
+  cssY = (drawableHeight_ - (y + game_.y)) * cssHeight_ / drawableHeight_;
+}
+
 bool WebPage::OnGame(float x, float y) const {
   return x >= 0 && y >= 0 && x < static_cast<float>(game_.width) &&
          y < static_cast<float>(game_.height);

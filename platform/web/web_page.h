@@ -33,6 +33,8 @@ class WebPage {
   int DrawableHeight() const { return drawableHeight_; }
   PixelRect GameArea() const { return game_; }
   bool Hidden() const { return hidden_; }
+  // A point of the game's screen (pixels, from the bottom left) in the page's CSS pixels.
+  void ToCss(float x, float y, double& cssX, double& cssY) const;
 
   // For the page's event callbacks.
   void OnTouch(int type, int count, const void* touches);

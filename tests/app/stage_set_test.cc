@@ -4,6 +4,7 @@
 // is not won by a tap without aiming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,13 +15,16 @@
 #include "framework/application_behaviour.h"
 #include "framework/declare.h"
 #include "framework/game_service.h"
+#include "framework/screen_behaviour.h"
 #include "gameplay/attach_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
+#include "gameplay/interface_event_listener.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/stage_view.h"
+#include "gameplay/text_behaviour.h"
 #include "input/touch_interface.h"
 #include "kit/ui/gradient_background.h"
 #include "platform/core/entity.h"
@@ -30,6 +34,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/text.h"
 #include "spine/framework.h"
 
 using namespace kit;
@@ -211,6 +216,73 @@ TEST_F(StageSetTest, WalkersWalkAndRidersRideRoundTheWheel) {
     EXPECT_GT(seat.Up().y, 0.999f) << "the gondola hangs upright";
   }
   EXPECT_GT(glm::length(rider->GetHipsPosition() - start), 1.0f) << "it rides round";
+}
+
+// Every target of the tutorial and the forty stages comes under the crosshair with one slow
+// stroke from the opening view: a stroke as long as the screen is wide at 1:1 in the scope
+// (full aim weight, the player's default sensitivity) turns the view that far, in any
+// direction. A standing figure's hips and head must both be within it; a walker or a rider
+// at some moment of its walk or ride, watched for a whole turn of the wheel.
+TEST_F(StageSetTest, EveryTargetIsWithinOneSwipeOfTheOpeningView) {
+  constexpr float kWatch = 65;  // seconds; the slowest wheel turns once in 60
+  for (int stage = -1; stage < 40; ++stage) {
+    SCOPED_TRACE(stage < 0 ? std::string("the tutorial") : "stage " + std::to_string(stage + 1));
+    MakeRuntime(nullptr);
+    if (stage < 0) {
+      ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
+      for (int i = 0; i < 600 && !(StageBehaviour::This && !LogoScreen::Active()); ++i) rt->Step();
+      ASSERT_TRUE(GameBehaviour::IsTutorial());
+    } else {
+      StartAndWaitForTheStage(stage);
+    }
+    rt->Step();
+    PlayerController* player = PlayerController::This.Get();
+    ASSERT_NE(player, nullptr);
+    const float swipe =
+        player->fCameraMoveWeight * ScreenBehaviour::GetScreenSize() * player->fDragScale * 540.0f;
+    ASSERT_GT(swipe, 8.0f);
+    ASSERT_LT(swipe, 9.0f);
+    const Vec3 eye = Raw().GetPosition();
+    const Vec3 forward = Raw().Forward();
+    auto turn = [&](Vec3 p) {
+      return glm::degrees(
+          std::acos(std::clamp(glm::dot(glm::normalize(p - eye), forward), -1.0f, 1.0f)));
+    };
+    std::vector<engine::Ref<HumanBehaviour>> targets(HumanBehaviour::Humans.begin(),
+                                                     HumanBehaviour::Humans.end());
+    ASSERT_EQ(targets.size(), static_cast<size_t>(GAME::STAGE_TARGET_COUNT));
+    std::vector<float> best(targets.size(), 180.0f);
+    for (int frame = 0; frame < static_cast<int>(kWatch * 60); ++frame) {
+      bool all = true;
+      for (size_t i = 0; i < targets.size(); ++i) {
+        HumanBehaviour* h = targets[i].Get();
+        ASSERT_NE(h, nullptr);
+        best[i] = std::min(best[i], std::max(turn(h->GetHipsPosition()), turn(Head(*h))));
+        all = all && best[i] <= swipe;
+      }
+      if (all) break;
+      rt->Step();
+    }
+    for (size_t i = 0; i < targets.size(); ++i)
+      EXPECT_LE(best[i], swipe) << targets[i]->GetEntity().GetPath() << " is " << best[i]
+                                << " degrees off the opening view";
+  }
+}
+
+// The tutorial's label names it, so it is not taken for the first stage, which counts up
+// from 1 as ever.
+TEST_F(StageSetTest, TheTutorialIsNamedAndTheFirstStageNumbered) {
+  auto label = [] { return InterfaceEventListener::This->m_stageLabel->Text()->GetText(); };
+  ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
+  for (int i = 0; i < 600 && !(StageBehaviour::This && !LogoScreen::Active()); ++i) rt->Step();
+  ASSERT_TRUE(GameBehaviour::IsTutorial());
+  EXPECT_EQ(label(), "TUTORIAL");
+  rt->Settings().SetInt("Tutorial", 1);  // as its win stores
+  ApplicationBehaviourBase::This->Game->NextStage();
+  for (int i = 0; i < 120 && GameBehaviour::IsTutorial(); ++i) rt->Step();
+  ASSERT_FALSE(GameBehaviour::IsTutorial());
+  Seconds(1);
+  EXPECT_EQ(label(), "STAGE 1");
 }
 
 // No tutorial target stands straight ahead: pressing and releasing without a drag hits none.

@@ -91,8 +91,8 @@ int RunGame(const longshot::Options& o, bool& noWindow) {
 TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   fs::path dir;
   longshot::Options o = BotWindowRun("longshot-frames-", dir);
-  o.maxSeconds = 27;
-  o.screenshotAt = {0.5, 2.3, 5.4, 22, 25.7};
+  o.maxSeconds = 19;
+  o.screenshotAt = {0.5, 2.3, 7, 15, 18};
   bool noWindow = false;
   const int status = RunGame(o, noWindow);
   if (noWindow) GTEST_SKIP() << "no window or GL context here";
@@ -108,9 +108,9 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
   // The tutorial's targets stand to both sides of the view, none straight ahead: the first
   // shot needs an aim.
   Frame start = Load(dir / "frame-2.3.png");
-  EXPECT_EQ(start.Count(240, 440, 300, 540, Blue), 0) << "nothing in the middle";
-  EXPECT_GT(start.Count(30, 440, 120, 540, Blue), 500) << "the shirts on the left";
-  EXPECT_GT(start.Count(330, 440, 420, 540, Blue), 500) << "and on the right";
+  EXPECT_EQ(start.Count(250, 440, 290, 540, Blue), 0) << "nothing in the middle";
+  EXPECT_GT(start.Count(150, 440, 240, 540, Blue), 500) << "the shirts on the left";
+  EXPECT_GT(start.Count(300, 440, 390, 540, Blue), 500) << "and on the right";
   EXPECT_EQ(start.Count(0, 900, 40, 960, Black), 0) << "no scope yet";
   // The gradient sky: deep blue at the top of the window, paler towards the horizon.
   const Color32 zenith = start.At(20, 10), horizon = start.At(20, 240);
@@ -119,15 +119,15 @@ TEST(PlayerFrames, TheWindowShowsTheStageTheScopeTheAlertAndTheSuccessView) {
 
   // Aiming: the scope masks the corners and the zoomed figure fills the middle, its head at
   // the crosshair and its shirt below.
-  Frame aim = Load(dir / "frame-5.4.png");
+  Frame aim = Load(dir / "frame-7.png");
   EXPECT_GT(aim.Count(0, 0, 40, 40, Black), 1400) << "the scope overlay";
   EXPECT_GT(aim.Count(200, 510, 290, 660, Blue), 10000) << "the zoomed view";
 
   // After the fourth kill the yellow alert; after the last (its bullet cam tapped away) the
   // "STAGE CLEAR" title high on the screen.
-  Frame kill = Load(dir / "frame-22.png");
+  Frame kill = Load(dir / "frame-15.png");
   EXPECT_GT(kill.Count(200, 230, 340, 300, Yellow), 50) << "the alert text";
-  Frame after = Load(dir / "frame-25.7.png");
+  Frame after = Load(dir / "frame-18.png");
   EXPECT_GT(after.Count(100, 205, 440, 265, Yellow), 800) << "the success view's title";
   fs::remove_all(dir);
 }
@@ -153,8 +153,8 @@ TEST(PlayerFrames, ALandscapeWindowShowsTheGameBetweenBlackBars) {
   const Color32 zenith = frame.At(460, 10);
   EXPECT_GT(zenith.b, zenith.r + 80) << "the sky at the top of the game";
   // The tutorial's shirts to both sides of the middle: 405 x 720 is 3/4 of 540 x 960.
-  EXPECT_GT(frame.Count(437 + 22, 330, 437 + 90, 405, Blue), 300) << "the shirts on the left";
-  EXPECT_GT(frame.Count(437 + 248, 330, 437 + 315, 405, Blue), 300) << "and on the right";
+  EXPECT_GT(frame.Count(437 + 112, 330, 437 + 180, 405, Blue), 300) << "the shirts on the left";
+  EXPECT_GT(frame.Count(437 + 225, 330, 437 + 292, 405, Blue), 300) << "and on the right";
   fs::remove_all(dir);
 }
 

@@ -126,6 +126,8 @@ class DataServer {
   };
 
   void Answer(const httplib::Request& req, httplib::Response& res) {
+    // A page on another origin (the browser build) may read every answer.
+    res.set_header("Access-Control-Allow-Origin", "*");
     Fault fault = Fault::None;
     std::optional<File> file;
     {

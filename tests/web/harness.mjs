@@ -3,8 +3,6 @@
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
 
@@ -40,6 +38,8 @@ export function chromiumPath() {
   throw new Error("no chromium on PATH; set CHROMIUM");
 }
 
+// One headless Chromium for a test file; each test opens its own context (fresh
+// storage) with newPhone().
 export async function launch() {
   const args = [
     "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -47,11 +47,21 @@ export async function launch() {
     "--disable-component-update", "--disable-sync",
   ];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const userDataDir = mkdtempSync(join(tmpdir(), "longshot-chromium-"));
-  return chromium.launchPersistentContext(userDataDir, {
+  return chromium.launch({
     executablePath: chromiumPath(), headless: true, args,
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
   });
+}
+
+// A phone's profile: 390 x 844 CSS pixels at a device pixel ratio of 3, touch.
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+export function newPhone(browser, overrides = {}) {
+  return browser.newContext({ ...phone, ...overrides });
+}
+
+// What the page's probe reads of the game now (see longshot_probe in app/web_main.cc).
+export async function probe(page) {
+  return JSON.parse(await page.evaluate(() => UTF8ToString(Module._longshot_probe())));
 }
 
 // Opens `url` in `context` and collects the console's lines; `done(line)` ends the wait.
@@ -60,14 +70,18 @@ export async function play(context, url, { until = (l) => l === "longshot: the r
   const page = await context.newPage();
   if (before) await before(page);
   const lines = [];
-  let finish;
-  const finished = new Promise((ok) => (finish = ok));
+  let finish, fail;
+  const finished = new Promise((ok, no) => ((finish = ok), (fail = no)));
   page.on("console", (msg) => {
     const text = msg.text();
     lines.push(text);
     if (until(text, lines)) finish();
   });
-  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+  // A page that throws is over: nothing more comes.
+  page.on("pageerror", (e) => {
+    lines.push("pageerror: " + e.message);
+    fail(new Error("the page failed; last lines:\n" + lines.slice(-15).join("\n")));
+  });
   await page.goto(url);
   let timer;
   const timeout = new Promise((_, fail) => {

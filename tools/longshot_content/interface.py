@@ -151,22 +151,23 @@ def interface():
     white = [1, 1, 1, 1]
     enemies, bullets = icon_rows()
     # Reference screen 1080 x 1920, rows from the top: time, stage label and settings;
-    # enemy icons; the targets panel; the status panel (at the stage start) or the
-    # preview (while aiming). The bullets sit at the bottom right.
+    # enemy icons; the targets panel; the preview (while aiming). The status panel (at the
+    # stage start) sits low, over the ground and the gun, where no stage has a landmark (the
+    # wheel, the towers and the wind wheels stand in the sky); the bullets below it.
     play_view = ui("PlayView", stretch(), None, [
         ui("Enemies", box([0, 1], [20, -160], [440, 90], [0, 1]), None, enemies),
         ui("Bullets", box([1, 0], [-20, 40], [440, 100], [1, 0]), None, bullets),
         ui("Targets", box([0.5, 1], [0, -300], [400, 90]), [image("Icons/Panel")], [
             ui("TargetText", stretch(), [text("", 56, color=white)])]),
     ])
-    status = ui("Status", box([0.5, 1], [0, -560], [900, 220]), [image("Icons/Panel")], [
-        ui("LevelText", box([0.5, 1], [0, -45], [600, 70]), [text("LEVEL 1", 56, color=white)]),
-        ui("NowStage", box([0, 0], [20, 20], [110, 110], [0, 0]), [image("StageImage/000")]),
-        ui("NextStage", box([1, 0], [-20, 20], [110, 110], [1, 0]), [image("StageImage/004")]),
-        ui("Bar", box([0.5, 0], [0, 40], [560, 40]), [image("Icons/Panel")], [
+    status = ui("Status", box([0.5, 0], [0, 255], [900, 200]), [image("Icons/Panel")], [
+        ui("LevelText", box([0.5, 1], [0, -40], [600, 70]), [text("LEVEL 1", 56, color=white)]),
+        ui("NowStage", box([0, 0.5], [20, 0], [160, 160], [0, 0.5]), [image("StageImage/000")]),
+        ui("NextStage", box([1, 0.5], [-20, 0], [160, 160], [1, 0.5]), [image("StageImage/004")]),
+        ui("Bar", box([0.5, 0], [0, 35], [520, 40]), [image("Icons/Panel")], [
             ui("Fill", stretch(), [image("Icons/Bar", imageType="Filled", fillMethod="Horizontal",
                                          fillOrigin=0, fillAmount=0)])]),
-        ui("StatusText", box([0.5, 0], [0, 110], [300, 60]), [text("0/20", 40, color=white)]),
+        ui("StatusText", box([0.5, 0], [0, 100], [300, 60]), [text("0/20", 40, color=white)]),
     ])
     # The lens keeps its round shape on any screen; black fills the rest.
     black = [0, 0, 0, 1]

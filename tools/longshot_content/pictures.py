@@ -6,6 +6,7 @@ import math
 from content_lib import png
 
 from .common import STAGE_COUNT
+from .stages import SETTING_LOOK, stage_setting
 
 
 def disc(rgb, inner=0.0):
@@ -45,16 +46,11 @@ def write_pictures(out):
     for name, pixel in pictures.items():
         out.write_bytes("resources/%s.png" % name, png(size, size, pixel))
     out.write_bytes("resources/Icons/Scope.png", png(SCOPE_PIXELS, SCOPE_PIXELS, scope_lens))
-    # Stage-group pictures: a horizon whose colour shifts with the group.
-    numbers = [0, 1] + list(range(4, STAGE_COUNT + 1, 4))
-    for n in numbers:
-        hue = (n * 37) % 256
-
-        def pixel(x, y, hue=hue):
-            if y < 18:
-                return (60 + hue // 3, 120, 200 - hue // 4, 255)
-            return (70, 110 + hue // 5, 50, 255)
-        out.write_bytes("resources/StageImage/%03d.png" % n, png(size, size, pixel))
+    # The status panel's pictures of the current and the next group of stages: each shows
+    # the setting of its group (001 is the tutorial's next, the first group's street).
+    for n in [0, 1] + list(range(4, STAGE_COUNT + 1, 4)):
+        out.write_bytes("resources/StageImage/%03d.png" % n,
+                        rasterise(64, 64, SETTING_PICTURES[stage_setting(n % STAGE_COUNT + 1)], samples=3))
     # The stage thumbnails as one atlas for the kit's sprite atlas manager: one
     # tile a stage, "Stage_01" first, a horizon with the stage's own colours.
     tiles = STAGE_COUNT
@@ -190,6 +186,92 @@ def hand(grow=0.0):
                      in_capsule(0.7, 0.47, 0.7, 0.57, 0.065 + grow))
     thumb = in_capsule(0.32, 0.7, 0.16, 0.5, 0.075 + grow)
     return union(index, palm, knuckles, thumb)
+
+
+def sky(setting):
+    top, bottom = SETTING_LOOK[setting]["sky"]
+    return vertical(tuple(int(c * 255) for c in top[:3]), tuple(int(c * 255) for c in bottom[:3]))
+
+
+def in_box(x0, y0, x1, y1):
+    return lambda u, v: x0 <= u <= x1 and y0 <= v <= y1
+
+
+def in_quad(points):
+    """A convex quadrilateral, its corners in either turning order."""
+    def inside(u, v):
+        signs = [(bx - ax) * (v - ay) - (by - ay) * (u - ax)
+                 for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1])]
+        return all(s >= 0 for s in signs) or all(s <= 0 for s in signs)
+    return inside
+
+
+def windows(x0, x1, y0, y1, columns, rows, size=0.035, lit=None):
+    """A grid of window squares; only those `lit(column, row)` picks, when it is given."""
+    def inside(u, v):
+        c = int((u - x0) / (x1 - x0) * columns)
+        r = int((v - y0) / (y1 - y0) * rows)
+        if not (0 <= c < columns and 0 <= r < rows) or (lit and not lit(c, r)):
+            return False
+        cx = x0 + (x1 - x0) * (c + 0.5) / columns
+        cy = y0 + (y1 - y0) * (r + 0.5) / rows
+        return abs(u - cx) <= size and abs(v - cy) <= size * 1.2
+    return inside
+
+
+def ferris(u, v):
+    r = math.hypot(u - 0.62, v - 0.36)
+    spoke = abs(((math.atan2(v - 0.36, u - 0.62) / math.pi * 4) % 1.0) - 0.5) > 0.44
+    return (0.22 <= r <= 0.25) or (r < 0.22 and spoke) or r < 0.03
+
+
+# What each setting looks like in the status panel: its sky and its landmarks, drawn small.
+SETTING_PICTURES = {
+    "street": [
+        (in_box(0, 0, 1, 1), sky("street")),
+        (in_quad([(0.5, 0.62), (1, 1), (0, 1)]), (60, 62, 66)),
+        (in_quad([(0.49, 0.7), (0.51, 0.7), (0.53, 1), (0.47, 1)]), (235, 235, 225)),
+        (in_quad([(0, 0.08), (0.36, 0.46), (0.36, 0.66), (0, 0.98)]), (168, 87, 66)),
+        (in_quad([(1, 0.14), (0.64, 0.48), (0.64, 0.66), (1, 0.98)]), (176, 176, 170)),
+        (in_box(0.36, 0.44, 0.64, 0.66), (216, 199, 158)),
+        (windows(0.38, 0.62, 0.46, 0.62, 4, 2, 0.02), (70, 90, 120)),
+    ],
+    "park": [
+        (in_box(0, 0, 1, 1), sky("park")),
+        (ferris, (250, 250, 250)),
+        (in_quad([(0.62, 0.36), (0.7, 0.72), (0.66, 0.72)]), (235, 235, 235)),
+        (in_quad([(0.62, 0.36), (0.58, 0.72), (0.54, 0.72)]), (235, 235, 235)),
+        (lambda u, v: v >= 0.7, (92, 148, 72)),
+        (in_quad([(0.44, 0.7), (0.52, 0.7), (0.62, 1), (0.3, 1)]), (200, 180, 130)),
+        (in_box(0.15, 0.5, 0.19, 0.74), (110, 74, 44)),
+        (in_circle(0.17, 0.46, 0.13), (60, 130, 60)),
+    ],
+    "rooftops": [
+        (in_box(0, 0, 1, 1), sky("rooftops")),
+        (in_box(0.04, 0.2, 0.2, 1), (96, 98, 128)),
+        (in_box(0.7, 0.12, 0.9, 1), (96, 98, 128)),
+        (windows(0.7, 0.9, 0.16, 0.6, 2, 5, 0.025, lambda c, r: (c + r) % 3 == 0), (255, 214, 120)),
+        (in_box(0, 0.48, 0.34, 1), (150, 78, 60)),
+        (in_box(0.3, 0.56, 0.72, 1), (120, 116, 134)),
+        (in_box(0.68, 0.44, 1, 1), (196, 176, 140)),
+        (windows(0.02, 0.32, 0.54, 0.9, 3, 3, 0.03, lambda c, r: (c + 2 * r) % 3 == 0), (255, 214, 120)),
+        (windows(0.32, 0.7, 0.62, 0.9, 4, 2, 0.03, lambda c, r: (c + r) % 2 == 0), (255, 214, 120)),
+        (in_box(0, 0.9, 1, 1), (50, 50, 58)),
+    ],
+    "warehouse": [
+        (in_box(0, 0, 1, 1), (62, 64, 70)),
+        (in_box(0, 0, 1, 0.16), (40, 41, 46)),
+        (in_box(0.2, 0.1, 0.34, 0.13), (255, 246, 200)),
+        (in_box(0.66, 0.1, 0.8, 0.13), (255, 246, 200)),
+        (lambda u, v: v >= 0.66, (130, 130, 126)),
+        (in_box(0, 0.42, 1, 0.46), (96, 100, 110)),
+        (in_box(0.06, 0.5, 0.3, 0.8), (153, 107, 51)),
+        (in_box(0.1, 0.26, 0.3, 0.5), (110, 76, 36)),
+        (in_box(0.62, 0.56, 0.92, 0.84), (153, 107, 51)),
+        (in_box(0.4, 0.62, 0.56, 0.78), (110, 76, 36)),
+        (lambda u, v: abs(u - 0.5) < 0.012 and v > 0.8, (220, 190, 40)),
+    ],
+}
 
 
 def write_interface_pictures(out):

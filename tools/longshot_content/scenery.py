@@ -138,9 +138,9 @@ def end_house(stage, z, floors, windows):
     for i, (x, f) in enumerate(windows):
         fy = 3.2 * f
         room = "Room%d" % (i + 1)
-        stage.field += [prop(room + "Floor", [x, fy - 0.1, z + 0.8], [2.8, 0.2, 1.4], "Interior"),
-                        prop(room + "Back", [x, fy + 1.6, z + 1.45], [2.8, 3.2, 0.1], "Interior"),
-                        prop(room + "Top", [x, fy + 3.1, z + 0.8], [2.8, 0.2, 1.4], "Interior")]
+        stage.field += [prop(room + "Floor", [x, fy - 0.1, z + 0.8], [2.76, 0.2, 1.4], "Interior"),
+                        prop(room + "Back", [x, fy + 1.55, z + 1.35], [2.8, 3.1, 0.1], "Interior"),
+                        prop(room + "Top", [x, fy + 3.1, z + 0.8], [2.76, 0.2, 1.4], "Interior")]
     taken = {(round(x), f) for x, f in windows}
     for f in range(1, floors):
         for j in range(12):
@@ -175,18 +175,17 @@ def build_street(stage, d, scale):
     for side in (-1, 1):
         stage.ground.append(prop("Pavement%d" % (side + 1), [side * 7.0, -0.4, far / 2 + 10], [4, 1, far + 60],
                                  "Sidewalk"))
-        street_house(stage, side, -6, far + 12, 4, "Brick" if side < 0 else "Stone")
+        street_house(stage, side, -6, far + 11.8, 4, "Brick" if side < 0 else "Stone")
     for j in range(int((far + 8) // 6)):
         stage.decor.append(entity("Line", mesh("Cube", "Stripe"), transform=tf(
-            position=[0, 0.005, 9 + j * 6], scale=[0.15, 0.01, 2.5])))
+            position=[0, 0.01, 9 + j * 6], scale=[0.15, 0.01, 2.5])))
     return near, far
 
 
 # ---- the rooftops: the player on a roof, the targets on the roofs across the street
 
-def roof_block(stage, name, x, z, w, depth, top, material, parapet=1.0):
+def roof_block(stage, name, x, z, w, depth, top, material, parapet=1.0, bottom=-30.0):
     """A block of flats whose roof is at height `top`, with a parapet round its roof edge."""
-    bottom = -30.0
     stage.field.append(prop(name, [x, (top + bottom) / 2, z + depth / 2], [w, top - bottom, depth], material))
     if parapet > 0:
         stage.field.append(prop(name + "Parapet", [x, top + parapet / 2, z + 0.15], [w, parapet, 0.3], "Parapet"))
@@ -233,11 +232,11 @@ def build_warehouse(stage, d, scale):
     far = near + 12
     depth = far + 10
     stage.ground.append(prop("Floor", [0, -0.5, depth / 2], [30, 1, depth + 8], "Concrete"))
-    stage.field += [prop("BackWall", [0, 5, depth], [30, 10, 0.5], "ShedWall"),
-                    prop("WallL", [-15, 5, depth / 2], [0.5, 10, depth + 8], "ShedWall"),
-                    prop("WallR", [15, 5, depth / 2], [0.5, 10, depth + 8], "ShedWall"),
-                    prop("Roof", [0, 10.2, depth / 2], [30, 0.4, depth + 8], "Ceiling"),
-                    prop("FrontWall", [0, 5, -3], [30, 10, 0.5], "ShedWall")]
+    stage.field += [prop("BackWall", [0, 4.95, depth], [30.2, 10.1, 0.5], "ShedWall"),
+                    prop("WallL", [-15, 5.1, depth / 2], [0.5, 10.2, depth + 8], "ShedWall"),
+                    prop("WallR", [15, 5.1, depth / 2], [0.5, 10.2, depth + 8], "ShedWall"),
+                    prop("Roof", [0, 10.2, depth / 2], [30.6, 0.4, depth + 8.2], "Ceiling"),
+                    prop("FrontWall", [0, 4.95, -3], [30.2, 10.1, 0.5], "ShedWall")]
     for j in range(int(depth // 6) + 1):
         z = 2 + j * 6
         stage.decor.append(entity("Beam", mesh("Cube", "Ceiling"), transform=tf(
@@ -250,7 +249,7 @@ def build_warehouse(stage, d, scale):
     # Yellow lines along the aisle.
     for x in (-3.2, 3.2):
         stage.decor.append(entity("Line", mesh("Cube", "Stripe"), transform=tf(
-            position=[x, 0.005, depth / 2], scale=[0.12, 0.01, depth])))
+            position=[x, 0.01, depth / 2], scale=[0.12, 0.01, depth])))
     return near, far
 
 
@@ -284,9 +283,9 @@ def build_park(stage, d, scale):
     far = near + 14
     stage.ground.append(prop("Lawn", [0, -0.5, far / 2 + 15], [120, 1, far + 90], "Grass"))
     stage.decor.append(entity("PathMain", mesh("Cube", "Path"), transform=tf(
-        position=[0, 0.01, far / 2 + 8], scale=[3, 0.02, far + 30])))
+        position=[0, 0.015, far / 2 + 8], scale=[3, 0.02, far + 30])))
     stage.decor.append(entity("PathCross", mesh("Cube", "Path"), transform=tf(
-        position=[0, 0.012, near - 2.5], scale=[60, 0.02, 5])))
+        position=[0, 0.025, near - 2.5], scale=[60, 0.02, 5])))
     stage.decor.append(entity("Lake", mesh("Cylinder", "Lake"), transform=tf(
         position=[-22, 0.02, far + 4], scale=[16, 0.01, 9])))
     for j in range(8):
@@ -298,17 +297,22 @@ def build_park(stage, d, scale):
     return near, far
 
 
+# A rider's feet below its gondola's pivot on the rim.
+RIDER_DROP = -2.85
+
+
 def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
     """The wheel turns on its own axis (FerrisWheel_Rotation); each gondola hangs from a
     seat on its rim that keeps hanging down (FerrisWheel_SeatsPos); a rider standing in a
     gondola follows its seat (AttachBehaviour) and shows from the waist up."""
     spokes = [entity("Spoke%d" % (i + 1), mesh("Cube", "WheelWhite"), transform=tf(
-        euler=[0, 0, i * 180.0 / seats], scale=[0.12, radius * 2, 0.12])) for i in range(seats)]
+        position=[0, 0, 0.004 * (i - seats // 2)], euler=[0, 0, i * 180.0 / seats],
+        scale=[0.12, radius * 2 - 0.04, 0.12])) for i in range(seats)]
     rim = []
     for i in range(seats * 2):
         a = (i + 0.5) * math.pi / seats
         rim.append(entity("Rim%d" % (i + 1), mesh("Cube", "WheelWhite"), transform=tf(
-            position=[radius * math.cos(a), radius * math.sin(a), 0], euler=[0, 0, math.degrees(a)],
+            position=[radius * math.cos(a), radius * math.sin(a), 0.005 * (i % 2)], euler=[0, 0, math.degrees(a)],
             scale=[0.16, 2 * radius * math.sin(math.pi / (2 * seats)) + 0.05, 0.16])))
     seat_entities = []
     paths = []
@@ -323,7 +327,7 @@ def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
             entity("Front", [comp("BoxCollider", size=[1, 1, 1])] + mesh("Cube", colour), layer="Field",
                    transform=tf(position=[0, -2.35, -0.62], scale=[1.6, 1.1 * scale + 0.1, 0.08])),
             entity("Back", mesh("Cube", colour), transform=tf(position=[0, -2.35, 0.62], scale=[1.6, 1.2, 0.08])),
-            entity("FloorPlate", mesh("Cube", colour), transform=tf(position=[0, -2.9, 0], scale=[1.6, 0.1, 1.3])),
+            entity("FloorPlate", mesh("Cube", colour), transform=tf(position=[0, -2.91, 0], scale=[1.56, 0.1, 1.3])),
         ]
         seat_entities.append(entity("Seat%d" % (i + 1), [comp("FerrisWheel_SeatsPos")], gondola,
                                     transform=tf(position=pivot)))
@@ -335,7 +339,7 @@ def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
         for dz in (-0.8, 0.8):
             top = add(centre, [0, 0, dz])
             foot = [centre[0] + side * radius * 0.55, 0, centre[2] + dz]
-            mid = [(top[0] + foot[0]) / 2, top[1] / 2, top[2]]
+            mid = [(top[0] + foot[0]) / 2, top[1] / 2, top[2] + 0.005 * side]
             length = math.hypot(top[0] - foot[0], top[1])
             legs.append(prop("Leg%d%d" % (side + 1, int(dz > 0)), mid, [0.35, length, 0.35], "WheelWhite",
                              [0, 0, math.degrees(math.atan2(top[0] - foot[0], top[1]))]))
@@ -347,8 +351,9 @@ def ferris_wheel(stage, centre, radius, seats, speed, riders, scale):
     for i in range(riders):
         seat = (i * seats) // riders + (stage.k % 2)
         pivot = paths[seat % seats]
-        feet = add(pivot, [0, -2.85, 0])
+        feet = add(pivot, [0, RIDER_DROP, 0])
         stage.targets.append({"kind": "rider", "position": feet, "yaw": 180, "scale": scale,
+                              "centre": centre, "radius": radius,
                               "seat": "Scenery/FerrisWheel/Wheel/Seat%d" % (seat % seats + 1)})
         stage.movers += 1
         stage.cover += 1
@@ -370,7 +375,7 @@ def hanging_sign(k, far):
     swing = entity("Swing", [comp("SwingBehaviour", swingAngle=10, legTime=1.3 + 0.1 * (k % 3),
                                   curve=EASE_CURVE)], [board] + cords)
     bracket = entity("Bracket", mesh("Cube", "Metal"), transform=tf(position=[0, 0.03, 0.25],
-                                                                     scale=[1.6, 0.06, 0.5]))
+                                                                     scale=[1.5, 0.06, 0.5]))
     return entity("Sign", None, [bracket, swing],
                   transform=tf(position=[side * (2.5 + k % 2), 5.2, far + 7.2]))
 
@@ -384,7 +389,7 @@ def windmill(k, far):
     game is paused). No colliders: it sits out of the line of fire."""
     side = -1 if k % 2 else 1
     blades = [entity("Blade%d" % (i + 1), mesh("Cube", "Wall"),
-                     transform=tf(position=[0, 0, 0], euler=[0, 0, 45 + i * 90], scale=[0.4, 4.4, 0.08]))
+                     transform=tf(position=[0, 0, -0.01 * i], euler=[0, 0, 45 + i * 90], scale=[0.4, 4.4, 0.08]))
               for i in range(2)]
     wheel = entity("Wheel", [comp("SimpleRotateAnimation", AnimateOnEnable=True,
                                   RotateSpeeds=[0, 0, 40 + 5 * (k % 4)])],

@@ -7,7 +7,7 @@ from content_lib import SYSTEM_FONTS, comp, entity, mesh, ref, res, tf
 
 from .common import EYE_HEIGHT, STAGE_COUNT
 from .figures import bystander_count, bystander_entities, dressed, figure_look, place_bystanders
-from .scenery import (Stage, add, build_park, build_rooftops, build_street, build_warehouse, car,
+from .scenery import (RIDER_DROP, Stage, add, build_park, build_rooftops, build_street, build_warehouse, car,
                       crate_stack, end_house, facing, ferris_wheel, hanging_sign, look_angles, prop,
                       rack, roof_block, rotate, wall_with_holes, windmill)
 
@@ -21,7 +21,7 @@ def gun(bullets):
     barrel = entity("Barrel", mesh("Cylinder", "Metal"),
                     transform=tf(position=[0, 0.02, 0.55], euler=[90, 0, 0], scale=[0.03, 0.25, 0.03]))
     bolt = entity("Bolt", mesh("Cube", "Metal"),
-                  transform=tf(position=[0.04, 0.03, -0.05], scale=[0.03, 0.03, 0.08]))
+                  transform=tf(position=[0.04, 0.036, -0.05], scale=[0.03, 0.03, 0.08]))
     scope = entity("Scope", mesh("Cylinder", "Gun"),
                    transform=tf(position=[0, 0.08, 0.1], euler=[90, 0, 0], scale=[0.05, 0.12, 0.05]))
     weapon = entity("Gun", [comp("Animator", defaultState="Idle", states=[idle, reroad])],
@@ -88,7 +88,7 @@ def free_spot(stage, slots, candidates, separation=4.0):
     return best
 
 
-def bearings(k, z, limit, count=9, widest=15.0):
+def bearings(k, z, limit, count=9, widest=6.0):
     """Places at distance z on bearings spread over +-widest degrees (in a stage's own order),
     within `limit` of the middle."""
     out = []
@@ -125,7 +125,7 @@ def plan_street(stage, d, scale, movers, covered):
                 90 if x < 0 else -90)
             slots.append(("stand", [x * 0.5, 0, z + 1.3], True))
         else:
-            x = [-6.0, 5.5, -2.5, 2.2][(i // 2 + k) % 4]
+            x = [-3.6, 3.4, -1.8, 1.6][(i // 2 + k) % 4]
             floor = 1 + (1 if d > 0.5 and (i + k) % 2 else 0)
             windows.append((x, floor))
             slots.append(("stand", [x, 3.2 * floor, house_z + 0.75], True))
@@ -153,37 +153,43 @@ def plan_rooftops(stage, d, scale, movers, covered):
     near, far = build_rooftops(stage, d, scale)
     k = stage.k
     slots = []
-    # Three roofs across the street, each at its own height.
+    # Three blocks across the street, one behind another, each roof higher than the one in
+    # front so its figures show over it; all within a swipe of the middle.
     roofs = []
     for j in range(3):
-        x = -9 + j * 9
-        z = near + (j * 5 + k * 2) % 8
-        top = -7 + ((j * 5 + k * 3) % 9)
+        x = [-1.5, 1.0, 0.0][(j + k) % 3]
+        z = near - 3 + 7 * j
+        top = -2.0 + 1.0 * j + 0.1 * ((j + k) % 3)
         roofs.append((x, z, top))
-        roof_block(stage, "Roof%d" % (j + 1), x, z, 8.4, 12, top, ["Brick", "Tower", "Plaster"][(j + k) % 3])
-        stage.field.append(prop("Vent%d" % (j + 1), [x + 2.8, top + 0.6, z + 8], [1.6, 1.2, 1.6], "Vent"))
-        stage.field.append(prop("TankLeg%d" % (j + 1), [x - 2.8, top + 1.2, z + 9], [0.3, 1.2, 0.3], "Vent",
+        roof_block(stage, "Roof%d" % (j + 1), x, z, 14, 12, top, ["Brick", "Tower", "Plaster"][(j + k) % 3],
+                   bottom=-30.0 - 0.3 * j)
+        # Vents and tanks at the roof's sides, clear of the figures and of the lines to them.
+        vx = x + (5.6 if (j + k) % 2 else -5.6)
+        stage.field.append(prop("Vent%d" % (j + 1), [vx, top + 0.6, z + 4.0], [1.6, 1.2, 1.6], "Vent"))
+        stage.field.append(prop("TankLeg%d" % (j + 1), [2 * x - vx, top + 1.2, z + 4.5], [0.3, 1.2, 0.3], "Vent",
                                 mesh_kind="Cylinder"))
-        stage.field.append(prop("Tank%d" % (j + 1), [x - 2.8, top + 3.2, z + 9], [2.2, 1.0, 2.2], "Tank",
+        stage.field.append(prop("Tank%d" % (j + 1), [2 * x - vx, top + 3.2, z + 4.5], [2.2, 1.0, 2.2], "Tank",
                                 mesh_kind="Cylinder"))
     for i in range(covered):
-        x, z, top = roofs[i % 3]
         if i % 2 == 0:
-            # Behind the parapet: only the chest and head rise over it (the parapet is raised).
-            px = x - 2 + (i * 3 + k) % 4
+            # Behind the parapet of a front roof: only the chest and head rise over it (the
+            # parapet is raised).
+            x, z, top = roofs[(i // 2) % 2]
+            px = x - 1.5 + (i * 3 + k) % 3 * 1.2
             stage.field.append(prop("HighParapet%d" % (i + 1), [px, top + 0.6 * scale + 0.05, z - 0.2],
                                     [2.2, 1.2 * scale + 0.1, 0.3], "Parapet"))
             slots.append(("stand", [px, top, z + 0.6], True, 0))
             stage.cover_spots += [[px - 1.1, top, z], [px + 1.1, top, z]]
         else:
-            # In the window of a stair hut on the roof.
-            hx = x + 2 - (i % 3)
-            hz = z + 3.5
+            # In the window of a stair hut on the back roof, where it hides no one behind it.
+            x, z, top = roofs[2]
+            hx = x + (1.5 if (i + k) % 2 else -1.5)
+            hz = z + 2.5
             stage.field += wall_with_holes("Hut%dFront" % (i + 1), [hx - 1.5, top, hz], "x", 3.0, 3.0, 0.25,
                                            "Parapet", [(1.5, 1.1 * scale, 1.3, 1.5)])
             stage.field += [prop("Hut%dBack" % (i + 1), [hx, top + 1.5, hz + 2.5], [3, 3, 0.25], "Interior"),
-                            prop("Hut%dSideA" % (i + 1), [hx - 1.5, top + 1.5, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
-                            prop("Hut%dSideB" % (i + 1), [hx + 1.5, top + 1.5, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
+                            prop("Hut%dSideA" % (i + 1), [hx - 1.5, top + 1.49, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
+                            prop("Hut%dSideB" % (i + 1), [hx + 1.5, top + 1.49, hz + 1.25], [0.25, 3, 2.5], "Parapet"),
                             prop("Hut%dTop" % (i + 1), [hx, top + 3.1, hz + 1.25], [3.3, 0.25, 2.8], "RoofTar")]
             slots.append(("stand", [hx, top, hz + 0.9], True, 0))
             stage.cover_spots += [[hx - 1.5, top, hz], [hx + 1.5, top, hz]]
@@ -192,12 +198,12 @@ def plan_rooftops(stage, d, scale, movers, covered):
         x, z, top = roofs[(i + 1) % 3]
         zz = z + 2 + i % 2
         slots.append(("stand", free_spot(stage, slots, [[x + dx, top, zz] for dx in
-                                                        ([-2, -1, 0, 1, 2][(i + k) % 5:] + [-2, -1, 0, 1, 2])]),
+                                                        ([-1.6, -0.8, 0, 0.8, 1.6][(i + k) % 5:] + [-1.6, -0.8, 0, 0.8, 1.6])]),
                       False, 0))
     for i in range(movers):
         x, z, top = roofs[(i + 2) % 3]
         x0 = x - 3.6 if (i + k) % 2 else x + 3.6
-        slots.append(walk([x0, top, z + 1.5], [2 * x - x0, top, z + 1.5]))
+        slots.append(walk([x0, top, z + 1.5 + 0.8 * (i // 3)], [2 * x - x0, top, z + 1.5 + 0.8 * (i // 3)]))
     return slots, far
 
 
@@ -213,7 +219,8 @@ def plan_warehouse(stage, d, scale, movers, covered):
     stage.field += [prop("Catwalk", [0, cat_y - 0.1, cat_z], [26, 0.2, 2.0], "Rack"),
                     prop("CatwalkRail", [0, cat_y + 0.5, cat_z - 0.95], [26, 0.08, 0.08], "Rack", solid=False)]
     for x in range(-12, 13, 4):
-        stage.field.append(prop("CatwalkPost%d" % (x + 12), [x, cat_y / 2, cat_z + 0.8], [0.15, cat_y, 0.15], "Rack"))
+        stage.field.append(prop("CatwalkPost%d" % (x + 12), [x, cat_y / 2 - 0.1, cat_z + 0.8], [0.15, cat_y - 0.2, 0.15],
+                                "Rack"))
     for i in range(covered):
         z = near + spot(k, i, max(covered, 1), 0, far - near)
         x = free_spot(stage, slots, bearings(k + i, z, 10.0), 6.0)[0]
@@ -228,7 +235,7 @@ def plan_warehouse(stage, d, scale, movers, covered):
             gap = 0.42
             crate_stack(stage, "StackA%d" % (i + 1), x - gap - 0.6, z - 0.4, 3)
             crate_stack(stage, "StackB%d" % (i + 1), x + gap + 0.6, z - 0.4, 2 + (i + k) % 2)
-            stage.field.append(prop("Low%d" % (i + 1), [x, 0.6 * scale, z - 1.0], [1.4, 1.2 * scale, 0.9],
+            stage.field.append(prop("Low%d" % (i + 1), [x, 0.6 * scale - 0.01, z - 1.0], [1.4, 1.2 * scale, 0.9],
                                     "CrateDark"))
             slots.append(("stand", [x, 0, z + 0.1], True, 0))
     statics = STAGE_TARGETS - movers - covered
@@ -237,13 +244,18 @@ def plan_warehouse(stage, d, scale, movers, covered):
         slots.append(("stand", free_spot(stage, slots, bearings(k + i, z, 10.0)), False, 0))
     # A forklift in the aisle, and loose crates for the look.
     stage.field += [prop("Forklift", [-9.5, 0.8, near - 6], [1.4, 1.6, 2.4], "Forklift", [0, 35, 0]),
-                    prop("ForkliftMast", [-10.25, 1.8, near - 4.93], [1.2, 3.6, 0.15], "Tyre", [0, 35, 0])]
+                    prop("ForkliftMast", [-10.25, 1.81, near - 4.93], [1.2, 3.6, 0.15], "Tyre", [0, 35, 0])]
     for i in range(movers):
         x0 = -11 if (i + k) % 2 else 11
         if i % 2 == 0:
-            slots.append(walk([x0, cat_y, cat_z + 0.6], [-x0, cat_y, cat_z + 0.6]))
+            # The second on the catwalk walks the other way, nearer its rail.
+            x0 = x0 if i % 4 == 0 else -x0
+            cz = cat_z + (0.6 if i % 4 == 0 else 0.1)
+            slots.append(walk([x0, cat_y, cz], [-x0, cat_y, cz]))
         else:
-            slots.append(walk([x0 * 0.9, 0, near - 1], [-x0 * 0.9, 0, near - 1]))
+            x0 = x0 if i % 4 == 1 else -x0
+            zz = near - 1 - 1.5 * (i // 2)
+            slots.append(walk([x0 * 0.9, 0, zz], [-x0 * 0.9, 0, zz]))
     return slots, far
 
 
@@ -322,32 +334,99 @@ def tutorial_stage():
     far = 14
     stage.ground.append(prop("Yard", [0, -0.5, 10], [60, 1, 50], "Sidewalk"))
     stage.field += [prop("YardWall", [0, 2, 22], [40, 4, 0.6], "Brick"),
-                    prop("YardWallL", [-14, 2, 10], [0.6, 4, 24], "Brick"),
-                    prop("YardWallR", [14, 2, 10], [0.6, 4, 24], "Brick")]
+                    prop("YardWallL", [-14, 1.98, 10], [0.6, 3.98, 24], "Brick"),
+                    prop("YardWallR", [14, 1.98, 10], [0.6, 3.98, 24], "Brick")]
     # Four on the ground to both sides, one on the wall straight ahead above the aim: a shot
     # fired straight ahead strikes the wall below its feet.
-    for i, angle in enumerate([-13, -7, 7, 13]):
-        z = 9 + (i % 2) * 1.5
+    # The inner two stand farther back, so the middle of the view stays clear between them.
+    for angle, z in [(-6.8, 10.5), (-3.0, 14.0), (3.0, 14.0), (6.8, 10.5)]:
         position = [z * math.tan(math.radians(angle)), 0, z]
         stage.stand(position, 1.0, facing(stage, position))
-    stage.field.append(prop("WallWalk", [0, 3.9, 21.2], [6, 0.2, 1.2], "Stone"))
-    stage.stand([0.4, 4.0, 21.4], 1.0, 180)
-    stage.view = [1.5, 0, 0]
+    stage.field.append(prop("WallWalk", [0, 2.4, 21.2], [6, 0.2, 1.2], "Stone"))
+    stage.stand([0.4, 2.5, 21.4], 1.0, 180)
+    stage.view = [0, 0, 0]
     for j, x in enumerate([-8, -3, 3, 8]):
         stage.field.append(prop("Barrel%d" % (j + 1), [x, 0.5, 18], [0.9, 0.5, 0.9], "Metal", mesh_kind="Cylinder"))
     return stage, 3, far
+
+
+# Every target lies within one comfortable swipe of the stage's opening view. A slow stroke as
+# long as the screen is wide turns the scoped view 8.47 degrees at 1:1 (in any direction: a
+# thumb crosses a phone's width without lifting, not its height); the writer keeps every
+# target within REACH of the view, which leaves room for the aim's slow-down over the
+# targets it passes.
+REACH = 7.5
+HIPS, HEAD = 1.0, 1.67   # the figure's hips and head above its feet, at scale 1
+
+
+def off_view(eye, view, point):
+    """Degrees between the view's forward and the line from the eye to the point."""
+    f = rotate([0, 0, 1], view)
+    d = [point[i] - eye[i] for i in range(3)]
+    c = sum(a * b for a, b in zip(f, d)) / math.sqrt(sum(a * a for a in d))
+    return math.degrees(math.acos(max(-1.0, min(1.0, c))))
+
+
+def target_track(t):
+    """The points the aim must reach on a target: the hips and head of a standing figure; the
+    hips along a walk, or round the wheel for a rider (it comes to be aimed at on the way)."""
+    s = t["scale"]
+    if t["kind"] == "stand":
+        return [add(t["position"], [0, HIPS * s, 0]), add(t["position"], [0, HEAD * s, 0])], False
+    if t["kind"] == "walker":
+        start = t["position"]
+        end = add(start, rotate([0, 0, t["speed"] * 60 * t["seconds"]], [0, t["yaw"], 0]))
+        return [add([a + (b - a) * u / 40 for a, b in zip(start, end)], [0, HIPS * s, 0])
+                for u in range(41)], True
+    centre, radius = t["centre"], t["radius"]
+    return [add(centre, [radius * math.cos(a), radius * math.sin(a) + RIDER_DROP + HIPS * s, 0])
+            for a in (math.radians(x) for x in range(0, 360, 5))], True
+
+
+def reach_needed(eye, view, t):
+    """The turn from the view that brings the target under the crosshair: the farthest of a
+    figure's marks, the nearest point of a walk or a ride."""
+    points, moving = target_track(t)
+    turns = [off_view(eye, view, p) for p in points]
+    return min(turns) if moving else max(turns)
+
+
+def opening_view(stage):
+    """The view (pitch, yaw) that keeps the largest turn to a target smallest: the middle of
+    the targets' spread, found by a few rounds of stepping towards the worst one."""
+    chests = [add(t["position"], [0, 1.3 * t["scale"], 0]) for t in stage.targets if t["kind"] == "stand"] or \
+        [add(t["position"], [0, 1.3 * t["scale"], 0]) for t in stage.targets]
+    centre = [sum(p[i] for p in chests) / len(chests) for i in range(3)]
+    view = look_angles(stage.eye, centre) + [0]
+    step = 2.0
+    for _ in range(60):
+        worst = max(reach_needed(stage.eye, view, t) for t in stage.targets)
+        if worst <= REACH - 2:
+            break
+        best = None
+        for dp, dy in ((step, 0), (-step, 0), (0, step), (0, -step)):
+            v = [view[0] + dp, view[1] + dy, 0]
+            w = max(reach_needed(stage.eye, v, t) for t in stage.targets)
+            if w < worst - 1e-6 and (best is None or w < best[0]):
+                best = (w, v)
+        if best:
+            view = best[1]
+        else:
+            step /= 2
+    return [round(view[0], 3), round(view[1], 3), 0]
 
 
 def stage_scene(stage, bullets, far):
     """The stage's scene: the view, the gun beside it, the boundary round the targets' area,
     the scenery, light and the targets."""
     eye = stage.eye
-    # The start view looks at the middle of the targets as they stand at the start.
-    chests = [add(t["position"], [0, 1.3 * t["scale"], 0]) for t in stage.targets]
-    centre = [sum(p[i] for p in chests) / len(chests) for i in range(3)]
-    pitch, yaw = look_angles(eye, centre)
-    view = stage.view or [pitch, yaw, 0]
+    # The start view looks at the middle of the targets' spread.
+    view = stage.view or opening_view(stage)
     pitch, yaw = view[0], view[1]
+    for t in stage.targets:
+        turn = reach_needed(eye, view, t)
+        if turn > REACH:
+            raise ValueError("stage %d: a target %.1f degrees off the opening view" % (stage.k, turn))
     # The aiming boundary: a board far out along the view, wide enough for every point to be
     # reached with some room round it, on a layer the shot ignores.
     half_yaw, half_pitch = 18.0, 14.0
@@ -370,18 +449,18 @@ def stage_scene(stage, bullets, far):
     for n, i in enumerate(order):
         t = stage.targets[i]
         name = "Target%d" % (n + 1)
-        look = figure_look(stage.k, n)
+        clothes = figure_look(stage.k, n)
         if t["kind"] == "stand":
-            humans.append(dressed(stage.human(name, t["position"], t["yaw"], t["scale"], n), look))
+            humans.append(dressed(stage.human(name, t["position"], t["yaw"], t["scale"], n), clothes))
         elif t["kind"] == "walker":
             humans.append(entity("Walker%d" % (n + 1), [
                 comp("SimpleMover", forward=[0, 0, 1], curve=WALK_CURVE, MoveTime=t["seconds"], speed=t["speed"],
                      RandomFactorScale=0)],
-                [dressed(stage.human(name, [0, 0, 0], 0, t["scale"], n), look)],
+                [dressed(stage.human(name, [0, 0, 0], 0, t["scale"], n), clothes)],
                 transform=tf(position=t["position"], euler=[0, t["yaw"], 0])))
         else:
             humans.append(entity("Rider%d" % (n + 1), [comp("AttachBehaviour", target=ref(t["seat"]))],
-                                 [dressed(stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n), look)],
+                                 [dressed(stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n), clothes)],
                                  transform=tf(position=t["position"])))
         rnd += 1
     look = SETTING_LOOK[stage.setting]

@@ -164,8 +164,7 @@ TEST_F(DataFetchTest, AnImageIsCachedOnlyOnceItDecodesAndShownEvenWhenItCannotBe
     int finished = 0;
     DataManager::LoadCachedWebImage(cacheFile, server.Url() + "/promo.png", raw,
                                     [&] { ++finished; });
-    StepFor(4);
-    EXPECT_GE(server.Requests("/promo.png"), 2);
+    EXPECT_TRUE(StepUntil([&] { return server.Requests("/promo.png") >= 2; }));
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(fs::exists(cacheFile));
     server.Put("/promo.png", png, "image/png");
