@@ -200,7 +200,9 @@ TEST_F(RealGameTest, EveryStagesFiguresDifferFromThePreviousStagesAndFromEachOth
     int fresh = 0;
     for (const Look& l : looks)
       if (std::find(previous.begin(), previous.end(), l) == previous.end()) ++fresh;
-    if (!previous.empty()) EXPECT_GE(fresh, 4) << "stage " << k;
+    if (!previous.empty()) {
+      EXPECT_GE(fresh, 4) << "stage " << k;
+    }
     previous = looks;
   }
 }

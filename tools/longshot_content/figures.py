@@ -39,7 +39,10 @@ def figure_look(k, n, bystander=False):
 
 def dressed(instance, look, bystander=False):
     """A figure's template instance in its look: each part's material, and its scale stretched
-    by the height and widened by the build."""
+    by the height and widened by the build. No look leaves the template's own (the tutorial's
+    figures, alike so the first lesson is only the aim)."""
+    if look is None:
+        return instance
     overrides = instance.setdefault("overrides", {})
     for path, kind in _parts(bystander):
         material = res("Materials/" + wardrobe_material(kind, look[kind]))

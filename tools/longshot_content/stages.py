@@ -449,7 +449,7 @@ def stage_scene(stage, bullets, far):
     for n, i in enumerate(order):
         t = stage.targets[i]
         name = "Target%d" % (n + 1)
-        clothes = figure_look(stage.k, n)
+        clothes = figure_look(stage.k, n) if stage.k > 0 else None
         if t["kind"] == "stand":
             humans.append(dressed(stage.human(name, t["position"], t["yaw"], t["scale"], n), clothes))
         elif t["kind"] == "walker":
