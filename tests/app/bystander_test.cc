@@ -187,9 +187,10 @@ TEST_F(RealGameTest, EveryStagesFiguresDifferFromThePreviousStagesAndFromEachOth
     for (auto& h : HumanBehaviour::Humans) {
       engine::Transform& t = h->GetTransform();
       const Vec3 s = t.GetLossyScale();
+      const Vec3 torso = t.Find("Hips/Spine/Model")->GetLossyScale();
       looks.push_back({Shade(t.Find("Hips/Spine/Model")), Shade(t.Find("Hips/Model")),
                        Shade(t.Find("Hips/Spine/Head/Model")), static_cast<int>(s.y / mean * 50),
-                       static_cast<int>(s.x / s.y * 50)});
+                       static_cast<int>(torso.x / torso.y * 50)});
     }
     ASSERT_EQ(looks.size(), 5u) << "stage " << k;
     std::vector<int> shirts;

@@ -27,6 +27,12 @@ def _parts(bystander):
             ("Hips/Spine/ArmR/Model", shirt), ("Hips/Spine/Head/Model", "Human_Skin")]
 
 
+# The drawn size of each part in the figure template (templates.human_template).
+BUILT = {"Hips/Model": [0.38, 0.22, 0.22], "Hips/Spine/Model": [0.42, 0.5, 0.24],
+         "Hips/Spine/ArmL/Model": [0.12, 0.3, 0.12], "Hips/Spine/ArmR/Model": [0.12, 0.3, 0.12],
+         "Hips/LegL/Model": [0.16, 0.45, 0.16], "Hips/LegR/Model": [0.16, 0.45, 0.16]}
+
+
 def figure_look(k, n, bystander=False):
     """Figure n of stage k: a choice from each wardrobe and its height and build, drawn from a
     generator seeded by the stage and the figure."""
@@ -34,7 +40,7 @@ def figure_look(k, n, bystander=False):
     shirt, pants = ("Bystander_Shirt", "Bystander_Pants") if bystander else ("Human_Shirt", "Human_Pants")
     return {shirt: rng.randrange(len(WARDROBE[shirt])), pants: rng.randrange(len(WARDROBE[pants])),
             "Human_Skin": rng.randrange(len(WARDROBE["Human_Skin"])),
-            "height": round(rng.uniform(0.95, 1.06), 3), "build": round(rng.uniform(0.92, 1.1), 3)}
+            "height": round(rng.uniform(1.0, 1.06), 3), "build": round(rng.uniform(0.92, 1.1), 3)}
 
 
 def dressed(instance, look, bystander=False):
@@ -48,9 +54,14 @@ def dressed(instance, look, bystander=False):
         material = res("Materials/" + wardrobe_material(kind, look[kind]))
         overrides.setdefault(path, {}).setdefault("components", {})["MeshRenderer"] = {
             "materials": [material, material]}
-    s = instance["transform"]["scale"][1]
-    instance["transform"]["scale"] = [round(s * look["build"], 4), round(s * look["height"], 4),
-                                      round(s * look["build"], 4)]
+    # The height scales the whole figure; the build widens only what is drawn (the colliders,
+    # the head's among them, keep the template's size, so an aim at the head still strikes it).
+    s = instance["transform"]["scale"][1] * look["height"]
+    instance["transform"]["scale"] = [round(s, 4)] * 3
+    for path, size in BUILT.items():
+        widen = 1 + (look["build"] - 1) * (1.0 if path in ("Hips/Model", "Hips/Spine/Model") else 0.5)
+        overrides[path]["transform"] = {"scale": [round(size[0] * widen, 4), size[1],
+                                                  round(size[2] * widen, 4)]}
     return instance
 
 
@@ -64,6 +75,9 @@ def place_bystanders(stage, count):
     spots = []
     # The movers cross many bearings on their way; only those standing still can be kept clear.
     taken = [_bearing(stage, t["position"]) for t in stage.targets if t["kind"] == "stand"]
+    # Nor in front of the wheel, whose riders come round low behind the figures on the ground.
+    riders = [_bearing(stage, t["position"]) for t in stage.targets if t["kind"] == "rider"]
+    wheel = (min(riders) - 8.0, max(riders) + 8.0) if riders else None
     open_ones = [t for t in stage.targets if t["kind"] == "stand" and not t.get("covered")]
     walkers = [t for t in stage.targets if t["kind"] == "walker"]
     anchors = [(t["position"], 0.0) for t in open_ones]
@@ -83,7 +97,8 @@ def place_bystanders(stage, count):
             sign = sign if (j + stage.k) % 2 else -sign
             p = [at[0] + side[0] * sign * off + ahead[0] * (1.0 + behind), at[1],
                  at[2] + side[2] * sign * off + ahead[2] * (1.0 + behind)]
-            if all(abs(_bearing(stage, p) - a) >= 2.0 for a in taken):
+            bearing = _bearing(stage, p)
+            if all(abs(bearing - a) >= 2.0 for a in taken) and not (wheel and wheel[0] <= bearing <= wheel[1]):
                 yaw = look_angles(p, at)[1] if behind == 0 else stage.facing_yaw(p)
                 spots.append({"position": [round(v, 3) for v in p], "yaw": round(yaw, 2)})
                 taken.append(_bearing(stage, p))

@@ -460,7 +460,10 @@ def stage_scene(stage, bullets, far):
                 transform=tf(position=t["position"], euler=[0, t["yaw"], 0])))
         else:
             humans.append(entity("Rider%d" % (n + 1), [comp("AttachBehaviour", target=ref(t["seat"]))],
-                                 [dressed(stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n), clothes)],
+                                 # A rider keeps the template's height: a taller one's head would
+                                 # rise under the gondola's roof.
+                                 [dressed(stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n),
+                                          clothes and dict(clothes, height=1.0))],
                                  transform=tf(position=t["position"])))
         rnd += 1
     look = SETTING_LOOK[stage.setting]
