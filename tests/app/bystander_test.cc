@@ -112,12 +112,7 @@ TEST_F(BystanderTest, TheHintAndTheEdgeArrowsLeaveBystandersOut) {
   ShootAt(eye + Vec3(0, 30, 5));
   Seconds(1);
   bystander->GetTransform().SetPosition(eye + raw->Forward() * 20.0f - Vec3(0, 1.3f, 0));
-  HumanBehaviour* nearest = nullptr;
-  float best = -2;
-  for (auto& h : HumanBehaviour::Humans) {
-    const float c = glm::dot(raw->Forward(), glm::normalize(h->GetHipsPosition() - eye));
-    if (h->IsLife() && c > best) best = c, nearest = h.Get();
-  }
+  HumanBehaviour* nearest = NearestLivingTarget(eye, raw->Forward());
   ASSERT_NE(nearest, nullptr);
   Tap("Hint");
   Seconds(0.8);
