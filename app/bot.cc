@@ -766,6 +766,14 @@ float Bot::MaxStepPixels() const {
   return std::clamp(stepPixels_, 6.0f, std::max(6.0f, kMaxStepOfHeight * height));
 }
 
+void Bot::Stop() {
+  if (pressed_) runtime_.Service<engine::Input>().ReleaseMouse(0, mouse_);
+  pressed_ = false;
+  configured_ = false;
+  state_ = State::Idle;
+  frames_ = 0;
+}
+
 void Bot::Release() {
   // A shot is never let go over someone who is not a target: the scope goes down instead.
   if (BystanderUnderCrosshair()) {

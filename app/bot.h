@@ -90,6 +90,9 @@ class Bot : public kit::GameBot {
                  std::string& error) override;
   // Until configured the bot does nothing.
   bool IsConfigured() const override { return configured_; }
+  // Hands the game back: the bot does nothing until configured again. A finger it still holds
+  // is lifted (the game sees that release), so no press is left behind.
+  void Stop();
   // Stages completed (the tutorial counts as one), once the next one has started or a
   // few seconds have passed, so its Start line is part of the record.
   bool RoundsDone(engine::Runtime& runtime, int rounds) override;

@@ -17,6 +17,7 @@
 #include "platform/device/screen.h"
 #include "platform/register_engine.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/schema.h"
 #include "platform/sdk/analytics.h"
 #include "platform/storage/settings_store.h"
 
@@ -88,6 +89,18 @@ bool ReadIdentity(const std::filesystem::path& contentDir, const kit::GameEntry&
   return true;
 }
 
+// A game's folder in a content root: "content" and "content/..." name the root and folders
+// in it; any other folder sits beside the root (as a maker's games/NAME/content does).
+std::filesystem::path GameContentDir(const std::filesystem::path& root, const std::string& folder) {
+  const std::filesystem::path relative(folder);
+  auto part = relative.begin();
+  if (part == relative.end() || *part != "content")
+    return (root.parent_path() / relative).lexically_normal();
+  std::filesystem::path inside = root;
+  for (++part; part != relative.end(); ++part) inside /= *part;
+  return inside.lexically_normal();
+}
+
 }  // namespace
 
 std::optional<ChosenGame> ChooseGame(const Options& options, std::string& error) {
@@ -97,8 +110,10 @@ std::optional<ChosenGame> ChooseGame(const Options& options, std::string& error)
     error = "no game is named \"" + options.game + "\" (there are " + GameNames() + ")";
     return std::nullopt;
   }
-  const std::filesystem::path contentRoot = LONGSHOT_CONTENT_DIR;
-  chosen.contentDir = (contentRoot.parent_path() / chosen.entry->contentFolder).lexically_normal();
+  // The content root: --content-dir, else the one installed or built beside the program.
+  const std::filesystem::path contentRoot =
+      options.contentDir.empty() ? engine::DefaultContentDir() : options.contentDir;
+  chosen.contentDir = GameContentDir(contentRoot, chosen.entry->contentFolder);
   chosen.kitContentDir = contentRoot / "kit";
   if (!ReadIdentity(chosen.contentDir, *chosen.entry, chosen.identity, error)) return std::nullopt;
   return chosen;
@@ -122,6 +137,24 @@ int DumpSettings(const Options& options) {
   return 0;
 }
 
+int ListTypes(const Options& options) {
+  std::string error;
+  auto game = ChooseGame(options, error);
+  if (!game) {
+    std::cerr << "longshot: " << error << "\n";
+    return 2;
+  }
+  engine::RuntimeOptions ro;
+  ro.contentDir = game->contentDir;
+  ro.fallbackContentDirs = {game->kitContentDir};
+  ro.readBuildList = false;
+  engine::Runtime runtime(std::move(ro));
+  engine::RegisterEngineComponents(runtime);
+  game->entry->registerTypes(runtime);
+  std::cout << engine::SchemaText(engine::DescribeTypes(runtime.Types(), &runtime.Layers()));
+  return 0;
+}
+
 std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<engine::Clock> clock,
                                        int& status) {
   std::string error;
@@ -139,11 +172,12 @@ std::unique_ptr<GameSession> StartGame(const Options& options, std::shared_ptr<e
     return nullptr;
   }
   engine::Log::Info("longshot: the game keeps its settings, analytics and screenshots in " +
-                    dir.string());
+                    dir.string() + " and reads its content from " + game->contentDir.string());
   engine::RuntimeOptions ro;
   ro.clock = std::move(clock);
   ro.settings = engine::OpenSettings(dir);
   ro.contentDir = game->contentDir;
+  ro.fallbackContentDirs.clear();
   if (game->kitContentDir != game->contentDir)
     ro.fallbackContentDirs.push_back(game->kitContentDir);
   auto session = std::make_unique<GameSession>();

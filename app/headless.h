@@ -72,4 +72,7 @@ int RunHeadless(const Options& options);
 // data folder; 1 after a line on standard error when there are no settings to read.
 int DumpSettings(const Options& options);
 
+// Prints the content schema of the chosen game's world (platform/scene/schema.h) as Markdown.
+int ListTypes(const Options& options);
+
 }  // namespace longshot

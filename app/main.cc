@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& line : options->unused) std::cerr << "longshot: " << line << "\n";
   if (options->dumpSettings) return longshot::DumpSettings(*options);
+  if (options->listTypes) return longshot::ListTypes(*options);
   if (!options->headless) {
 #if LONGSHOT_WINDOW
     return longshot::RunWindow(*options);

@@ -54,6 +54,9 @@ std::vector<std::string> UnusedOptions(const Options& o, const std::vector<std::
     if (o.dumpSettings) {
       if (name != "--dump-settings" && name != "--data-dir")
         unused.push_back(name + " has no effect with --dump-settings");
+    } else if (o.listTypes) {
+      if (name != "--list-types" && name != "--game" && name != "--content-dir")
+        unused.push_back(name + " has no effect with --list-types");
     } else if (o.headless && (name == "--screenshot-at" || name == "--screenshot-dir")) {
       unused.push_back(name + " has no effect with --headless: there is no window to capture");
     } else if (name == "--screenshot-dir" && o.screenshotAt.empty()) {
@@ -131,8 +134,20 @@ const OptionSpec kOptions[] = {
        return (ParseNumber(v, o.maxSeconds) && o.maxSeconds >= 0) ||
               Refused(error, "--max-seconds needs a number of seconds", v);
      }},
+    {"--content-dir", "", "DIR",
+     "the content root, which holds every game's content (default:\nthe one installed or built "
+     "beside the program)",
+     [](Options& o, const std::string& v, std::string& error) {
+       if (v.empty()) return Refused(error, "--content-dir needs a folder", v);
+       o.contentDir = v;
+       return true;
+     }},
     {"--dump-settings", "", "", "print every stored setting as key<TAB>type<TAB>value and exit",
      [](Options& o, const std::string&, std::string&) { return o.dumpSettings = true; }},
+    {"--list-types", "", "",
+     "print every component type the game's content may name, with\nits fields, their types "
+     "and defaults (Markdown), and exit",
+     [](Options& o, const std::string&, std::string&) { return o.listTypes = true; }},
     {"--bot", "", "STRATEGY",
      "the game's bot drives the real input path: perfect, miss\nor mixed:P in the sniper game; "
      "perfect in the others",

@@ -15,8 +15,11 @@ struct Options {
   bool headless = false;
   std::string game = "sniper";    // the --game NAME of a game in games/games.txt
   std::filesystem::path dataDir;  // empty: the user's data folder
-  double maxSeconds = -1;         // game time; negative: no limit
+  // The content folder; empty: the one beside the program (platform/core/program_files.h).
+  std::filesystem::path contentDir;
+  double maxSeconds = -1;  // game time; negative: no limit
   bool dumpSettings = false;
+  bool listTypes = false;
   int width = 540;
   int height = 960;
   std::string bot;

@@ -184,6 +184,7 @@ int RunWindow(const Options& options) {
   // The settings are flushed first; then the window goes at once, not after the teardown.
   EndGame(*session);
   window.Hide();
+  engine::Log::Info("longshot: the window is closed; the game is let go");
   return session->exitStatus;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/json_text.h"
 #include "platform/core/layers.h"
+#include "platform/core/program_files.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void BM_LayerTableLoad(benchmark::State& state) {
 BENCHMARK(BM_LayerTableLoad)->RangeMultiplier(4)->Range(256, 8192)->Complexity();
 
 void BM_ParseStageScene(benchmark::State& state) {
-  std::ifstream in(fs::path(LONGSHOT_CONTENT_DIR) / "scenes" / "Stage01.scene.json");
+  std::ifstream in(engine::DefaultContentDir() / "scenes" / "Stage01.scene.json");
   std::stringstream text;
   text << in.rdbuf();
   const std::string s = text.str();

@@ -6,6 +6,7 @@
 #include "framework/scene_level.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/interface_event_listener.h"
+#include "gameplay/stage_behaviour.h"
 #include "platform/core/callback.h"
 #include "platform/core/runtime.h"
 #include "platform/sdk/analytics.h"
@@ -32,6 +33,7 @@ void GameBehaviour::NextStage() {
   // fade out and leave the stage that follows.
   InterfaceEventListener::CancelSuccess();
   InterfaceEventListener::Success(false);
+  StageBehaviour::Leave();
   auto& settings = engine::Runtime::Current().Settings();
   int buildIndex = static_cast<int>(SceneLevel::Tutorial);
   if (settings.GetInt("Tutorial", 0) != 0) {
@@ -53,18 +55,21 @@ void GameBehaviour::NextStage() {
 }
 
 void GameBehaviour::funcNextStage(const engine::Value&, const engine::Value&) {
-  InterfaceEventListener::PlayView(false);
-  InterfaceEventListener::Main(true);
   if (HumanBehaviour::IsLifes()) {
     // A round win with targets left: stay in the stage.
+    InterfaceEventListener::PlayView(false);
+    InterfaceEventListener::Main(true);
     InterfaceEventListener::Success(false);
     return;
   }
+  // The next stage's start sets the interface; the panels of this one must not show over
+  // the change.
   NextStage();
 }
 
 void GameBehaviour::StageRestart() {
   InterfaceEventListener::Failed(false);
+  StageBehaviour::Leave();
   const engine::Scene stage =
       LibraryBase::GetScene(GetStageSceneIndex(true) + static_cast<int>(SceneLevel::Stage));
   if (!stage.IsLoaded()) return;
@@ -103,6 +108,8 @@ void GameBehaviour::funcStageLoadEnd(const engine::Value& wParam, const engine::
   if (scene == nullptr) return;
   currentStage = *scene;
   LibraryBase::ActiveScene(*scene);
+  // Started now, the stage's interface is right in the first frame drawn with it.
+  StageBehaviour::BeginIn(*scene);
 }
 
 int GameBehaviour::GetStageSceneIndex(bool cut) {

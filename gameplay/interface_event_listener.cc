@@ -276,14 +276,11 @@ void InterfaceEventListener::SetBulletSlots(int count) {
 void InterfaceEventListener::SetStageIndex(int n) {
   auto* l = Listener();
   if (l == nullptr || !l->m_stageLabel) return;
-  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>()) {
-    // Stage numbers start at 1, so 0 means the label was never set: the first
-    // stage of a session counts up from 1.
-    if (count->Number() == 0) count->Init(1, "STAGE ");
-    count->StartAnimation(n);
-    return;
-  }
-  if (engine::Text* label = l->m_stageLabel->Text()) label->SetText("STAGE " + std::to_string(n));
+  // The new number from the stage's first frame: a count from the last one would show it.
+  const std::string label = "STAGE " + std::to_string(n);
+  if (auto* count = l->m_stageLabel->GetEntity().GetComponent<kit::UINumberAnimation>())
+    count->Init(n, "STAGE ");
+  if (engine::Text* text = l->m_stageLabel->Text()) text->SetText(label);
 }
 
 void InterfaceEventListener::SetStageTitle(const std::string& title) {

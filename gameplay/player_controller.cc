@@ -378,7 +378,8 @@ void PlayerController::Shoot() {
   // After the cast: the kick must not move the shot.
   ShotFeedback::ON(human == nullptr  ? ShotOutcome::Miss
                    : human->IsLife() ? ShotOutcome::Kill
-                                     : ShotOutcome::Hit);
+                                     : ShotOutcome::Hit,
+                   hit.point);
 
   bool moment = false;
   if (bystander != nullptr) {

@@ -12,6 +12,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/device/screen.h"
+#include "platform/render/camera.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "spine/framework.h"
@@ -73,11 +75,15 @@ void ShotFeedback::OnUpdate() {
   if (since_ >= end) SetEnabled(false);
 }
 
-void ShotFeedback::ON(ShotOutcome outcome) {
-  if (ShotFeedback* feedback = This.Get()) feedback->Shot(outcome);
+void ShotFeedback::OnLateUpdate() {
+  if (marker_) Follow();
 }
 
-void ShotFeedback::Shot(ShotOutcome outcome) {
+void ShotFeedback::ON(ShotOutcome outcome, engine::Vec3 hitPoint) {
+  if (ShotFeedback* feedback = This.Get()) feedback->Shot(outcome, hitPoint);
+}
+
+void ShotFeedback::Shot(ShotOutcome outcome, engine::Vec3 hitPoint) {
   Sound::ON(sGunshot, 1, 0);
   // A kick still running comes off its old targets first: the stage (and its gun) may have changed.
   Kick(std::max(fViewRecoilTime, fGunRecoilTime));
@@ -86,6 +92,7 @@ void ShotFeedback::Shot(ShotOutcome outcome) {
   PlayerBehaviour* gun = PlayerBehaviour::This.Get();
   gun_ = gun != nullptr ? &gun->GetTransform() : nullptr;
   marker_ = outcome != ShotOutcome::Miss;
+  hitPoint_ = hitPoint;
   if (engine::Entity* flash = m_flash.Get()) flash->SetActive(true);
   if (engine::Entity* marker = m_hitMarker.Get()) {
     marker->SetActive(marker_);
@@ -143,10 +150,37 @@ void ShotFeedback::Show(float elapsed) {
   const float marker =
       elapsed < hold ? 1 : (fMarkerTime > 0 ? 1 - (elapsed - hold) / (fMarkerTime - hold) : 0);
   Fade(m_hitMarker.Get(), marker);
+  Follow();
   if (engine::Entity* e = m_hitMarker.Get()) {
     const float pop = std::clamp(elapsed / kMarkerPopTime, 0.0f, 1.0f);
     e->GetTransform().SetLocalScale(engine::Vec3(kMarkerPop + (1 - kMarkerPop) * pop));
   }
+}
+
+std::optional<engine::Vec2> ShotFeedback::MarkerPlace() const {
+  CameraBehaviour* camera = Framework::Camera();
+  const engine::Camera* lens = camera != nullptr ? camera->Get() : nullptr;
+  engine::Entity* marker = m_hitMarker.Get();
+  engine::Transform* parent = marker != nullptr ? marker->GetTransform().GetParent() : nullptr;
+  engine::RectTransform* area =
+      parent != nullptr ? parent->GetEntity().GetRectTransform() : nullptr;
+  auto& screen = GetRuntime().Service<engine::Screen>();
+  const engine::Vec2 size(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+  if (lens == nullptr || area == nullptr || size.x <= 0 || size.y <= 0) return std::nullopt;
+  const engine::Vec3 at = lens->WorldToScreenPoint(hitPoint_);
+  if (at.z <= 0) return std::nullopt;
+  // The marker's parent covers the screen, so screen shares map straight onto it.
+  return (engine::Vec2(at) / size - engine::Vec2(0.5f)) * area->GetSize();
+}
+
+void ShotFeedback::Follow() {
+  engine::Entity* marker = m_hitMarker.Get();
+  engine::RectTransform* rect = marker != nullptr ? marker->GetRectTransform() : nullptr;
+  if (rect == nullptr || !marker->IsActiveSelf()) return;
+  if (const std::optional<engine::Vec2> place = MarkerPlace())
+    rect->SetAnchoredPosition(*place);
+  else if (CameraBehaviour* camera = Framework::Camera(); camera != nullptr && camera->Get())
+    marker->SetActive(false);  // behind the view
 }
 
 void ShotFeedback::Fade(engine::Entity* e, float alpha) {

@@ -1,6 +1,7 @@
 // ShotFeedback: what every shot shows and sounds besides its outcome: the
 // gunshot, the muzzle flash over the view, a kick of the view and of the gun
-// that settles back, and the hit marker at the crosshair when a target is hit.
+// that settles back, and the hit marker where a target is hit, kept on the hit point
+// in the world (projected through the game camera every frame) while the view zooms out.
 // It sits on the in-game interface; the controller calls ON once the shot is cast.
 //
 // The kicks are offsets added to the camera rig and the gun and taken off again
@@ -8,6 +9,7 @@
 // shot already cast and the player's next drag are not moved by them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -53,10 +55,16 @@ class ShotFeedback : public engine::Component {
   void OnDestroy() override;
   void OnStart() override;
   void OnUpdate() override;
+  // After the camera's tweens of the frame, so the marker sits where the point is drawn.
+  void OnLateUpdate() override;
 
-  // One shot, already cast: bang, flash, kick, and the marker on a hit.
-  static void ON(ShotOutcome outcome);
-  void Shot(ShotOutcome outcome);
+  // One shot, already cast: bang, flash, kick, and the marker on a hit at `hitPoint` (the
+  // world point the shot struck).
+  static void ON(ShotOutcome outcome, engine::Vec3 hitPoint = engine::Vec3(0));
+  void Shot(ShotOutcome outcome, engine::Vec3 hitPoint = engine::Vec3(0));
+  // Where the marker stands on the interface for the hit point as the game camera sees it now
+  // (the interface's units from the screen's centre); none when the point is behind the view.
+  std::optional<engine::Vec2> MarkerPlace() const;
 
   // Seconds since the last shot's feedback began; negative before any.
   float SinceShot() const { return since_; }
@@ -71,6 +79,8 @@ class ShotFeedback : public engine::Component {
   // The flash and the marker, `elapsed` seconds after the shot.
   void Show(float elapsed);
   void Fade(engine::Entity* e, float alpha);
+  // Puts the marker over the hit point.
+  void Follow();
 
   float since_ = -1;
   engine::Ref<engine::Transform> view_;
@@ -80,6 +90,7 @@ class ShotFeedback : public engine::Component {
   engine::Quat gunTurn_{1, 0, 0, 0};
   engine::Vec3 gunShift_{0, 0, 0};
   bool marker_ = false;
+  engine::Vec3 hitPoint_{0, 0, 0};
 };
 
 // Registers ShotFeedback.

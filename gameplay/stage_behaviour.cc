@@ -14,6 +14,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_handle.h"
 #include "platform/physics/collider.h"
 #include "platform/render/night_vision.h"
 #include "platform/sdk/analytics.h"
@@ -34,8 +35,26 @@ void StageBehaviour::OnDestroy() {
   if (This.Get() == this) This.Reset();
 }
 
-// The stage start, in the order the interface and the analytics expect.
 void StageBehaviour::OnStart() {
+  Begin();
+}
+
+void StageBehaviour::BeginIn(const engine::Scene& scene) {
+  StageBehaviour* stage = This.Get();
+  if (stage != nullptr && stage->GetEntity().GetScene() == scene) stage->Begin();
+}
+
+void StageBehaviour::Leave() {
+  InterfaceEventListener::Hint(false);
+  InterfaceEventListener::Alert(false);
+  InterfaceEventListener::Main(false);
+  InterfaceEventListener::TargetInfo(false);
+}
+
+// The stage start, in the order the interface and the analytics expect.
+void StageBehaviour::Begin() {
+  if (begun_) return;
+  begun_ = true;
   PlayerController::Reset();
   InterfaceEventListener::SetEnemies(static_cast<int>(HumanBehaviour::Humans.size()));
   if (GameBehaviour::IsTutorial())
@@ -50,6 +69,10 @@ void StageBehaviour::OnStart() {
   nRoundCount = static_cast<int>(HumanBehaviour::Humans.size());
   RoundIndexSort();
   StageScore::Begin(nRoundCount);
+  // A miss's hint and alert, and the play view a win hid, are the last stage's.
+  InterfaceEventListener::Hint(false);
+  InterfaceEventListener::Alert(false);
+  InterfaceEventListener::PlayView(true);
   InterfaceEventListener::Main(!GameBehaviour::IsTutorial());
   InterfaceEventListener::Status(true);
   if (GameBehaviour::stageIndex >= 1) InterfaceEventListener::TapToPlay(false);

@@ -111,11 +111,11 @@ void AccessManager::SetLastAccess(engine::TimePoint moment) {
 }
 
 void AccessManager::OnCreate() {
-  if (AccessManager* live = Instance.Get(); live != nullptr && live != this) {
+  if (AccessManager* live = instance_.Get(); live != nullptr && live != this) {
     GetEntity().SetActive(false);
     return;
   }
-  Instance = this;
+  instance_ = this;
   registered_ = true;
 
   const engine::TimePoint now = Now();
@@ -151,7 +151,7 @@ void AccessManager::OnAppQuit() {
 }
 
 void AccessManager::OnDestroy() {
-  if (registered_ && Instance.Raw() == this) Instance.Reset();
+  if (registered_ && instance_.Raw() == this) instance_.Reset();
 }
 
 }  // namespace kit

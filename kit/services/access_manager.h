@@ -13,7 +13,7 @@ namespace kit {
 
 class AccessManager : public engine::Component {
  public:
-  static inline engine::Ref<AccessManager> Instance;
+  static AccessManager* Instance() { return instance_.Get(); }
 
   // From the last recorded focus loss to the creation of the component; in memory only.
   static engine::TimeSpan OfflineTime() { return offlineTime; }
@@ -48,6 +48,7 @@ class AccessManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  static inline engine::Ref<AccessManager> instance_;
   enum class Stored { Absent, Read, Unreadable };
   // The stored "LastAccess": the culture-free form, else the general form of
   // the user's culture (older builds wrote that).

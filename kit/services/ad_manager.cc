@@ -15,25 +15,25 @@ void AdManager::Fields(engine::FieldVisitor& visit) {
 }
 
 void AdManager::OnCreate() {
-  if (AdManager* live = Instance.Get(); live != nullptr && live != this) {
+  if (AdManager* live = instance_.Get(); live != nullptr && live != this) {
     GetEntity().SetActive(false);
     return;
   }
-  Instance = this;
+  instance_ = this;
 }
 
 void AdManager::OnDestroy() {
-  if (Instance == engine::Ref<AdManager>(this)) Instance = nullptr;
+  if (instance_ == engine::Ref<AdManager>(this)) instance_ = nullptr;
 }
 
 void AdManager::Flow(const char* message) {
-  if (AdManager* provider = Instance.Get(); provider != nullptr && provider->showFlow)
+  if (AdManager* provider = instance_.Get(); provider != nullptr && provider->showFlow)
     engine::Log::Info(message);
 }
 
 void AdManager::ShowInterstitialAd(std::function<void()> closeAction) {
   Flow("ShowInterstitialAd A");
-  AdManager* provider = Instance.Get();
+  AdManager* provider = instance_.Get();
   if (provider != nullptr && provider->IsInterstitialAdLoaded()) {
     Flow("ShowInterstitialAd B");
     CloseInterstitialAd = false;
@@ -53,7 +53,7 @@ engine::Routine AdManager::CheckInterstitialAdFinishRoutine(std::function<void()
 void AdManager::ShowRewardedAd(std::function<void()> finishAction,
                                std::function<void()> closeAction) {
   Flow("ShowRewardedAd A");
-  AdManager* provider = Instance.Get();
+  AdManager* provider = instance_.Get();
   if (provider != nullptr && provider->IsRewardedAdLoaded()) {
     Flow("ShowRewardedAd B");
     CloseRewardedAd = false;
@@ -81,7 +81,7 @@ engine::Routine AdManager::CheckRewardedAdCloseRoutine(std::function<void()> fin
 void AdManager::LoadBannerAd() {}
 
 void AdManager::ShowBannerAd() {
-  AdManager* provider = Instance.Get();
+  AdManager* provider = instance_.Get();
   if (provider == nullptr) return;
   Flow("ShowBannerAd");
   TaskExtensions::SafeStartTask(*provider, showBannerAdRoutine, provider->ShowBannerAdRoutine());
@@ -94,7 +94,7 @@ engine::Routine AdManager::ShowBannerAdRoutine() {
 }
 
 void AdManager::HideBannerAd() {
-  if (AdManager* provider = Instance.Get()) provider->HideBannerAdDetail();
+  if (AdManager* provider = instance_.Get()) provider->HideBannerAdDetail();
 }
 
 }  // namespace kit

@@ -19,7 +19,7 @@ namespace kit {
 
 class AdManager : public engine::Component {
  public:
-  static inline engine::Ref<AdManager> Instance;
+  static AdManager* Instance() { return instance_.Get(); }
 
   // Set in the scene: write the flow messages to the debug log.
   bool showFlow = false;
@@ -49,7 +49,7 @@ class AdManager : public engine::Component {
   // A provider with fields of its own visits these first.
   void Fields(engine::FieldVisitor& visit) override;
   // Registration. A provider that extends it calls this first and goes on only
-  // when Instance is itself (a second provider stands down).
+  // when Instance() is itself (a second provider stands down).
   void OnCreate() override;
   void OnDestroy() override;
 
@@ -66,6 +66,7 @@ class AdManager : public engine::Component {
   virtual void HideBannerAdDetail() = 0;
 
  private:
+  static inline engine::Ref<AdManager> instance_;
   static void Flow(const char* message);
   static engine::Routine CheckInterstitialAdFinishRoutine(std::function<void()> closeAction);
   static engine::Routine CheckRewardedAdCloseRoutine(std::function<void()> finishAction,

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <map>
+#include <list>
+#include <unordered_map>
+#include <utility>
 
 #include "kit/services/device_manager.h"
 #include "kit/services/list_text.h"
@@ -27,9 +29,40 @@ constexpr float kFirstRetryPause = 1;
 constexpr float kLongestRetryPause = 60;
 constexpr int kParseAttempts = 11;
 
-// Textures the image routine made, by cache path: a raw image only refers to its texture.
-std::map<std::string, std::shared_ptr<engine::Texture2D>>& LoadedTextures() {
-  static std::map<std::string, std::shared_ptr<engine::Texture2D>> textures;
+// Textures the image routine made, by cache path (a raw image only refers to its texture),
+// most recently loaded or asked for first; past the bound the last is released.
+class LoadedTextureList {
+ public:
+  void Put(const std::string& path, std::shared_ptr<engine::Texture2D> texture) {
+    Forget(path);
+    order_.emplace_front(path, std::move(texture));
+    byPath_[path] = order_.begin();
+    while (order_.size() > DataManager::kMaxLoadedTextures) {
+      byPath_.erase(order_.back().first);
+      order_.pop_back();
+    }
+  }
+  std::shared_ptr<engine::Texture2D> Get(const std::string& path) {
+    auto it = byPath_.find(path);
+    if (it == byPath_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->second;
+  }
+
+ private:
+  using Entry = std::pair<std::string, std::shared_ptr<engine::Texture2D>>;
+  void Forget(const std::string& path) {
+    auto it = byPath_.find(path);
+    if (it == byPath_.end()) return;
+    order_.erase(it->second);
+    byPath_.erase(it);
+  }
+  std::list<Entry> order_;
+  std::unordered_map<std::string, std::list<Entry>::iterator> byPath_;
+};
+
+LoadedTextureList& LoadedTextures() {
+  static LoadedTextureList textures;
   return textures;
 }
 
@@ -238,7 +271,7 @@ engine::Routine DataManager::LoadCachedWebImageRoutine(std::string localPath, st
       engine::Log::Warning("DataManager: the image from " + webUrl +
                            " is shown but not kept; a later run fetches it again");
   }
-  LoadedTextures()[localPath] = texture;
+  LoadedTextures().Put(localPath, texture);
   if (engine::RawImage* image = rawImage.Get()) image->SetTexture(texture.get());
   if (finishLoadEvent) finishLoadEvent();
 }
@@ -252,8 +285,7 @@ void DataManager::LoadCachedWebImage(std::string localPath, std::string webUrl,
 }
 
 std::shared_ptr<engine::Texture2D> DataManager::LoadedTexture(const std::string& localPath) {
-  auto it = LoadedTextures().find(localPath);
-  return it != LoadedTextures().end() ? it->second : nullptr;
+  return LoadedTextures().Get(localPath);
 }
 
 engine::Routine DataManager::LoadCachedWebVideoRoutine(std::string localPath, std::string webUrl,

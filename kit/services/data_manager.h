@@ -71,7 +71,11 @@ class DataManager : public engine::Component {
   static void LoadCachedWebVideo(std::string localPath, std::string webUrl,
                                  engine::Ref<engine::VideoPlayer> video,
                                  std::function<void()> finishLoadEvent);
-  // The texture the image routine last loaded for `localPath` (kept alive here).
+  // The image routine keeps the textures it loaded alive, at most this many (each up to
+  // 512 x 512, 1 MB): loading one more releases the least recently loaded or asked for,
+  // and a raw image still showing that one shows nothing until it is loaded again.
+  static constexpr size_t kMaxLoadedTextures = 16;
+  // The texture the image routine last loaded for `localPath`; null once released.
   static std::shared_ptr<engine::Texture2D> LoadedTexture(const std::string& localPath);
 
   // The text asset "Data/" + fileName; "" (after an error line) when it is missing or empty.

@@ -139,7 +139,7 @@ float DeviceManager::ConvertScreenToCanvas(float screenLength) {
 }
 
 void DeviceManager::Vibrate(long millisec) {
-  DeviceManager* instance = Instance.Get();
+  DeviceManager* instance = instance_.Get();
   if (instance == nullptr || !UseVibrate()) return;
   instance->GetRuntime().Service<engine::Device>().Vibrate(static_cast<int64_t>(millisec));
 }
@@ -150,7 +150,7 @@ bool DeviceManager::InternetEnabled() {
 }
 
 void DeviceManager::SetInternetEnabled(bool on) {
-  if (DeviceManager* instance = Instance.Get())
+  if (DeviceManager* instance = instance_.Get())
     instance->GetRuntime().Service<engine::Device>().SetWifiEnabled(on);
 }
 
@@ -208,11 +208,11 @@ void DeviceManager::SetCommonCanvas(engine::RectTransform* rect, engine::CanvasS
 }
 
 void DeviceManager::OnCreate() {
-  if (DeviceManager* live = Instance.Get(); live != nullptr && live != this) {
+  if (DeviceManager* live = instance_.Get(); live != nullptr && live != this) {
     GetEntity().SetActive(false);
     return;
   }
-  Instance = this;
+  instance_ = this;
   registered_ = true;
   Init();
   StartTask(ChangeResolution());
@@ -250,7 +250,7 @@ void DeviceManager::OnAppFocus(bool focused) {
 }
 
 void DeviceManager::OnDestroy() {
-  if (registered_ && Instance.Raw() == this) Instance.Reset();
+  if (registered_ && instance_.Raw() == this) instance_.Reset();
 }
 
 bool IOSInstallChecker::IsPackageInstalled(std::string_view schemeName) {

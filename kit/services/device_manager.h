@@ -25,7 +25,7 @@ namespace kit {
 
 class DeviceManager : public engine::Component {
  public:
-  static inline engine::Ref<DeviceManager> Instance;
+  static DeviceManager* Instance() { return instance_.Get(); }
 
   // True during the first frame after registration.
   static bool ResolutionChanged() { return resolutionChanged; }
@@ -99,6 +99,7 @@ class DeviceManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  static inline engine::Ref<DeviceManager> instance_;
   // Init: the measurements taken at registration.
   void Init();
   engine::Routine ChangeResolution();

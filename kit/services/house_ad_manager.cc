@@ -132,7 +132,7 @@ void HouseAdManager::Fields(engine::FieldVisitor& visit) {
 }
 
 void HouseAdManager::OnCreate() {
-  if (HouseAdManager* live = instance(); live != nullptr && live != this) {
+  if (HouseAdManager* live = Instance(); live != nullptr && live != this) {
     GetEntity().SetActive(false);
     return;
   }
@@ -326,7 +326,7 @@ void HouseAdManager::LoadNativeDatas(std::string_view text) {
 int HouseAdManager::LoadNativeData(engine::VideoPlayer* video, engine::RawImage* /*image*/,
                                    std::string& storeLink, std::string& gameName,
                                    std::string& contents, bool& haveToLoad) {
-  HouseAdManager* self = instance();
+  HouseAdManager* self = Instance();
   if (self == nullptr) return 0;
   const std::vector<HouseAdNativeData>& list =
       haveToShowNativeBoost ? nativeBoostDatas : nativeNormalDatas;

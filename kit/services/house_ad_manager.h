@@ -42,7 +42,7 @@ struct HouseAdNativeData {
 
 class HouseAdManager : public engine::Component {
  public:
-  static HouseAdManager* instance() { return instance_.Get(); }
+  static HouseAdManager* Instance() { return instance_.Get(); }
 
   // File names on the server (below the domain's controller folder); the data
   // file's name is also its cache file's name.

@@ -142,11 +142,11 @@ void IoGameManager::Fields(engine::FieldVisitor& visit) {
 }
 
 void IoGameManager::OnCreate() {
-  if (IoGameManager* live = Instance.Get(); live != nullptr && live != this) {
+  if (IoGameManager* live = instance_.Get(); live != nullptr && live != this) {
     GetEntity().SetActive(false);
     return;
   }
-  Instance = this;
+  instance_ = this;
   countryNames = CountryRows(CountryNamesFile, CountryNamesFileName);
   countryNamesHigh = CountryRows(CountryNamesHighFile, CountryNamesHighFileName);
   englishNamesMake = NameRows(EnglishNamesMakeFile, EnglishNamesMakeFileName);
@@ -172,7 +172,7 @@ void IoGameManager::OnCreate() {
 }
 
 void IoGameManager::OnDestroy() {
-  if (Instance == engine::Ref<IoGameManager>(this)) Instance = nullptr;
+  if (instance_ == engine::Ref<IoGameManager>(this)) instance_ = nullptr;
 }
 
 const std::vector<int>& IoGameManager::Unused(NameList& list) {
@@ -285,7 +285,7 @@ std::string IoGameManager::GetRandomCountryName() {
 }
 
 std::shared_ptr<engine::Sprite> IoGameManager::GetCountryFlag(std::string_view countryName) {
-  IoGameManager* instance = Instance.Get();
+  IoGameManager* instance = instance_.Get();
   if (instance == nullptr) return nullptr;
   std::string name(countryName);
   if (EqualsIgnoringDiacritics(name, "Reunion")) name = "Reunion";

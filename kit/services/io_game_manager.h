@@ -22,7 +22,7 @@ namespace kit {
 
 class IoGameManager : public engine::Component {
  public:
-  static inline engine::Ref<IoGameManager> Instance;
+  static IoGameManager* Instance() { return instance_.Get(); }
 
   static constexpr std::string_view CountryNamesFileName = "country_names";
   static constexpr std::string_view CountryNamesHighFileName = "country_names_high";
@@ -83,6 +83,7 @@ class IoGameManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  static inline engine::Ref<IoGameManager> instance_;
   struct NameList;
   static NameList& Make();
   static NameList& Generated();

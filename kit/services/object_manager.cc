@@ -19,16 +19,16 @@ bool Usable(const engine::Entity* e) {
 }  // namespace
 
 void ObjectManager::OnCreate() {
-  if (Instance && Instance.Get() != this) {
+  if (instance_ && instance_.Get() != this) {
     GetEntity().SetActive(false);
     return;
   }
-  Instance = this;
+  instance_ = this;
   objectPool.clear();
 }
 
 void ObjectManager::OnDestroy() {
-  if (Instance == engine::Ref<ObjectManager>(this)) Instance = nullptr;
+  if (instance_ == engine::Ref<ObjectManager>(this)) instance_ = nullptr;
 }
 
 InstanceSet* ObjectManager::FindPool(const std::string& name) {
@@ -43,7 +43,7 @@ InstanceSet* ObjectManager::FindPool(const std::string& name) {
 }
 
 void ObjectManager::NewTemplate(const engine::Entity* original, int instanceNum) {
-  ObjectManager* self = Instance.Get();
+  ObjectManager* self = instance_.Get();
   if (self == nullptr) return;
   if (!engine::Alive(original)) {
     engine::Log::Error("ObjectManager.NewTemplate: no template");
@@ -68,7 +68,7 @@ void ObjectManager::NewTemplate(const engine::Entity* original, int instanceNum)
 }
 
 engine::Entity* ObjectManager::Pull(const engine::Entity* original) {
-  if (!Instance) return nullptr;
+  if (!instance_) return nullptr;
   if (!engine::Alive(original)) {
     engine::Log::Error("ObjectManager.Pull: no template");
     return nullptr;
@@ -88,7 +88,7 @@ engine::Entity* ObjectManager::Pull(const engine::Entity* original) {
 }
 
 void ObjectManager::Push(engine::Entity* instance) {
-  if (!Instance || !Usable(instance)) return;
+  if (!instance_ || !Usable(instance)) return;
   const std::string name = instance->GetName();
   if (FindPool(name) == nullptr) NewTemplate(instance, 0);
   InstanceSet* pool = FindPool(name);
@@ -102,7 +102,7 @@ void ObjectManager::Push(engine::Entity* instance) {
 }
 
 void ObjectManager::ReservePush(engine::Entity* instance, float time, bool useRealTime) {
-  ObjectManager* self = Instance.Get();
+  ObjectManager* self = instance_.Get();
   if (self == nullptr || !engine::Alive(instance)) return;
   self->StartTask(
       self->ReservePushRoutine(engine::Ref<engine::Entity>(instance), time, useRealTime));

@@ -25,7 +25,7 @@ struct InstanceSet {
 
 class ObjectManager : public engine::Component {
  public:
-  static inline engine::Ref<ObjectManager> Instance;
+  static ObjectManager* Instance() { return instance_.Get(); }
   // One pool per template name.
   static inline std::unordered_map<std::string, InstanceSet> objectPool;
 
@@ -48,6 +48,7 @@ class ObjectManager : public engine::Component {
   static void PushList(std::vector<engine::Ref<engine::Entity>>& instances);
 
  private:
+  static inline engine::Ref<ObjectManager> instance_;
   static InstanceSet* FindPool(const std::string& name);
   engine::Routine ReservePushRoutine(engine::Ref<engine::Entity> instance, float time,
                                      bool useRealTime);

@@ -137,11 +137,11 @@ void SpriteAtlasManager::Fields(engine::FieldVisitor& visit) {
 }
 
 void SpriteAtlasManager::OnCreate() {
-  if (Instance && Instance.Get() != this) {
+  if (instance_ && instance_.Get() != this) {
     GetEntity().SetActive(false);
     return;
   }
-  Instance = this;
+  instance_ = this;
   engine::SpriteAtlas* atlas = spriteAtlas.Get();
   if (atlas == nullptr) return;
   sprites = atlas->GetSprites();
@@ -150,7 +150,7 @@ void SpriteAtlasManager::OnCreate() {
 }
 
 void SpriteAtlasManager::OnDestroy() {
-  if (Instance == engine::Ref<SpriteAtlasManager>(this)) Instance = nullptr;
+  if (instance_ == engine::Ref<SpriteAtlasManager>(this)) instance_ = nullptr;
 }
 
 std::shared_ptr<engine::Sprite> SpriteAtlasManager::GetSprite(const std::string& name) const {

@@ -1,7 +1,7 @@
 // SpriteAtlasManager: name-based access to the sprites of a sprite atlas (stage
 // thumbnails, preview pictures), a second atlas reference for country flags, and
 // two colour-sampling routines over a rectangle of a texture. A singleton component
-// of the first scene; its operations are reached through Instance.
+// of the first scene; its operations are reached through Instance().
 #pragma once
 
 #include <memory>
@@ -21,7 +21,7 @@ namespace kit {
 
 class SpriteAtlasManager : public engine::Component {
  public:
-  static inline engine::Ref<SpriteAtlasManager> Instance;
+  static SpriteAtlasManager* Instance() { return instance_.Get(); }
   static constexpr std::string_view stageNameFormat = "Stage_{0}";
 
   // Set in the scene.
@@ -54,6 +54,9 @@ class SpriteAtlasManager : public engine::Component {
   static engine::Color GetMostColor(const engine::Texture2D* texture, engine::Rect rect);
   // The mean of the counted pixels' red, green and blue, alpha 1.
   static engine::Color GetAverageColor(const engine::Texture2D* texture, engine::Rect rect);
+
+ private:
+  static inline engine::Ref<SpriteAtlasManager> instance_;
 };
 
 }  // namespace kit

@@ -63,7 +63,7 @@ void SocialScreen::OnDestroy() {
 void SocialScreen::Show() {
   GetEntity().SetActive(true);
   engine::Image* image = characterImage.Get();
-  SpriteAtlasManager* atlas = SpriteAtlasManager::Instance.Get();
+  SpriteAtlasManager* atlas = SpriteAtlasManager::Instance();
   // Without a preview (the atlas says which) the image keeps the template's picture.
   if (image != nullptr && atlas != nullptr) {
     if (auto preview = atlas->GetSharkPreview(characterId)) {

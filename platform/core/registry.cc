@@ -8,6 +8,14 @@
 
 namespace engine {
 
+std::string DemangledName(std::type_index type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  return name;
+}
+
 bool TypeRegistry::Add(ComponentType type) {
   auto existing = byName_.find(type.name);
   if (existing != byName_.end()) {
@@ -44,10 +52,7 @@ std::shared_ptr<Component> TypeRegistry::Make(std::string_view name) const {
 std::string TypeRegistry::NameOf(const Component& component) const {
   auto it = byType_.find(std::type_index(typeid(component)));
   if (it != byType_.end()) return it->second;
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(typeid(component).name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : typeid(component).name();
-  std::free(demangled);
+  const std::string name = DemangledName(typeid(component));
   size_t colon = name.rfind("::");
   return colon == std::string::npos ? name : name.substr(colon + 2);
 }

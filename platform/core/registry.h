@@ -17,6 +17,9 @@
 
 namespace engine {
 
+// The C++ name of a type with its namespaces ("engine::Transform").
+std::string DemangledName(std::type_index type);
+
 struct ComponentType {
   std::string name;  // simple class name, no namespace
   std::type_index type;
@@ -41,6 +44,11 @@ class TypeRegistry {
   // The registered name of the component's class, or its demangled C++ name without namespace.
   std::string NameOf(const Component& component) const;
   size_t Count() const { return byName_.size(); }
+  // Every registered type, in the order of their names.
+  template <class F>
+  void ForEach(F&& visit) const {
+    for (const auto& entry : byName_) visit(entry.second);
+  }
   // The names whose second registration was refused, in the order they came.
   const std::vector<std::string>& Refused() const { return refused_; }
 

@@ -13,6 +13,7 @@
 
 #include "platform/core/entity.h"
 #include "platform/core/layers.h"
+#include "platform/core/program_files.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/stored_settings.h"
@@ -60,10 +61,9 @@ class Subsystem {
 };
 
 struct RuntimeOptions {
-  std::filesystem::path contentDir = LONGSHOT_CONTENT_DIR;
+  std::filesystem::path contentDir = DefaultContentDir();
   // Content roots searched after contentDir for resources and raw assets (the kit's own).
-  std::vector<std::filesystem::path> fallbackContentDirs{
-      std::filesystem::path(LONGSHOT_CONTENT_DIR) / "kit"};
+  std::vector<std::filesystem::path> fallbackContentDirs{DefaultContentDir() / "kit"};
   std::shared_ptr<Clock> clock;  // default: the steady clock
   // Stored settings; default: an in-memory store.
   std::unique_ptr<SettingsStore> settings;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/program_files.h"
 
 namespace engine::video_detail {
 namespace {
@@ -23,24 +24,15 @@ struct Loaded {
   std::string why;
 };
 
-// Beside the program first (an installed game), then where the build put it.
-std::vector<std::filesystem::path> Candidates() {
-  std::vector<std::filesystem::path> paths;
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) paths.push_back(self.parent_path() / kModuleName);
-#ifdef LONGSHOT_VIDEO_MODULE
-  paths.emplace_back(LONGSHOT_VIDEO_MODULE);
-#endif
-  return paths;
-}
-
 Loaded Load() {
   Loaded result;
   std::string tried;
-  for (const auto& path : Candidates()) {
+  for (const auto& path : ModuleCandidates(kModuleName)) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      tried += (tried.empty() ? "" : "; ") + path.string() + " is not there";
+      continue;
+    }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       const char* error = dlerror();

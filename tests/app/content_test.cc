@@ -159,12 +159,12 @@ TEST_F(ContentTest, TheKitsManagersAreLiveAndTheButtonsClickThroughTheSoundManag
   ASSERT_TRUE(rt->Scenes().LoadSceneAsync(0, engine::LoadSceneMode::Single));
   for (int frame = 0; frame < 600 && !StageBehaviour::This; ++frame) rt->Step();
   ASSERT_TRUE(StageBehaviour::This) << "no stage started";
-  EXPECT_TRUE(AccessManager::Instance);
-  EXPECT_TRUE(DeviceManager::Instance);
-  EXPECT_TRUE(ObjectManager::Instance);
-  ASSERT_TRUE(SpriteAtlasManager::Instance);
-  EXPECT_NE(SpriteAtlasManager::Instance->GetStageThumbnail(1), nullptr);
-  ASSERT_TRUE(IoGameManager::Instance);
+  EXPECT_TRUE(AccessManager::Instance());
+  EXPECT_TRUE(DeviceManager::Instance());
+  EXPECT_TRUE(ObjectManager::Instance());
+  ASSERT_TRUE(SpriteAtlasManager::Instance());
+  EXPECT_NE(SpriteAtlasManager::Instance()->GetStageThumbnail(1), nullptr);
+  ASSERT_TRUE(IoGameManager::Instance());
   EXPECT_FALSE(IoGameManager::EnglishNamesMake().empty());
   EXPECT_NE(IoGameManager::GetCountryFlag(IoGameManager::CountryNamesHigh().at(0)), nullptr);
   EXPECT_NE(IoGameManager::GetCountryFlag("Côte d\u2019Ivoire"), nullptr);

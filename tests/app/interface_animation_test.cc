@@ -248,41 +248,31 @@ TEST_F(InterfaceAnimationTest, TheAlertAndTheSuccessViewAnimateIn) {
   EXPECT_EQ(title->GetLocalScale(), titleRest);
 }
 
-// The stage label counts up from 1 to the stage reached at the start of a session, and by
-// one when the next stage begins; it ends on the number exactly.
-TEST_F(InterfaceAnimationTest, TheStageLabelCountsUpToTheStage) {
+// The stage label reads the stage's number from the first frame the stage is drawn, at the
+// start of a session and when the next stage begins: no count from an older number.
+TEST_F(InterfaceAnimationTest, TheStageLabelShowsTheStageFromItsFirstFrame) {
   std::vector<std::string> shown;
-  Boot(6, [&] {
-    if (!InterfaceEventListener::This) return;
+  auto note = [&] {
+    if (!InterfaceEventListener::This || !StageBehaviour::This) return;
     engine::Text* label = InterfaceEventListener::This->m_stageLabel->Text();
     if (label && (shown.empty() || shown.back() != label->GetText()))
       shown.push_back(label->GetText());
-  });
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), "STAGE 7");
-  int between = 0;
-  for (const std::string& s : shown)
-    for (int n = 2; n <= 6; ++n) between += s == "STAGE " + std::to_string(n) ? 1 : 0;
-  EXPECT_GE(between, 3) << "the count passes the numbers on the way";
-  for (size_t i = 1; i < shown.size(); ++i) {
-    if (shown[i - 1].rfind("STAGE ", 0) != 0 || shown[i].rfind("STAGE ", 0) != 0) continue;
-    EXPECT_LE(std::stoi(shown[i - 1].substr(6)), std::stoi(shown[i].substr(6))) << "it counts up";
-  }
+  };
+  Boot(6, note);
+  EXPECT_EQ(shown, std::vector<std::string>{"STAGE 7"});
 
-  // The next stage counts on from the last: no new count from 1.
   shown.clear();
+  const StageBehaviour* won = StageBehaviour::This.Get();
   bot->Configure(*ParseBotPlan("perfect"), 7);
   for (int i = 0; i < 60 * 60 && GameBehaviour::stageIndex < 7; ++i) rt->Step();
   ASSERT_EQ(GameBehaviour::stageIndex, 7) << "the bot did not reach the next stage";
+  if (StageBehaviour::This.Get() != won) note();
   for (int i = 0; i < 60; ++i) {
     rt->Step();
-    engine::Text* label = InterfaceEventListener::This->m_stageLabel->Text();
-    if (label && (shown.empty() || shown.back() != label->GetText()))
-      shown.push_back(label->GetText());
+    if (StageBehaviour::This.Get() != won) note();
   }
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), "STAGE 8");
-  for (const std::string& s : shown) EXPECT_TRUE(s == "STAGE 7" || s == "STAGE 8") << s;
+  ASSERT_NE(StageBehaviour::This.Get(), won);
+  EXPECT_EQ(shown, std::vector<std::string>{"STAGE 8"});
 }
 
 // Each stage's wind wheel turns and its sign swings, within its angle and both ways, on game

@@ -9,6 +9,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
+#include "platform/core/program_files.h"
 #include "platform/core/runtime.h"
 #include "platform/video/video_player.h"
 
@@ -17,11 +18,28 @@ namespace {
 
 TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
   std::string error;
-  auto o = ParseOptions(
-      {"--headless", "--size", "320x480", "--data-dir", "/tmp/x", "--max-seconds", "2.5", "--bot",
-       "mixed:0.25", "--seed", "7", "--stages", "3", "--screenshot-at", "1,2.5", "--screenshot-dir",
-       "shots", "--data-server", "http://127.0.0.1:8080/"},
-      error);
+  auto o = ParseOptions({"--headless",
+                         "--size",
+                         "320x480",
+                         "--data-dir",
+                         "/tmp/x",
+                         "--max-seconds",
+                         "2.5",
+                         "--bot",
+                         "mixed:0.25",
+                         "--seed",
+                         "7",
+                         "--stages",
+                         "3",
+                         "--screenshot-at",
+                         "1,2.5",
+                         "--screenshot-dir",
+                         "shots",
+                         "--data-server",
+                         "http://127.0.0.1:8080/",
+                         "--content-dir",
+                         "/opt/game"},
+                        error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->width, 320);
@@ -33,6 +51,7 @@ TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(o->stages, 3);
   EXPECT_EQ(o->screenshotAt, (std::vector<double>{1, 2.5}));
   EXPECT_EQ(o->dataServer, "http://127.0.0.1:8080");
+  EXPECT_EQ(o->contentDir, "/opt/game");
 
   const std::vector<std::vector<std::string>> bad = {
       {"--size", "320"},
@@ -46,6 +65,7 @@ TEST(Options, ParsesEveryOptionAndRefusesBadOnes) {
       {"--screenshot-at", "1"},
       {"--frobnicate"},
       {"--data-dir", ""},
+      {"--content-dir", ""},
       {"--data-server", "file:///etc"},
       {"--data-server", "https://"},
       {"--data-server", "http://a b"},
@@ -119,6 +139,8 @@ TEST(Options, OptionsThatHaveNoEffectAreNamed) {
       {{"--screenshot-at", "1", "--screenshot-dir", "shots", "--bot", "perfect", "--seed", "3"},
        {}},
       {{"--help", "--headless", "--screenshot-dir", "shots"}, {}},
+      {{"--list-types", "--game", "template", "--content-dir", "c", "--headless"},
+       {"--headless has no effect with --list-types"}},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -161,6 +183,44 @@ TEST(Options, ARelativeDataDirIsMadeAbsoluteOnceAtStart) {
     EndGame(*session);
   }
   fs::current_path(before);
+  fs::remove_all(work);
+}
+
+// The content root is the one beside the program unless --content-dir names another; each
+// game's content is its folder in the root.
+TEST(Options, TheContentIsFoundBesideTheProgramOrInTheGivenRoot) {
+  namespace fs = std::filesystem;
+  engine::LogCapture log;
+  EXPECT_EQ(engine::DefaultContentDir(), engine::ProgramFolder() / "content");
+  const fs::path work = fs::temp_directory_path() / ("longshot-root-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "data");
+  fs::create_directory_symlink(fs::canonical(engine::DefaultContentDir()), work / "elsewhere");
+  const std::tuple<std::string, fs::path, fs::path> cases[] = {
+      {"sniper", "", engine::DefaultContentDir()},
+      {"template", "", engine::DefaultContentDir() / "template"},
+      {"sniper", work / "elsewhere", work / "elsewhere"},
+      {"template", work / "elsewhere", work / "elsewhere" / "template"},
+  };
+  for (const auto& [game, root, expected] : cases) {
+    SCOPED_TRACE(game + " in " + root.string());
+    Options o;
+    o.headless = true;
+    o.game = game;
+    o.contentDir = root;
+    o.dataDir = work / "data";
+    int status = -1;
+    auto session = StartGame(o, std::make_shared<engine::ManualClock>(1.0 / 60), status);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->runtime->ContentDir(), expected);
+    EndGame(*session);
+  }
+  Options o;
+  o.contentDir = work / "nothing";
+  o.dataDir = work / "data";
+  int status = -1;
+  EXPECT_EQ(StartGame(o, std::make_shared<engine::ManualClock>(1.0 / 60), status), nullptr);
+  EXPECT_NE(status, 0);
   fs::remove_all(work);
 }
 

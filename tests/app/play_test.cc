@@ -4,6 +4,8 @@
 // reaches every button (hint, settings, NEXT, restart) through the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +41,7 @@
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
 #include "platform/register_engine.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
@@ -238,6 +241,41 @@ TEST_F(PlayTest, TheRealShotBangsFlashesAndMarksAndTheLoopIsLong) {
   ASSERT_TRUE(table);
   EXPECT_NEAR(table->GetLength(), kLoopSeconds, 0.01f);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+}
+
+// The kill marker stays on the hit point while the view zooms back out and turns to rest:
+// it leaves the screen's centre with the point, never ending on empty wall.
+TEST_F(PlayTest, TheKillMarkerFollowsTheHitPointInTheWorld) {
+  Boot(0);
+  ShotFeedback* feedback = ShotFeedback::This.Get();
+  ASSERT_TRUE(feedback != nullptr && feedback->m_hitMarker);
+  // A target off the view's centre (the first in the stage's order stands clear of cover), so
+  // the view turns back away from it after the shot.
+  ASSERT_FALSE(HumanBehaviour::Humans.empty());
+  engine::Ref<HumanBehaviour> target = HumanBehaviour::Humans.front();
+  engine::Camera* lens = Framework::Camera()->Get();
+  ASSERT_GT(std::abs(lens->WorldToScreenPoint(target->GetHipsPosition()).x - 270), 40)
+      << "the target sits at the centre of the view";
+  const Vec3 aimed = target->GetHipsPosition();
+  ShootAt(aimed);
+  ASSERT_FALSE(target->IsLife());
+  engine::RectTransform* marker = feedback->m_hitMarker->GetRectTransform();
+  auto* area = feedback->m_hitMarker->GetTransform().GetParent()->GetEntity().GetRectTransform();
+  const Vec2 scale = area->GetSize() / Vec2(540, 960);
+  float moved = 0;
+  int frames = 0;
+  for (; frames < 60 && feedback->m_hitMarker->IsActiveInHierarchy(); ++frames) {
+    // Where the point the shot went through is drawn this frame, in the interface's units.
+    const Vec3 p = lens->WorldToScreenPoint(aimed);
+    const Vec2 expected = (Vec2(p) - Vec2(270, 480)) * scale;
+    const Vec2 at = marker->GetAnchoredPosition();
+    EXPECT_LT(glm::length(at - expected), 40)
+        << "frame " << frames << ": the marker is off the hit";
+    moved = std::max(moved, glm::length(at));
+    rt->Step();
+  }
+  EXPECT_GT(frames, 10) << "the marker shows for a while";
+  EXPECT_GT(moved, 60) << "the marker stayed at the centre while the view turned away";
 }
 
 // Mixed play with every button: the hint after a miss shows the outline, the settings

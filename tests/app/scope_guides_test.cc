@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "app/real_game_test.h"
 #include "camera/camera_behaviour.h"
@@ -13,14 +15,19 @@
 #include "gameplay/player_behaviour.h"
 #include "gameplay/player_controller.h"
 #include "gameplay/scope_guides.h"
+#include "gameplay/take_screenshot.h"
 #include "gameplay/text_behaviour.h"
 #include "input/touch_interface.h"
 #include "kit/ui/common_ui.h"
 #include "platform/core/entity.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/device/locale.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "spine/framework.h"
 
@@ -261,6 +268,82 @@ TEST_F(ScopeGuidesTest, ASevenBulletStageShowsSevenSlots) {
   for (auto& child : ui->m_PlayView->GetTransform().Find("Bullets")->GetEntity().Children())
     if (child->IsActiveInHierarchy() && child->GetName().rfind("Case", 0) == 0) ++slots;
   EXPECT_EQ(slots, 7) << "no spent case before the first shot";
+}
+
+// The enemy row's empty slots keep their contrast over any wall: every pixel of a slot's
+// rounded backing, the faint figure on it included, is opaque.
+TEST_F(ScopeGuidesTest, TheEnemyRowSlotsHaveAnOpaqueBacking) {
+  Boot();
+  auto* ui = InterfaceEventListener::This.Get();
+  int slots = 0;
+  for (auto& child : ui->m_PlayView->GetTransform().Find("Enemies")->GetEntity().Children()) {
+    if (child->GetName().rfind("Slot", 0) != 0) continue;
+    ++slots;
+    auto* image = child->GetComponent<engine::Image>();
+    ASSERT_TRUE(image != nullptr && image->GetSprite() != nullptr) << child->GetName();
+    EXPECT_FLOAT_EQ(image->GetColor().a, 1.0f);
+    const engine::Sprite& sprite = *image->GetSprite();
+    const engine::Texture2D& texture = *sprite.GetTexture();
+    const engine::Rect r = sprite.GetRect();
+    int seeThrough = 0;
+    // Inside the rounded frame, clear of its corners' curves.
+    for (int y = 0; y < static_cast<int>(r.height); ++y) {
+      for (int x = 0; x < static_cast<int>(r.width); ++x) {
+        const float u = (x + 0.5f) / r.width, v = (y + 0.5f) / r.height;
+        if (u < 0.12f || u > 0.88f || v < 0.12f || v > 0.88f) continue;
+        const auto c = texture.GetPixel32(static_cast<int>(r.x) + x, static_cast<int>(r.y) + y);
+        seeThrough += c.a < 255 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(seeThrough, 0) << child->GetName() << ": pixels the wall shows through";
+  }
+  EXPECT_EQ(slots, 5);
+}
+
+// F1 writes the screen through the platform's capture into the data folder, says where in the
+// log, and flashes the screen from the next frame (out of the picture) for a moment; a capture
+// that fails is said as a warning and shows no flash.
+TEST_F(ScopeGuidesTest, FOneWritesAFileSaysWhereAndFlashes) {
+  Boot();
+  std::vector<std::filesystem::path> files;
+  bool writes = true;
+  TakeScreenshot::SetCapture([&](const std::filesystem::path& file) {
+    files.push_back(file);
+    return writes;
+  });
+  TakeScreenshot* shots = nullptr;
+  for (int scene = 0; scene < 3 && shots == nullptr; ++scene)
+    for (engine::Entity* root : rt->Scenes().GetSceneByBuildIndex(scene).GetRootEntities())
+      if (shots == nullptr) shots = root->GetComponentInChildren<TakeScreenshot>();
+  ASSERT_NE(shots, nullptr) << "the game scene carries the screenshot key";
+  auto pressF1 = [&] {
+    input().KeyDown(engine::KeyCode::F1);
+    rt->Step();
+    input().KeyUp(engine::KeyCode::F1);
+  };
+  {
+    engine::LogCapture log;
+    pressF1();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("screenshot", 0), 0u);
+    EXPECT_TRUE(log.Contains(files[0].string())) << "the log names the file";
+    EXPECT_EQ(shots->Flash(), nullptr) << "the flash would be in the picture";
+    rt->Step();
+    ASSERT_NE(shots->Flash(), nullptr);
+    EXPECT_TRUE(shots->Flash()->IsActiveInHierarchy());
+    Seconds(TakeScreenshot::kFlashTime + 0.1);
+    EXPECT_EQ(shots->Flash(), nullptr) << "the flash is over";
+  }
+  {
+    writes = false;
+    engine::LogCapture log;
+    pressF1();
+    rt->Step();
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_TRUE(log.Contains("could not write", engine::LogLevel::Warning));
+    EXPECT_EQ(shots->Flash(), nullptr);
+  }
+  TakeScreenshot::SetCapture(nullptr);
 }
 
 }  // namespace

@@ -17,3 +17,20 @@ if(NOT run_skip)
   endif()
   message(STATUS "window run wrote frame-1.png and frame-3.png at 360x640")
 endif()
+
+if(NOT run_skip)
+  # Quitting through the dialog in a window: the settings are flushed (the run's last line
+  # before the window goes) and the window closes at once, before the game is torn down.
+  longshot_run(quit WINDOW SIZE 360x640 WHAT "the quit in a window" TIMEOUT 120
+               ARGS --data-dir "${WORK}/data" --max-seconds 60 --script 3=back,4=OK)
+  string(FIND "${quit_err}" "longshot: stopped after" stopped)
+  string(FIND "${quit_err}" "longshot: the window is closed" closed)
+  if(stopped LESS 0 OR closed LESS stopped)
+    message(FATAL_ERROR "the window did not close after the settings were flushed:\n${quit_err}")
+  endif()
+  if(NOT quit_err MATCHES "stopped after ([0-9]+) frames" OR CMAKE_MATCH_1 GREATER 400)
+    message(FATAL_ERROR "the program ran on after \"yes\":\n${quit_err}")
+  endif()
+  longshot_settings("${WORK}/data" settings)
+  expect_match("${settings}" "LastAccess\tstring\t[0-9-]+T[0-9:]+\n" "the quit moment was not stored")
+endif()

@@ -28,7 +28,7 @@ class TemplateGame : public ::testing::Test {
  protected:
   void Boot(int levelNum) {
     RuntimeOptions o;
-    o.contentDir = std::string(LONGSHOT_CONTENT_DIR) + "/template";
+    o.contentDir = DefaultContentDir() / "template";
     o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
     rt = std::make_unique<Runtime>(std::move(o));
     RegisterEngineComponents(*rt);

@@ -186,7 +186,8 @@ def interface():
         play_view,
         ui("Main", stretch(), None, [status, stages_button(base)]),
         shot_feedback_hud(base),
-        ui("Alert", box([0.5, 0.5], [0, 430], [800, 140]),
+        # Under the counters at the top, clear of a target the scope was on as the view widens.
+        ui("Alert", box([0.5, 1], [0, -440], [800, 140]),
            [text("", 96, color=[1, 0.9, 0.2, 1]), comp("Shadow"), comp("TextBehaviour"),
             pop_in(0.3)], active=False),
         # Clear until a target's preview camera feeds it (the camera then clears to this colour).

@@ -309,9 +309,13 @@ def write_interface_pictures(out):
     # The enemy row: an empty slot for each living target, a filled one for each down.
     frame = in_rounded(0.04, 0.04, 0.96, 0.96, 0.2)
     inner = in_rounded(0.12, 0.12, 0.88, 0.88, 0.14)
+    # Opaque all through, so the slot keeps its contrast over any wall: the faint figure is
+    # white already mixed into the backing, not white the wall shows through.
+    backing = (24, 30, 42)
+    figure = tuple(round(c + (255 - c) * 90 / 255) for c in backing)
     out.write_bytes("resources/Icons/EnemySlot.png", rasterise(64, 64, [
-        (frame, (255, 255, 255, 230)), (inner, (24, 30, 42, 255)),
-        (lambda u, v: inner(u, v) and person()(u, v), (255, 255, 255, 90))]))
+        (frame, (255, 255, 255)), (inner, backing),
+        (lambda u, v: inner(u, v) and person()(u, v), figure)]))
     out.write_bytes("resources/Icons/Enemy.png", rasterise(64, 64, [
         (frame, (255, 255, 255, 240)), (inner, vertical((236, 70, 60), (176, 30, 30))),
         (lambda u, v: inner(u, v) and person()(u, v), white)]))

@@ -44,7 +44,7 @@ class AccessTest : public engine::test::RuntimeTest {
   void Leave(const LocalDateTime& local) {
     SetNow(local);
     rt->SendAppFocus(false);
-    if (AccessManager* m = AccessManager::Instance.Get()) rt->Destroy(&m->GetEntity());
+    if (AccessManager* m = AccessManager::Instance()) rt->Destroy(&m->GetEntity());
     rt->Step();
   }
 };
@@ -181,16 +181,16 @@ TEST_F(AccessTest, ASecondManagerStandsDownForTheFirst) {
   engine::Entity* later = engine::Entity::Create("Later");
   auto* second = later->AddComponent<AccessManager>();
   EXPECT_FALSE(later->IsActiveSelf());
-  EXPECT_EQ(AccessManager::Instance.Get(), first);
+  EXPECT_EQ(AccessManager::Instance(), first);
   rt->Step();
   // The one that stood down neither counts nor stamps.
   rt->Destroy(later);
   rt->Step();
-  EXPECT_EQ(AccessManager::Instance.Get(), first);
+  EXPECT_EQ(AccessManager::Instance(), first);
   (void)second;
   rt->Destroy(&first->GetEntity());
   rt->Step();
-  EXPECT_EQ(AccessManager::Instance.Get(), nullptr);
+  EXPECT_EQ(AccessManager::Instance(), nullptr);
 }
 
 TEST(AccessWithoutRuntime, PropertiesAnswerTheirDefaults) {

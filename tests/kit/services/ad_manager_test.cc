@@ -205,14 +205,14 @@ TEST_F(Adverts, ASecondProviderStandsDownAndTheWatchesEndWithTheProvider) {
   TestProvider* first = Provider(false);
   TestProvider* second = Provider(false);
   EXPECT_FALSE(second->GetEntity().IsActiveSelf());
-  EXPECT_EQ(AdManager::Instance.Get(), first);
+  EXPECT_EQ(AdManager::Instance(), first);
 
   first->rewardedReady = true;
   AdManager::ShowRewardedAd(Note("finish"), Note("close"));
   AdManager::ShowBannerAd();
   rt->Destroy(&first->GetEntity());
   rt->Step();
-  EXPECT_FALSE(AdManager::Instance);
+  EXPECT_FALSE(AdManager::Instance());
   EXPECT_EQ(rt->TaskCount(), 0u);
   AdManager::CloseRewardedAd = true;
   rt->Run(2);

@@ -40,7 +40,7 @@ class DeviceManagerTest : public engine::test::RuntimeTest {
     return engine::Entity::Create(name)->AddComponent<DeviceManager>();
   }
   void Unregister() {
-    if (DeviceManager* m = DeviceManager::Instance.Get()) rt->Destroy(&m->GetEntity());
+    if (DeviceManager* m = DeviceManager::Instance()) rt->Destroy(&m->GetEntity());
     rt->Step();
   }
 };
@@ -93,7 +93,7 @@ TEST_F(DeviceManagerTest, RegistrationMeasuresTheDeviceAndFlagsTheFirstFrame) {
   Screen().SetNativeSize(1080, 1920);
   Screen().SetDpi(480);
   DeviceManager* manager = Register();
-  EXPECT_EQ(DeviceManager::Instance.Get(), manager);
+  EXPECT_EQ(DeviceManager::Instance(), manager);
   EXPECT_EQ(DeviceManager::ScreenWidth(), 1080);
   EXPECT_EQ(DeviceManager::ScreenHeight(), 1920);
   EXPECT_NEAR(DeviceManager::DiagonalInches(), std::sqrt(1080.f * 1080 + 1920.f * 1920) / 480,
@@ -119,9 +119,9 @@ TEST_F(DeviceManagerTest, RegistrationMeasuresTheDeviceAndFlagsTheFirstFrame) {
   engine::Entity* later = engine::Entity::Create("Later");
   later->AddComponent<DeviceManager>();
   EXPECT_FALSE(later->IsActiveSelf());
-  EXPECT_EQ(DeviceManager::Instance.Get(), manager);
+  EXPECT_EQ(DeviceManager::Instance(), manager);
   Unregister();
-  EXPECT_EQ(DeviceManager::Instance.Get(), nullptr);
+  EXPECT_EQ(DeviceManager::Instance(), nullptr);
 
   // No density: no diagonal.
   Screen().SetDpi(0);
@@ -140,7 +140,7 @@ TEST_F(DeviceManagerTest, ALocaleWithoutAKnownRegionStillRegistersAndKeepsTheCou
   DeviceManager::SetCountryName("Austria");
   engine::LogCapture log;
   Register();
-  EXPECT_NE(DeviceManager::Instance.Get(), nullptr);
+  EXPECT_NE(DeviceManager::Instance(), nullptr);
   EXPECT_TRUE(DeviceManager::ResolutionChanged()) << "the first-frame task started";
   EXPECT_EQ(DeviceManager::CountryName(), "Austria");
   Unregister();

@@ -76,7 +76,7 @@ class Names : public RuntimeTest {
 
 TEST_F(Names, RegistrationReadsTheListFormatsAndASecondManagerStandsDown) {
   IoGameManager* m = Make({"Chad\r\n\r\nPeru", "Peru\n", "Ann\tf\r\nBob\r\n\tz\r\nCid", "Dee\n"});
-  ASSERT_EQ(IoGameManager::Instance.Get(), m);
+  ASSERT_EQ(IoGameManager::Instance(), m);
   EXPECT_THAT(IoGameManager::CountryNames(), ElementsAre("Chad", "", "Peru"));
   EXPECT_THAT(IoGameManager::CountryNamesHigh(), ElementsAre("Peru", ""));
   EXPECT_THAT(IoGameManager::EnglishNamesMake(), ElementsAre("Ann", "Bob"))
@@ -85,7 +85,7 @@ TEST_F(Names, RegistrationReadsTheListFormatsAndASecondManagerStandsDown) {
 
   IoGameManager* second = Make({"X", "X", "Y", "Z"});
   EXPECT_FALSE(second->GetEntity().IsActiveSelf());
-  EXPECT_EQ(IoGameManager::Instance.Get(), m);
+  EXPECT_EQ(IoGameManager::Instance(), m);
   EXPECT_THAT(IoGameManager::CountryNames(), ElementsAre("Chad", "", "Peru"));
 }
 

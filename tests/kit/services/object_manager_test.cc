@@ -150,14 +150,14 @@ TEST_F(Pool, ASecondManagerStandsDownAndNoneMeansNothingHappens) {
   Entity* second = Entity::Create("Second");
   second->AddComponent<ObjectManager>();
   EXPECT_FALSE(second->IsActiveSelf());
-  EXPECT_EQ(ObjectManager::Instance.Get(), manager);
+  EXPECT_EQ(ObjectManager::Instance(), manager);
   rt->Destroy(second);
   rt->Step();
-  EXPECT_EQ(ObjectManager::Instance.Get(), manager) << "the newcomer does not clear it";
+  EXPECT_EQ(ObjectManager::Instance(), manager) << "the newcomer does not clear it";
 
   rt->Destroy(managerEntity);
   rt->Step();
-  EXPECT_FALSE(ObjectManager::Instance);
+  EXPECT_FALSE(ObjectManager::Instance());
   EXPECT_EQ(ObjectManager::Pull(bullet), nullptr);
   Entity* loose = Entity::Create("Loose");
   ObjectManager::Push(loose);

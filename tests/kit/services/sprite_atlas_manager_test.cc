@@ -40,7 +40,7 @@ class Atlas : public RuntimeTest {
 TEST_F(Atlas, SpritesByNameAndNumber) {
   auto atlas = MakeAtlas();
   SpriteAtlasManager* m = MakeManager(atlas);
-  ASSERT_EQ(SpriteAtlasManager::Instance.Get(), m);
+  ASSERT_EQ(SpriteAtlasManager::Instance(), m);
   EXPECT_EQ(m->sprites.size(), 6u);
 
   auto thumbnail = m->GetStageThumbnail(7);
@@ -66,9 +66,9 @@ TEST_F(Atlas, UnknownNamesAndAMissingAtlasAnswerNone) {
 
   rt->Destroy(&m->GetEntity());
   rt->Step();
-  EXPECT_FALSE(SpriteAtlasManager::Instance);
+  EXPECT_FALSE(SpriteAtlasManager::Instance());
   SpriteAtlasManager* bare = MakeManager(nullptr);
-  EXPECT_EQ(SpriteAtlasManager::Instance.Get(), bare);
+  EXPECT_EQ(SpriteAtlasManager::Instance(), bare);
   EXPECT_TRUE(bare->spriteList.empty());
   log.Clear();
   EXPECT_EQ(bare->GetStageThumbnail(1), nullptr);
@@ -77,7 +77,7 @@ TEST_F(Atlas, UnknownNamesAndAMissingAtlasAnswerNone) {
   // A second manager stands down and leaves the first registered.
   SpriteAtlasManager* second = MakeManager(atlas);
   EXPECT_FALSE(second->GetEntity().IsActiveSelf());
-  EXPECT_EQ(SpriteAtlasManager::Instance.Get(), bare);
+  EXPECT_EQ(SpriteAtlasManager::Instance(), bare);
 }
 
 // 4 x 4, rows from the bottom: the lower half red and green, the upper half blue
@@ -179,9 +179,9 @@ TEST(KitServicesContent, TheManagersComeUpFromContent) {
   auto services = rt.GetResources().LoadTemplate("Prefabs/KitServices");
   ASSERT_TRUE(services) << ::testing::PrintToString(log.Texts(LogLevel::Info));
   rt.Instantiate(*services);
-  ASSERT_TRUE(ObjectManager::Instance);
-  ASSERT_TRUE(SpriteAtlasManager::Instance);
-  SpriteAtlasManager& atlas = *SpriteAtlasManager::Instance;
+  ASSERT_TRUE(ObjectManager::Instance());
+  ASSERT_TRUE(SpriteAtlasManager::Instance());
+  SpriteAtlasManager& atlas = *SpriteAtlasManager::Instance();
 
   // Stages.png, rows from the top: red | green over yellow | blue with a clear corner.
   auto stage2 = atlas.GetStageThumbnail(2);

@@ -35,7 +35,7 @@ class ResolutionTest : public engine::test::RuntimeTest {
   // The device manager measures the screen class when it registers.
   void MeasureScreen(int width, int height) {
     rt->Service<engine::Screen>().SetSize(width, height);
-    if (DeviceManager* m = DeviceManager::Instance.Get()) {
+    if (DeviceManager* m = DeviceManager::Instance()) {
       rt->Destroy(&m->GetEntity());
       rt->Step();
     }

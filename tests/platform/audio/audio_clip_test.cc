@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,9 @@ const stdfs::path kAudioFixtures = stdfs::path(LONGSHOT_FIXTURES_DIR) / "audio";
 
 stdfs::path MakeTempDir() {
   auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("longshot-") + test->test_suite_name() + "-" + test->name();
+  // The process id keeps two checkouts testing at once out of each other's folders.
+  std::string name = std::string("longshot-") + test->test_suite_name() + "-" + test->name() + "-" +
+                     std::to_string(getpid());
   std::replace(name.begin(), name.end(), '/', '_');
   auto dir = stdfs::temp_directory_path() / name;
   stdfs::remove_all(dir);

@@ -2,6 +2,9 @@
 // growing pauses, leaves nothing in the cache, and the fetch completes once the
 // server answers properly; a cache file is used without asking the server.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <iterator>
@@ -92,6 +95,114 @@ TEST_F(DataFetchTest, EveryFaultIsRetriedWithGrowingPausesAndNothingPartialIsCac
     EXPECT_EQ(ReadFile(cacheFile), body);
     EXPECT_EQ(FilesWritten(), std::vector<std::string>{"cache/t.txt"});
   }
+}
+
+// The pauses as the server sees them: the attempts of a fetch that keeps failing arrive 1,
+// 2, 4, 8 and 16 s of game time apart, and the one after the server mends brings the text.
+// Short frames, so that the few frames an answer takes to come back add little.
+TEST_F(DataFetchTest, TheAttemptsOfAFailingFetchArriveAtDoublingPauses) {
+  StartRun(server.Url());
+  clock->SetFrameLength(0.01);
+  server.Put("/t.txt", "text");
+  server.SetFault("/t.txt", Fault::ServerError);
+  auto result = std::make_shared<std::string>();
+  data->StartTask(DataManager::LoadWebTextRoutine(result, server.Url() + "/t.txt"));
+  std::vector<double> arrivals;
+  StepUntil(
+      [&] {
+        if (server.Requests("/t.txt") > static_cast<int>(arrivals.size()))
+          arrivals.push_back(rt->GetTime().time);
+        return arrivals.size() == 6;
+      },
+      60);
+  ASSERT_EQ(arrivals.size(), 6u);
+  const double expected[] = {1, 2, 4, 8, 16};
+  for (size_t i = 0; i < 5; ++i) {
+    const double pause = arrivals[i + 1] - arrivals[i];
+    EXPECT_GE(pause, expected[i] - 0.02) << "before attempt " << i + 2;
+    EXPECT_LE(pause, expected[i] + 0.4) << "before attempt " << i + 2;
+  }
+  clock->SetFrameLength(0.1);
+  server.ClearFaults();
+  ASSERT_TRUE(StepUntil([&] { return server.Requests("/t.txt") == 7; }, 30));
+  const double lastPause = rt->GetTime().time - arrivals.back();
+  EXPECT_GE(lastPause, 32 - 0.02);
+  EXPECT_LE(lastPause, 32 + 1.5);
+  EXPECT_TRUE(StepUntil([&] { return !result->empty(); }, 10));
+  EXPECT_EQ(*result, "text");
+  EXPECT_EQ(server.Requests("/t.txt"), 7);
+}
+
+// Storage fills in the middle of writing a cache file (the process may write only so many
+// bytes to a file): the text and the video still arrive, and no file, partial or
+// temporary, is left in the cache; once there is room the next fetch keeps them whole.
+TEST_F(DataFetchTest, ACacheWriteCutShortLeavesNoPartialFile) {
+  StartRun(server.Url());
+  const std::string text(200 * 1024, 't');
+  const std::string clip = DemoClip() + std::string(200 * 1024, '\0');
+  server.Put("/t.txt", text);
+  server.Put("/clip.mp4", clip, "video/mp4");
+  engine::Entity* e = engine::Entity::Create("Video", true);
+  auto* player = e->AddComponent<engine::VideoPlayer>();
+
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto result = std::make_shared<std::string>();
+  int finished = 0;
+  DataManager::LoadCachedWebText(result, CachePath("t.txt"), server.Url() + "/t.txt");
+  DataManager::LoadCachedWebVideo(CachePath("clip.mp4"), server.Url() + "/clip.mp4", player,
+                                  [&] { ++finished; });
+  const bool arrived = StepUntil([&] { return !result->empty() && finished == 1; });
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldSignal);
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(*result, text);
+  EXPECT_EQ(player->Source(), "");
+  EXPECT_TRUE(FilesWritten().empty()) << FilesWritten().front();
+  EXPECT_TRUE(log->Contains("cache/t.txt", engine::LogLevel::Error));
+
+  DataManager::LoadCachedWebText(result, CachePath("t.txt"), server.Url() + "/t.txt");
+  finished = 0;
+  DataManager::LoadCachedWebVideo(CachePath("clip.mp4"), server.Url() + "/clip.mp4", player,
+                                  [&] { ++finished; });
+  ASSERT_TRUE(StepUntil([&] { return !result->empty() && finished == 1; }));
+  EXPECT_EQ(FilesWritten(), (std::vector<std::string>{"cache/clip.mp4", "cache/t.txt"}));
+  EXPECT_EQ(ReadFile(CachePath("t.txt")), text);
+  EXPECT_EQ(ReadFile(CachePath("clip.mp4")), clip);
+}
+
+// The loaded images are bounded: one past the bound releases the least recently used, which
+// a look-up keeps fresh.
+TEST_F(DataFetchTest, LoadedTexturesAreBoundedAndTheLeastRecentlyUsedIsReleased) {
+  StartRun(server.Url());
+  const std::string png = Fixture("promo.png");
+  auto* raw = engine::Entity::Create("Image", true)->AddComponent<engine::RawImage>();
+  auto path = [&](size_t i) { return CachePath("image" + std::to_string(i) + ".png"); };
+  auto load = [&](size_t i, engine::RawImage* shown) {
+    int finished = 0;
+    DataManager::LoadCachedWebImage(path(i), server.Url() + "/unused.png", shown,
+                                    [&] { ++finished; });
+    return StepUntil([&] { return finished == 1; });
+  };
+  const size_t bound = DataManager::kMaxLoadedTextures;
+  for (size_t i = 0; i <= bound; ++i) ASSERT_TRUE(engine::files::WriteAllText(path(i), png));
+  for (size_t i = 0; i < bound; ++i) ASSERT_TRUE(load(i, i == 1 ? raw : nullptr));
+  engine::Ref<engine::Texture2D> second(dynamic_cast<engine::Texture2D*>(raw->GetTexture()));
+  ASSERT_TRUE(second);
+  // Asked for again, the first is the most recent: loading one more releases the second.
+  engine::Ref<engine::Texture2D> first(DataManager::LoadedTexture(path(0)).get());
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(load(bound, nullptr));
+  EXPECT_FALSE(second);
+  EXPECT_EQ(raw->GetTexture(), nullptr);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(DataManager::LoadedTexture(path(1)), nullptr);
+  for (size_t i = 2; i <= bound; ++i) EXPECT_NE(DataManager::LoadedTexture(path(i)), nullptr) << i;
+  EXPECT_EQ(server.TotalRequests(), 0);
 }
 
 TEST_F(DataFetchTest, ACachedTextIsUsedWithoutARequestAndAnEmptyOneIsFetchedAgain) {

@@ -360,6 +360,32 @@ TEST_F(HouseAdFlowTest, AVideoThatCannotPlayIsGivenUpAndFetchedAgainLater) {
   EXPECT_TRUE(StepUntil([&] { return server.Requests(kVideoPath) == 1; }));
 }
 
+// A clip that never arrives (its server fails every fetch) never prepares: the panel waits
+// with its loading image for 30 real seconds, then shows the name and button without it.
+TEST_F(HouseAdFlowTest, AVideoThatNeverPreparesIsGivenUpAfterThirtySeconds) {
+  server.SetFault(kVideoPath, Fault::ServerError);
+  StartHouseAdRun(server.Url());
+  ASSERT_TRUE(StepUntil([&] { return Shown() == "Alpha Strike"; }));
+  engine::VideoPlayer* video = panel->video.Get();
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(panel->videoPrepareTimeout, 30);
+  const double shownAt = rt->GetTime().unscaledTime;
+  auto waited = [&] { return rt->GetTime().unscaledTime - shownAt; };
+
+  ASSERT_TRUE(StepUntil([&] { return waited() >= 29; }, 30));
+  EXPECT_FALSE(log->Contains("cannot be played"));
+  EXPECT_TRUE(panel->loadingImage->IsActiveSelf());
+  EXPECT_NE(video->GetTransform().GetParent(), &panel->ad->GetTransform());
+  EXPECT_GE(server.Requests(kVideoPath), 3);
+
+  ASSERT_TRUE(StepUntil([&] { return log->Contains("not prepared after 30 s"); }, 30));
+  EXPECT_LT(waited(), 30.5);
+  EXPECT_FALSE(panel->loadingImage->IsActiveSelf());
+  EXPECT_EQ(video->GetTransform().GetParent(), &panel->ad->GetTransform());
+  EXPECT_FALSE(video->GetEntity().IsActiveSelf());
+  EXPECT_EQ(Shown(), "Alpha Strike");
+}
+
 TEST_F(HouseAdFlowTest, ADestroyedPanelIsNotToldAndTheOthersAre) {
   StartHouseAdRun(server.Url());
   HouseAdNative* second = MakePanel();

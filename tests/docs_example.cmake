@@ -1,0 +1,13 @@
+# The advert provider docs/kit.md shows is the one its test runs: the code between the
+# "as in docs/kit.md" markers of SOURCE stands in PAGE as it is. (SOURCE, PAGE.)
+file(READ "${SOURCE}" source)
+file(READ "${PAGE}" page)
+string(REGEX MATCH "// --- as in docs/kit.md ---\n(.*)// --- end ---" found "${source}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "${SOURCE} has no example between its markers")
+endif()
+string(STRIP "${CMAKE_MATCH_1}" example)
+string(FIND "${page}" "${example}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${PAGE} does not show the example of ${SOURCE} as it stands:\n${example}")
+endif()
