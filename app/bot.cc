@@ -14,6 +14,7 @@
 #include "framework/declare.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/bullet_cam.h"
+#include "gameplay/bystander_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
@@ -761,6 +762,12 @@ void Bot::Stop() {
 }
 
 void Bot::Release() {
+  // A shot is never let go over someone who is not a target: the scope goes down instead.
+  if (BystanderUnderCrosshair()) {
+    ++bystanderHolds_;
+    Regrip();
+    return;
+  }
   runtime_.Service<engine::Input>().ReleaseMouse(0, mouse_);
   pressed_ = false;
   ++shots_;
@@ -820,6 +827,21 @@ sniper::HumanBehaviour* Bot::UnderCrosshair(bool& anything) {
   anything = true;
   if (hit.collider == nullptr) return nullptr;
   return hit.collider->GetEntity().GetComponentInParent<sniper::HumanBehaviour>();
+}
+
+bool Bot::BystanderUnderCrosshair() {
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
+  if (!pressed_ || state_ != State::Aiming || camera == nullptr || camera->Get() == nullptr)
+    return false;
+  const int mask = LayerBit(sniper::LAYER::FIELD) | LayerBit(sniper::LAYER::TARGET);
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(runtime_, camera->GetRay(ShotPoint(runtime_)), camera->Distance(),
+                                engine::LayerMask{static_cast<uint32_t>(mask)}, hit) ||
+      hit.collider == nullptr)
+    return false;
+  sniper::BystanderBehaviour* bystander =
+      sniper::BystanderBehaviour::Of(&hit.collider->GetEntity());
+  return bystander != nullptr && bystander->IsLife();
 }
 
 bool Bot::RigAtRest() {
