@@ -14,6 +14,7 @@
 #include "framework/declare.h"
 #include "framework/screen_behaviour.h"
 #include "gameplay/bullet_cam.h"
+#include "gameplay/bystander_behaviour.h"
 #include "gameplay/human_behaviour.h"
 #include "gameplay/humanoid_node.h"
 #include "gameplay/interface_event_listener.h"
@@ -23,6 +24,7 @@
 #include "gameplay/stage_score.h"
 #include "input/touch_interface.h"
 #include "input/user_interface.h"
+#include "kit/game/tap_point.h"
 #include "kit/ui/caution_screen.h"
 #include "kit/ui/common_ui.h"
 #include "kit/ui/logo_screen.h"
@@ -99,22 +101,8 @@ std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, const std::str
   for (engine::Entity* root : scenes.PersistentScene().GetRootEntities())
     CollectButtons(*root, buttons);
   for (engine::Button* button : buttons) {
-    engine::Entity& entity = button->GetEntity();
-    if (entity.GetName() != name) continue;
-    engine::RectTransform* rect = entity.GetTransform().AsRect();
-    engine::Canvas* canvas = entity.GetComponentInParent<engine::Canvas>();
-    if (rect == nullptr || canvas == nullptr || canvas->GetRootCanvas() == nullptr) continue;
-    engine::Vec2 centre = rect->GetRect().Center();
-    engine::Vec3 world = rect->TransformPoint(engine::Vec3(centre, 0));
-    engine::Vec3 screen = canvas->GetRootCanvas()->WorldToScreenPoint(world);
-    engine::Vec2 point(screen.x, screen.y);
-    // Only where a finger there would really reach the button.
-    std::vector<engine::RaycastResult> hits;
-    engine::UiSystem::Of(runtime).RaycastAll(point, hits);
-    if (hits.empty()) continue;
-    for (engine::Entity* e = hits.front().entity.Get(); e != nullptr;
-         e = e->GetTransform().GetParent() ? &e->GetTransform().GetParent()->GetEntity() : nullptr)
-      if (e == &entity) return point;
+    if (button->GetEntity().GetName() != name) continue;
+    if (std::optional<engine::Vec2> point = kit::TapPoint(runtime, button)) return point;
   }
   return std::nullopt;
 }
@@ -774,6 +762,12 @@ void Bot::Stop() {
 }
 
 void Bot::Release() {
+  // A shot is never let go over someone who is not a target: the scope goes down instead.
+  if (BystanderUnderCrosshair()) {
+    ++bystanderHolds_;
+    Regrip();
+    return;
+  }
   runtime_.Service<engine::Input>().ReleaseMouse(0, mouse_);
   pressed_ = false;
   ++shots_;
@@ -833,6 +827,21 @@ sniper::HumanBehaviour* Bot::UnderCrosshair(bool& anything) {
   anything = true;
   if (hit.collider == nullptr) return nullptr;
   return hit.collider->GetEntity().GetComponentInParent<sniper::HumanBehaviour>();
+}
+
+bool Bot::BystanderUnderCrosshair() {
+  sniper::CameraBehaviour* camera = sniper::Framework::Camera();
+  if (!pressed_ || state_ != State::Aiming || camera == nullptr || camera->Get() == nullptr)
+    return false;
+  const int mask = LayerBit(sniper::LAYER::FIELD) | LayerBit(sniper::LAYER::TARGET);
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(runtime_, camera->GetRay(ShotPoint(runtime_)), camera->Distance(),
+                                engine::LayerMask{static_cast<uint32_t>(mask)}, hit) ||
+      hit.collider == nullptr)
+    return false;
+  sniper::BystanderBehaviour* bystander =
+      sniper::BystanderBehaviour::Of(&hit.collider->GetEntity());
+  return bystander != nullptr && bystander->IsLife();
 }
 
 bool Bot::RigAtRest() {

@@ -110,6 +110,8 @@ class Bot : public kit::GameBot {
   int NextTaps() const { return nextTaps_; }
   // Times the finger, at the screen's edge, lowered the scope in the "lower" band to press again.
   int Regrips() const { return regrips_; }
+  // Shots held back because a bystander stood under the crosshair.
+  int BystanderHolds() const { return bystanderHolds_; }
   // How near the screen's edges and the "lower" band the finger goes, in pixels.
   static constexpr float kEdgePixels = 8;
   // The common dialogs the bot answered ("not now" to the rate-app flow, OK to a caution).
@@ -168,6 +170,7 @@ class Bot : public kit::GameBot {
   // The living target the shot through the screen centre would hit now, or the
   // dead one; none for scenery or sky. `anything` tells whether something was hit.
   sniper::HumanBehaviour* UnderCrosshair(bool& anything);
+  bool BystanderUnderCrosshair();
   bool RigAtRest();
   // A point off the interface, on the side that leaves the finger room to drag towards
   // `towards` (screen pixels from the centre; none: the middle first).
@@ -231,6 +234,7 @@ class Bot : public kit::GameBot {
   int afterLogoFrames_ = 0;
   int nextTaps_ = 0;
   int regrips_ = 0;
+  int bystanderHolds_ = 0;
   bool regrip_ = false;
   int bulletCamFrames_ = 0;
   int bulletCamSkips_ = 0;

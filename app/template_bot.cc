@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kit/game/tap_point.h"
 #include "kit/ui/joystick_input_manager.h"
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
@@ -18,26 +19,6 @@
 
 namespace longshot {
 namespace {
-
-// Where a finger would tap the button, if one there would reach it.
-std::optional<engine::Vec2> ButtonPoint(engine::Runtime& runtime, engine::Button* button) {
-  if (button == nullptr || !button->GetEntity().IsActiveInHierarchy()) return std::nullopt;
-  engine::Entity& entity = button->GetEntity();
-  engine::RectTransform* rect = entity.GetTransform().AsRect();
-  engine::Canvas* canvas = entity.GetComponentInParent<engine::Canvas>();
-  if (rect == nullptr || canvas == nullptr || canvas->GetRootCanvas() == nullptr)
-    return std::nullopt;
-  engine::Vec3 world = rect->TransformPoint(engine::Vec3(rect->GetRect().Center(), 0));
-  engine::Vec3 screen = canvas->GetRootCanvas()->WorldToScreenPoint(world);
-  engine::Vec2 point(screen.x, screen.y);
-  std::vector<engine::RaycastResult> hits;
-  engine::UiSystem::Of(runtime).RaycastAll(point, hits);
-  if (hits.empty()) return std::nullopt;
-  for (engine::Entity* e = hits.front().entity.Get(); e != nullptr;
-       e = e->GetTransform().GetParent() ? &e->GetTransform().GetParent()->GetEntity() : nullptr)
-    if (e == &entity) return point;
-  return std::nullopt;
-}
 
 bool Shown(kit::BaseScreen* screen) {
   return screen != nullptr && screen->GetEntity().IsActiveInHierarchy();
@@ -107,18 +88,18 @@ void TemplateBot::ReadInput(engine::Runtime&) {
   tmpl::Legacy::MainUI* ui = main->ui.Get();
   switch (now) {
     case Screen::Title:
-      if (frames_ >= kReadFrames) Tap(ButtonPoint(runtime_, ui->TitleScreen()->startButton()));
+      if (frames_ >= kReadFrames) Tap(kit::TapPoint(runtime_, ui->TitleScreen()->startButton()));
       break;
     case Screen::Play:
       Steer(*main);
       break;
     case Screen::Win:
       if (pressed_) Release();
-      if (frames_ >= kReadFrames) Tap(ButtonPoint(runtime_, ui->WinScreen()->nextButton()));
+      if (frames_ >= kReadFrames) Tap(kit::TapPoint(runtime_, ui->WinScreen()->nextButton()));
       break;
     case Screen::Fail:
       if (pressed_) Release();
-      if (frames_ >= kReadFrames) Tap(ButtonPoint(runtime_, ui->FailScreen()->nextButton()));
+      if (frames_ >= kReadFrames) Tap(kit::TapPoint(runtime_, ui->FailScreen()->nextButton()));
       break;
     case Screen::None:
       if (pressed_) Release();

@@ -25,10 +25,14 @@ constexpr std::array<std::string_view, 1> kLowerChinese = {"在此松开 收起�
 constexpr std::array<std::string_view, 1> kHeadshotEnglish = {"HEADSHOT"};
 constexpr std::array<std::string_view, 1> kHeadshotChinese = {"爆头!"};
 
-constexpr std::array<GameText::Row, 4> kTable = {{
+constexpr std::array<std::string_view, 1> kBystanderEnglish = {"YOU HIT A BYSTANDER"};
+constexpr std::array<std::string_view, 1> kBystanderChinese = {"你击中了路人"};
+
+constexpr std::array<GameText::Row, 5> kTable = {{
     {"alert.kill", kKillEnglish, kKillChinese},
     {"alert.miss", kMissEnglish, kMissChinese},
     {"alert.headshot", kHeadshotEnglish, kHeadshotChinese},
+    {"fail.bystander", kBystanderEnglish, kBystanderChinese},
     {"scope.lower", kLowerEnglish, kLowerChinese},
 }};
 

@@ -9,6 +9,7 @@
 #include "framework/library.h"
 #include "framework/message_queue.h"
 #include "gameplay/bullet_material_behaviour.h"
+#include "gameplay/bystander_behaviour.h"
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/material_property.h"
 #include "gameplay/preview_behaviour.h"
@@ -145,9 +146,9 @@ void HumanBehaviour::Dead() {
   MessageQueue::ON(engine::Callback::Of<&HumanBehaviour::funcDestroy>(this), DESTROY_DELAY);
 }
 
-void HumanBehaviour::GreyOut() {
-  engine::Runtime& rt = GetRuntime();
-  for (engine::Renderer* r : GetEntity().GetComponentsInChildren<engine::Renderer>()) {
+static void GreyOutFigure(engine::Entity& figure) {
+  engine::Runtime& rt = figure.GetRuntime();
+  for (engine::Renderer* r : figure.GetComponentsInChildren<engine::Renderer>()) {
     if (HasParticleSystem(*r)) continue;
     if (r->GetEntity().GetComponentInParent<UncharacterItem>(true) != nullptr) continue;
     for (auto& m : r->GetMaterials()) {
@@ -160,15 +161,16 @@ void HumanBehaviour::GreyOut() {
   }
 }
 
-void HumanBehaviour::Blood() {
+static void BleedFigure(engine::Entity& figure) {
   // Each system of the figure is in the list, so none plays its children a second time.
-  for (auto* ps : GetEntity().GetComponentsInChildren<engine::ParticleSystem>()) ps->Play(false);
+  for (auto* ps : figure.GetComponentsInChildren<engine::ParticleSystem>()) ps->Play(false);
 }
 
-void HumanBehaviour::Ragdoll() {
-  std::vector<RagdollJoint*> bones = GetEntity().GetComponentsInChildren<RagdollJoint>();
+static void RagdollFigure(engine::Entity& figure) {
+  std::vector<RagdollJoint*> bones = figure.GetComponentsInChildren<RagdollJoint>();
   engine::Transform* cam = RawCameraTransform();
-  const engine::Vec3 push = cam != nullptr ? RAGDOLL_FORCE * cam->Forward() : engine::Vec3(0);
+  const engine::Vec3 push =
+      cam != nullptr ? HumanBehaviour::RAGDOLL_FORCE * cam->Forward() : engine::Vec3(0);
   for (int pass = 0; pass < 2; ++pass) {
     for (RagdollJoint* bone : bones) {
       if (!engine::Alive(bone)) continue;
@@ -184,6 +186,24 @@ void HumanBehaviour::Ragdoll() {
         joint->SetConnectedBody(bone->m_connect->GetEntity().GetComponent<engine::Rigidbody>());
     }
   }
+}
+
+void FallFigure(engine::Entity& figure) {
+  GreyOutFigure(figure);
+  BleedFigure(figure);
+  RagdollFigure(figure);
+}
+
+void HumanBehaviour::GreyOut() {
+  GreyOutFigure(GetEntity());
+}
+
+void HumanBehaviour::Blood() {
+  BleedFigure(GetEntity());
+}
+
+void HumanBehaviour::Ragdoll() {
+  RagdollFigure(GetEntity());
 }
 
 void HumanBehaviour::Outline(bool option) {
@@ -318,6 +338,7 @@ void HumanBehaviour::CreatePreviewCamera(engine::Entity* target, engine::Vec3 po
 
 void RegisterTargetComponents(engine::TypeRegistry& types) {
   types.Register<HumanBehaviour>("HumanBehaviour");
+  types.Register<BystanderBehaviour>("BystanderBehaviour");
   types.Register<HumanoidNode>("HumanoidNode");
   types.Register<HumanoidHips>("HumanoidHips");
   types.Register<HumanoidHead>("HumanoidHead");

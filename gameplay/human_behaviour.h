@@ -74,8 +74,13 @@ class HumanBehaviour : public TransformBehaviour {
   bool registered_ = false;
 };
 
+// What a figure's death does to it (a target's or a bystander's): grey-out (sparing what is
+// not the person), blood and the ragdoll.
+void FallFigure(engine::Entity& figure);
+
 // Registers the target components: HumanBehaviour, HumanoidNode, HumanoidHips,
-// HumanoidHead, RagdollJoint, UncharacterItem, BulletMaterialBehaviour, MaterialProperty.
+// HumanoidHead, BystanderBehaviour, RagdollJoint, UncharacterItem, BulletMaterialBehaviour,
+// MaterialProperty.
 void RegisterTargetComponents(engine::TypeRegistry& types);
 
 }  // namespace sniper

@@ -72,6 +72,12 @@ void ReplayEntrance(engine::Entity* entity) {
     if (animation->animateOnEnable) animation->StartAnimation();
 }
 
+void FailReason(engine::Entity* view, const std::string& reason) {
+  engine::Transform* line = view != nullptr ? view->GetTransform().Find("Reason") : nullptr;
+  engine::Text* text = line != nullptr ? line->GetEntity().GetComponent<engine::Text>() : nullptr;
+  if (text != nullptr) text->SetText(reason);
+}
+
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
   if (text) text->SetText(std::move(value));
 }
@@ -211,6 +217,12 @@ void InterfaceEventListener::Failed(bool value) {
   if (l->m_second) Show(&l->m_second->GetEntity(), !value);
   if (value) Alert(false);
   Show(l->m_FailedView, value);
+  if (value) FailReason(l->m_FailedView.Get(), "");
+}
+
+void InterfaceEventListener::FailedBy(const std::string& reason) {
+  Failed(true);
+  if (auto* l = Listener()) FailReason(l->m_FailedView.Get(), reason);
 }
 
 bool InterfaceEventListener::IsSuccess() {

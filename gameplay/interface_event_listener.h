@@ -70,6 +70,9 @@ class InterfaceEventListener : public FrameworkBehaviour {
   static void CancelSuccess();
   // true: hides the time label and shows the failure view; false: the reverse.
   static void Failed(bool value);
+  // Shows the failure view with the reason under its title (its "Reason" line, where the view
+  // has one); a plain Failed(true) leaves that line empty.
+  static void FailedBy(const std::string& reason);
   static bool IsSuccess();
   static bool IsFailed();
   // An empty text changes nothing.

@@ -10,7 +10,6 @@
 #include "gameplay/interface_event_listener.h"
 #include "gameplay/stage_behaviour.h"
 #include "gameplay/view_config.h"
-#include "kit/animation/ui_button_animation.h"
 #include "kit/services/access_manager.h"
 #include "kit/services/game_manager.h"
 #include "kit/ui/caution_screen.h"
@@ -21,7 +20,6 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
-#include "platform/ui/button.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "spine/main_ui.h"
 
@@ -81,20 +79,9 @@ void KitDialogs::OnRateNotNow() {
   engine::Log::Info("KitDialogs: the rate-app flow was put off; it is not offered again this run");
 }
 
-void KitDialogs::OnBackButton() {
-  kit::CommonUI* ui = kit::CommonUI::Instance();
-  if (ui == nullptr) return;
-  // The logo covers everything: a dialog opened now would open out of sight.
-  if (kit::LogoScreen::Active()) return;
+bool KitDialogs::OnBackButton() {
   // The settings view closes itself when the key comes up.
-  if (SettingsViewOpen()) return;
-  if (kit::CautionScreen* exit = ui->exitScreen.Get(); exit != nullptr && IsOpen(ui->exitScreen)) {
-    exit->OnClickNoButton();
-    return;
-  }
-  if (DialogOpen() || !AtMainView()) return;
-  engine::Log::Info("KitDialogs: the back key at the main view opens the quit dialog");
-  kit::CommonUI::ShowExitScreen();
+  return SettingsViewOpen() || DialogOpen() || !AtMainView();
 }
 
 bool KitDialogs::AtMainView() {
@@ -183,17 +170,6 @@ void KitDialogs::OnCreate() {
   instance = this;
   registered_ = true;
   kit::GameManager::BackButtonAction = &KitDialogs::OnBackButton;
-}
-
-void KitDialogs::OnStart() {
-  if (!registered_) return;
-  kit::CommonUI* ui = kit::CommonUI::Instance();
-  if (ui == nullptr) return;
-  for (engine::Button* button : ui->GetEntity().GetComponentsInChildren<engine::Button>(true)) {
-    engine::Entity& entity = button->GetEntity();
-    if (entity.GetComponent<kit::UIButtonAnimation>() == nullptr)
-      entity.AddComponent<kit::UIButtonAnimation>();
-  }
 }
 
 void KitDialogs::OnDestroy() {

@@ -1,8 +1,7 @@
-// KitDialogs: the game's side of the kit's common UI. It answers the back key
-// that the common dialogs leave over (close the quit dialog, or open it at the
-// main view), offers the rate-app flow after a cleared stage, and keeps presses
-// on the common UI away from the game's own touch handling. One copy lives in
-// the start-up scene; it sets the kit's static actions while it exists.
+// KitDialogs: the game's side of the kit's common UI. It keeps the back key from
+// the kit's quit dialog away from the main view, offers the rate-app flow after a cleared stage,
+// and keeps presses on the common UI away from the game's own touch handling. One copy lives in the
+// start-up scene; it sets the kit's static actions while it exists.
 #pragma once
 
 #include "platform/core/component.h"
@@ -37,10 +36,10 @@ class KitDialogs : public engine::Component {
   static bool ShowRateNow();
   static bool RateOfferedThisRun() { return rateOffered; }
 
-  // The back key after the common dialogs passed on it: the quit dialog closes when
-  // open; at the main view it opens; otherwise (logo, settings view, aiming, a win
-  // or a loss on screen) nothing happens.
-  static void OnBackButton();
+  // The back key after the kit passed on it: at the main view it is left to the
+  // kit (its quit dialog opens); elsewhere (settings view, aiming, a win or a loss
+  // on screen) it is taken and nothing happens.
+  static bool OnBackButton();
   // A stage is on screen between shots (the scope down), with no win or loss shown.
   static bool AtMainView();
   static bool SettingsViewOpen();
@@ -59,9 +58,6 @@ class KitDialogs : public engine::Component {
   static void ResetStatics();
 
   void OnCreate() override;
-  // Gives every button of the common UI that lacks one the press feedback the
-  // game's own buttons carry (shrink, the kit's click, a short buzz).
-  void OnStart() override;
   void OnLateUpdate() override;
   void OnDestroy() override;
 

@@ -20,6 +20,7 @@
 #include "framework/sound.h"
 #include "gameplay/bullet_cam.h"
 #include "gameplay/bullet_material_behaviour.h"
+#include "gameplay/bystander_behaviour.h"
 #include "gameplay/game_behaviour.h"
 #include "gameplay/game_text.h"
 #include "gameplay/human_behaviour.h"
@@ -91,6 +92,20 @@ int LayerBit(int layer) {
 void SendStageFail() {
   engine::Runtime::Current().Service<engine::Analytics>().SendProgression(
       engine::ProgressionStatus::Fail, "Stage " + std::to_string(GameBehaviour::GetStageNumber()));
+}
+
+// The stage is lost at once: its Fail as the rules send it, and the bystander record apart.
+void BystanderStruck(BystanderBehaviour& bystander, engine::Vec3 point) {
+  bystander.Hit();
+  EffectBase::ON(point, "Impact");
+  Sound::ON(kFleshSound, 1, 0);
+  Sound::ON("Sounds/Fail", 1, 0);
+  if (Config::IsVibrate()) PlayerController::VibrateDevice();
+  InterfaceEventListener::FailedBy(GameText::Get("fail.bystander"));
+  SendStageFail();
+  engine::Runtime::Current().Service<engine::Analytics>().SendProgression(
+      engine::ProgressionStatus::Bystander,
+      "Stage " + std::to_string(GameBehaviour::GetStageNumber()));
 }
 
 void MissFeedback() {
@@ -359,6 +374,7 @@ void PlayerController::Shoot() {
       struck && hit.collider != nullptr ? &hit.collider->GetEntity() : nullptr;
   HumanBehaviour* human =
       struckEntity != nullptr ? struckEntity->GetComponentInParent<HumanBehaviour>() : nullptr;
+  BystanderBehaviour* bystander = human == nullptr ? BystanderBehaviour::Of(struckEntity) : nullptr;
   // After the cast: the kick must not move the shot.
   ShotFeedback::ON(human == nullptr  ? ShotOutcome::Miss
                    : human->IsLife() ? ShotOutcome::Kill
@@ -366,7 +382,12 @@ void PlayerController::Shoot() {
                    hit.point);
 
   bool moment = false;
-  if (human != nullptr) {
+  if (bystander != nullptr) {
+    if (bystander->IsLife())
+      BystanderStruck(*bystander, hit.point);
+    else
+      EffectBase::ON(hit.point, "Impact");
+  } else if (human != nullptr) {
     if (HumanBehaviour* current = HumanBehaviour::Current()) current->Outline(false);
     if (human->IsLife()) {
       const bool headshot = struckEntity->GetComponentInParent<HumanoidHead>() != nullptr;
@@ -495,8 +516,8 @@ void PlayerController::funcShowGun(const engine::Value&, const engine::Value&) {
 }
 
 void PlayerController::funcClearCheck(const engine::Value&, const engine::Value&) {
-  // The bullet cam checks when it ends.
-  if (BulletCam::Running()) return;
+  // The bullet cam checks when it ends; a stage already lost (a bystander hit) has nothing left.
+  if (BulletCam::Running() || InterfaceEventListener::IsFailed()) return;
   if (!HumanBehaviour::IsLifes()) {
     InterfaceEventListener::Success(true);
     return;

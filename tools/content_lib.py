@@ -1,10 +1,12 @@
 """What the content writers share: writing files that stay identical across runs, the
 JSON shapes of references, components, transforms, UI rectangles, entities and widgets,
-and PNG encoding."""
+and PNG and WAV encoding."""
 
+import io
 import json
 import os
 import struct
+import wave as wave_module
 import zlib
 
 
@@ -144,6 +146,18 @@ def button(name, rect, sprite, label=None, color=None, on_click=None, components
     children = [ui("Label", stretch(), label, keys=keys)] if label else None
     return ui(name, rect, [image(sprite, color=color, raycast=True), press] + list(components),
               children, active=active, keys=keys)
+
+
+def wave(rate, samples):
+    """A mono 16-bit WAV file of `samples` (-1..1) at `rate` per second."""
+    frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(x * 32767)))) for x in samples)
+    data = io.BytesIO()
+    with wave_module.open(data, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frames)
+    return data.getvalue()
 
 
 def png(width, height, pixel):

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Writes the kit's publisher content: the publisher's settings file, the common
 UI template with its dialogs (logo, blind, caution, no-internet caution, rate
-app, quit), the kit root template that carries it, and the star and logo
-pictures they show.
+app, quit), the kit root template that carries it with the sound table of the
+buttons' click, and the star and logo pictures and the click they use.
 
     tools/publisher_content.py            # writes under content/kit/, the kit's content root
 
 The publisher's addresses and release date live in one file,
-content/resources/Kit/Publisher.json; edit the SETTINGS below (or that file
-directly) for a release. The output is identical on every run.
+content/kit/resources/Kit/Publisher.json, the one file a maker edits for a release.
+Its values are kept: the writer reads the repository's file first and writes it
+back with those values (in its own layout), so a hand edit survives every run and
+content.fresh passes on it. SETTINGS below are the values of a setting the file
+lacks (a fresh clone of the kit, a new setting). A setting the kit does not know, or
+a value of the wrong kind, stops the writer with the file as it was.
 """
 
 import functools
+import json
 import math
 import os
 import sys
@@ -50,6 +55,35 @@ SETTINGS = {
     "iosStorePrefix": "https://apps.apple.com/app/id",
     "supportMail": "support@longshot-games.example",
 }
+
+# The file a maker edits, read from the repository whatever folder is written to.
+SETTINGS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "kit",
+                             "resources", "Kit", "Publisher.json")
+
+
+def kept_settings(path=SETTINGS_FILE):
+    """SETTINGS with the values the file holds; a clear stop on an unknown setting or a
+    value of another kind than the setting's."""
+    settings = dict(SETTINGS)
+    if not os.path.exists(path):
+        return settings
+    with open(path, encoding="utf-8") as f:
+        try:
+            edited = json.load(f)
+        except ValueError as e:
+            sys.exit("publisher_content.py: %s is not JSON: %s" % (path, e))
+    if not isinstance(edited, dict):
+        sys.exit("publisher_content.py: %s holds no settings object" % path)
+    for key, value in edited.items():
+        if key not in SETTINGS:
+            sys.exit("publisher_content.py: %s: \"%s\" is no publisher setting (known: %s)"
+                     % (path, key, ", ".join(SETTINGS)))
+        if type(value) is not type(SETTINGS[key]):
+            sys.exit("publisher_content.py: %s: \"%s\" should be a %s, not %r"
+                     % (path, key, type(SETTINGS[key]).__name__, value))
+        settings[key] = value
+    return settings
+
 
 DARK = [0.12, 0.12, 0.16, 1]
 WHITE = [1, 1, 1, 1]
@@ -209,6 +243,30 @@ HOUSE_AD_VERSION_FILE = "house_ad_version.txt"
 HOUSE_AD_DATA_FILE = "house_ad_data.txt"
 
 
+# The buttons' click, a raw file below the kit's content root; the sound table names it.
+BUTTON_CLICK = "Button"
+
+
+def click_sound():
+    rate = 11025
+    return content_lib.wave(rate, [
+        0.5 * math.exp(-i / (rate * 0.004)) * math.sin(2 * math.pi * 1800 * i / rate)
+        for i in range(int(rate * 0.05))])
+
+
+def sound_manager():
+    """The kit's sound table: the click alone. A game with sounds of its own places its
+    own SoundManager before the kit root; the first one registered stays."""
+    return entity("SoundManager", [
+        comp("SoundManager", oneShotAudioSource=ref("GameManager/SoundManager/OneShot"),
+             loopAudioSource=ref("GameManager/SoundManager/Loop"),
+             clipInfos=[{"Name": BUTTON_CLICK, "Path": "Sounds/%s.wav" % BUTTON_CLICK,
+                         "Type": "WAV"}],
+             buttonClipIndex=0),
+    ], [entity("OneShot", [comp("AudioSource", playOnAwake=False)]),
+        entity("Loop", [comp("AudioSource", playOnAwake=False, loop=True)])])
+
+
 def kit_root():
     """The kit's root for the first scene: the managers, with the common UI below."""
     return entity("GameManager", [
@@ -218,6 +276,7 @@ def kit_root():
     ], [
         {"template": "Prefabs/Kit/CommonUI", "name": "CommonUI"},
         entity("DataManager", [comp("DataManager")]),
+        sound_manager(),
         entity("HouseAdManager", [
             comp("HouseAdManager", nativeVersionTextFile=HOUSE_AD_VERSION_FILE,
                  nativeDataTextFile=HOUSE_AD_DATA_FILE, defaultShowNum=3, clickedShowNum=6)]),
@@ -331,10 +390,11 @@ def logo(x, y):
 
 
 def main():
-    write_json("resources/Kit/Publisher.json", SETTINGS)
+    write_json("resources/Kit/Publisher.json", kept_settings())
     write_bytes("resources/Kit/Star.png", png(STAR_PIXELS, STAR_PIXELS, star))
     write_bytes("resources/Kit/StarBorder.png", png(STAR_PIXELS, STAR_PIXELS, star_border))
     write_bytes("resources/Kit/Logo.png", png(LOGO_PIXELS, LOGO_PIXELS, logo))
+    write_bytes("raw/Sounds/%s.wav" % BUTTON_CLICK, click_sound())
     # The dialogs' buttons: a plain light face the button tints.
     write_bytes("resources/Kit/Button.png", png(32, 32, lambda x, y: (250, 250, 250, 255)))
     write_json("resources/Prefabs/Kit/CommonUI.prefab.json", common_ui())

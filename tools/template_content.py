@@ -155,7 +155,8 @@ def level_template(level):
 
 def play_button(name, position, label):
     return button(name, box([0.5, 0.5], position, [520, 170]), "UI/Button",
-                  [text(label, 72, color=DARK)], color=[1, 0.8, 0.25, 1])
+                  [text(label, 72, color=DARK)], color=[1, 0.8, 0.25, 1],
+                  components=[comp("UIButtonAnimation")])
 
 
 def screen(name, type_, children, tint=None, active=None):
@@ -256,8 +257,11 @@ def write_scene():
         comp("PrefsManager"),
     ])
     runner["children"].append(confetti)
+    # The kit's root: the logo, the common dialogs with the quit dialog on the back key,
+    # the buttons' click. It outlives the scene, so a reload keeps the one it has.
+    kit_root = {"template": "Prefabs/Kit/GameManager", "name": "GameManager"}
     write_json("scenes/Main.scene.json", {"entities": [
-        entity("EventSystem", [comp("EventSystem")]), main, rig, world, runner, holder,
+        entity("EventSystem", [comp("EventSystem")]), kit_root, main, rig, world, runner, holder,
         entity("Light", transform=tf(position=[0, 10, 0], euler=[50, -30, 0])), interface()]})
 
 

@@ -1,6 +1,7 @@
 #include "kit/services/game_manager.h"
 
 #include "kit/services/sound_manager.h"
+#include "kit/ui/caution_screen.h"
 #include "kit/ui/common_ui.h"
 #include "kit/ui/logo_screen.h"
 #include "platform/core/entity.h"
@@ -98,7 +99,17 @@ void GameManager::OnClickBackButton() {
   GameManager* self = Instance();
   CommonUI* ui = self != nullptr ? self->commonUI.Get() : nullptr;
   if (ui != nullptr && ui->OnClickBackButton()) return;
-  if (Action action = BackButtonAction) action();
+  // The logo covers everything: a dialog opened now would open out of sight.
+  if (LogoScreen::Active()) return;
+  if (ui != nullptr && ui->exitScreen.Get() != nullptr &&
+      ui->exitScreen->GetEntity().IsActiveInHierarchy()) {
+    ui->exitScreen->OnClickNoButton();
+    return;
+  }
+  if (std::function<bool()> action = BackButtonAction; action && action()) return;
+  if (ui == nullptr) return;
+  engine::Log::Info("GameManager: the back key opens the quit dialog");
+  CommonUI::ShowExitScreen();
 }
 
 }  // namespace kit

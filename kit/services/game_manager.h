@@ -5,6 +5,8 @@
 // quit request.
 #pragma once
 
+#include <functional>
+
 #include "kit/ui/base_screen.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -25,8 +27,10 @@ class GameManager : public engine::Component {
   static bool PlayedTodayGame() { return playedTodayGame; }
   // Called when the logo screen ends, after the sound volumes are restored.
   static inline Action EndLogoScreenAction;
-  // Called on the back key when no common dialog took it.
-  static inline Action BackButtonAction;
+  // The game's share of the back key: called when neither the logo nor a common
+  // dialog took it; true when the game took it (its own screens, a view where
+  // quitting makes no sense). Unset, or false: the kit's default, the quit dialog.
+  static inline std::function<bool()> BackButtonAction;
 
   // Runs `task` on the registered manager, so it outlives scene changes. Without
   // one the task is not started (one log line) and the handle is empty.

@@ -13,6 +13,7 @@
 #include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/render/camera.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 
@@ -68,6 +69,9 @@ void CommonUI::OnCreate() {
 void CommonUI::OnStart() {
   if (!registered_) return;
   for (auto& entry : preloadObjects) SetActive(entry, false);
+  if (AddPressFeedback)
+    for (engine::Button* button : GetEntity().GetComponentsInChildren<engine::Button>(true))
+      AddPressFeedback(button->GetEntity());
 }
 
 void CommonUI::OnDestroy() {

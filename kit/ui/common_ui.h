@@ -6,6 +6,7 @@
 // answers zero, false or none) while no instance is registered.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class CommonUI : public engine::Component {
   static engine::Vec2 RectSize();
   // The own rectangle's size delta.
   static engine::Vec2 Size();
+
+  // Gives one of the common UI's buttons the kit's press feedback (the shrink, the
+  // click, a short buzz) unless it has its own; set where the kit's animations are
+  // registered, and run on every button of the common UI when it starts.
+  static inline std::function<void(engine::Entity& button)> AddPressFeedback;
 
   static void ShowBlind();
   static void HideBlind();

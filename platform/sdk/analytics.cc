@@ -20,6 +20,8 @@ const char* ProgressionStatusName(ProgressionStatus status) {
       return "Complete";
     case ProgressionStatus::Fail:
       return "Fail";
+    case ProgressionStatus::Bystander:
+      return "Bystander";
   }
   return "Start";
 }

@@ -16,7 +16,9 @@ namespace engine {
 
 class Runtime;
 
-enum class ProgressionStatus { Start, Complete, Fail };
+// Bystander: a shot struck someone who was not a target (the stage's Fail is sent as well);
+// kept apart so a stage lost that way can be told from one lost on bullets.
+enum class ProgressionStatus { Start, Complete, Fail, Bystander };
 
 enum class TrackingAuthorizationStatus { NotDetermined, Restricted, Denied, Authorized };
 
@@ -87,8 +89,8 @@ class Analytics {
 
   Runtime& runtime_;
   std::vector<ProgressionEvent> events_;
-  uint64_t sent_[3] = {};
-  uint64_t last_[3] = {};
+  uint64_t sent_[4] = {};
+  uint64_t last_[4] = {};
   uint64_t total_ = 0;
   TrackingAuthorizationStatus trackingAnswer_ = TrackingAuthorizationStatus::Authorized;
   bool holdAnswers_ = false;

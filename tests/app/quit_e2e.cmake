@@ -27,22 +27,7 @@ endif()
 longshot_run(quit WHAT "the quit run"
              ARGS --headless --data-dir "${WORK}" --max-seconds 60
                   --script 3=back,4=back,5=back,6=OK)
-set(err "${quit_err}")
-if(err MATCHES "\\[warning\\] script")
-  message(FATAL_ERROR "the quit run went wrong:\n${err}")
-endif()
-string(REGEX MATCHALL "opens the quit dialog" opened "${err}")
-list(LENGTH opened count)
-if(NOT count EQUAL 2)
-  message(FATAL_ERROR "the back key should have opened the quit dialog twice, not ${count} times:\n${err}")
-endif()
-# "yes" at 6 s: the 60 s limit (3600 frames) was never reached.
-if(NOT err MATCHES "stopped after ([0-9]+) frames")
-  message(FATAL_ERROR "no end of run in the log:\n${err}")
-endif()
-if(CMAKE_MATCH_1 GREATER 400)
-  message(FATAL_ERROR "the program ran on after \"yes\" (${CMAKE_MATCH_1} frames):\n${err}")
-endif()
+expect_quit_through_dialog("${quit_err}" "opens the quit dialog")
 
 dump(after)
 if(NOT before STREQUAL after)

@@ -114,6 +114,19 @@ class RealGameTest : public ::testing::Test {
     ShootAt([world] { return world; });
   }
 
+  // The living target nearest the middle of the view from `eye` along `ahead`: the one the
+  // hint turns to.
+  static sniper::HumanBehaviour* NearestLivingTarget(engine::Vec3 eye, engine::Vec3 ahead) {
+    sniper::HumanBehaviour* nearest = nullptr;
+    float best = -2;
+    for (auto& h : sniper::HumanBehaviour::Humans) {
+      if (!h || !h->IsLife()) continue;
+      const float c = glm::dot(ahead, glm::normalize(h->GetHipsPosition() - eye));
+      if (c > best) best = c, nearest = h.Get();
+    }
+    return nearest;
+  }
+
   std::unique_ptr<engine::Runtime> rt;
   Bot* bot = nullptr;
 };

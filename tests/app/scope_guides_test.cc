@@ -205,14 +205,7 @@ TEST_F(ScopeGuidesTest, TheHintTurnsTheViewTowardsTheNearestLivingTarget) {
   ShootAt(raw->GetPosition() + engine::Vec3(0, 30, 5));
   Seconds(1);
   ASSERT_NE(ButtonPoint(*rt, "Hint"), std::nullopt);
-  const Vec3 ahead = raw->Forward();
-  HumanBehaviour* nearest = nullptr;
-  float best = -2;
-  for (auto& h : HumanBehaviour::Humans) {
-    if (!h || !h->IsLife()) continue;
-    const float c = glm::dot(ahead, glm::normalize(h->GetHipsPosition() - raw->GetPosition()));
-    if (c > best) best = c, nearest = h.Get();
-  }
+  HumanBehaviour* nearest = NearestLivingTarget(raw->GetPosition(), raw->Forward());
   ASSERT_NE(nearest, nullptr);
   Tap("Hint");
   Seconds(0.8);

@@ -103,3 +103,24 @@ function(expect_png png width height log)
             "${png} is not a ${width}x${height} PNG (signature ${signature}, ${w}x${h})")
   endif()
 endfunction()
+
+# A run scripted "3=back,4=back,5=back,6=OK": the back key opened the quit dialog
+# twice (log lines matching `opened`), and its "yes" ended the run long before its
+# time limit.
+function(expect_quit_through_dialog err opened)
+  if(err MATCHES "\\[warning\\] script")
+    message(FATAL_ERROR "the quit run went wrong:\n${err}")
+  endif()
+  string(REGEX MATCHALL "${opened}" opens "${err}")
+  list(LENGTH opens count)
+  if(NOT count EQUAL 2)
+    message(FATAL_ERROR "the back key should have opened the quit dialog twice, not ${count} times:\n${err}")
+  endif()
+  # "yes" at 6 s: far below the limit.
+  if(NOT err MATCHES "stopped after ([0-9]+) frames")
+    message(FATAL_ERROR "no end of run in the log:\n${err}")
+  endif()
+  if(CMAKE_MATCH_1 GREATER 400)
+    message(FATAL_ERROR "the program ran on after \"yes\" (${CMAKE_MATCH_1} frames):\n${err}")
+  endif()
+endfunction()

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "kit/services/register.h"
+#include "kit/game/game_entry.h"
 #include "kit/world/goal_flag.h"
-#include "kit/world/register.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/device/screen.h"
@@ -32,8 +31,8 @@ class TemplateGame : public ::testing::Test {
     o.clock = std::make_shared<ManualClock>(1.0 / 60.0);
     rt = std::make_unique<Runtime>(std::move(o));
     RegisterEngineComponents(*rt);
-    RegisterKitComponents(rt->Types());
-    RegisterKitWorld(*rt);
+    // The scene carries the kit's root: every type of the kit.
+    RegisterKit(*rt);
     RegisterTemplateGame(*rt);
     rt->Service<Input>();
     rt->Service<Screen>().SetSize(540, 960);

@@ -1,11 +1,10 @@
 """The game's synthesised sounds: the effects, the gunshot and the background loop."""
 
-import io
 import math
-import struct
-import wave
 
-from .common import BUTTON_CLICK, GUNSHOT, IMPACT_FLESH, IMPACT_SCENERY, KILL_STING, MUSIC
+import content_lib
+
+from .common import GUNSHOT, IMPACT_FLESH, IMPACT_SCENERY, KILL_STING, MUSIC
 
 
 class Noise:
@@ -21,14 +20,7 @@ class Noise:
 
 def write_wave(out, name, rate, samples, folder="resources"):
     """A mono 16-bit WAV file at folder/name.wav."""
-    frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples)
-    data = io.BytesIO()
-    with wave.open(data, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(frames)
-    out.write_bytes("%s/%s.wav" % (folder, name), data.getvalue())
+    out.write_bytes("%s/%s.wav" % (folder, name), content_lib.wave(rate, samples))
 
 
 def write_sounds(out):
@@ -47,10 +39,6 @@ def write_sounds(out):
         return math.exp(-t / (rate * 0.01)) * noise.next() if t >= 0 else 0.0
     n = int(rate * 0.6)
     write_wave(out, "Sounds/Sniper Reload", rate, [0.6 * (click(i, 0.0) + click(i, 0.3)) for i in range(n)])
-    # The kit's sound table: the button click and the game's loop.
-    write_wave(out, "Sounds/" + BUTTON_CLICK, rate, [
-        0.5 * math.exp(-i / (rate * 0.004)) * math.sin(2 * math.pi * 1800 * i / rate)
-        for i in range(int(rate * 0.05))], folder="raw")
 
 
 def write_gunshot(out):

@@ -72,6 +72,9 @@ def success_view(base):
 def failed_view(base):
     return ui("Failed", stretch(), None, [
         view_title("FAILED", [1, 0.45, 0.35, 1]),
+        # Why, when the stage was lost on something other than the bullets (a bystander hit).
+        ui("Reason", box([0.5, 1], [0, VIEW_TITLE_Y - 150], [960, 110]), [bold("", 54, color=[1, 1, 1, 1]),
+                                                                         text_shadow()]),
         styled_button("Restart", box([0.5, 0], [0, VIEW_BUTTON_Y], [460, 150]), "ButtonRestart",
                       base + "/Failed/Restart", "Icons/ButtonOrange", "RESTART", 64),
     ], active=False)

@@ -24,9 +24,38 @@ MATERIALS = {
 }
 
 
+# The clothes and skins the figures are dressed in, one material each. Targets wear dark,
+# muted colours (and carry a pistol); bystanders wear light, bright ones, so the two read
+# apart at a glance even at 40 m.
+TARGET_SHIRTS = [[0.2, 0.35, 0.75], [0.12, 0.12, 0.14], [0.3, 0.36, 0.18], [0.45, 0.12, 0.14],
+                 [0.3, 0.3, 0.33], [0.1, 0.32, 0.34], [0.38, 0.24, 0.14], [0.28, 0.16, 0.4],
+                 [0.16, 0.2, 0.42], [0.5, 0.3, 0.12]]
+TARGET_PANTS = [[0.22, 0.22, 0.25], [0.1, 0.1, 0.11], [0.2, 0.27, 0.4], [0.32, 0.28, 0.18],
+                [0.3, 0.3, 0.3], [0.18, 0.22, 0.14]]
+BYSTANDER_SHIRTS = [[0.96, 0.96, 0.94], [1.0, 0.62, 0.75], [1.0, 0.88, 0.3], [0.55, 0.9, 1.0],
+                    [0.62, 0.95, 0.45], [1.0, 0.6, 0.25]]
+BYSTANDER_PANTS = [[0.88, 0.82, 0.66], [0.95, 0.95, 0.95], [0.6, 0.75, 0.92]]
+SKINS = [[0.96, 0.8, 0.66], [0.87, 0.66, 0.5], [0.68, 0.48, 0.33], [0.48, 0.33, 0.22],
+         [0.98, 0.86, 0.74]]
+WARDROBE = {"Human_Shirt": TARGET_SHIRTS, "Human_Pants": TARGET_PANTS,
+            "Bystander_Shirt": BYSTANDER_SHIRTS, "Bystander_Pants": BYSTANDER_PANTS, "Human_Skin": SKINS}
+
+
+def wardrobe_material(kind, index):
+    return "%s_%d" % (kind, index)
+
+
 def write_materials(out):
     for name, doc in MATERIALS.items():
         out.write_json("resources/Materials/%s.material.json" % name, doc)
+    for kind, colours in WARDROBE.items():
+        for i, rgb in enumerate(colours):
+            out.write_json("resources/Materials/%s.material.json" % wardrobe_material(kind, i),
+                           {"shader": "Toon/Lit", "color": rgb + [1]})
+    out.write_json("resources/Materials/Bystander_Shirt.material.json",
+                   {"shader": "Toon/Lit", "color": BYSTANDER_SHIRTS[0] + [1]})
+    out.write_json("resources/Materials/Bystander_Pants.material.json",
+                   {"shader": "Toon/Lit", "color": BYSTANDER_PANTS[0] + [1]})
 
 
 STAGE_MATERIALS = {

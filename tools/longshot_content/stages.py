@@ -6,6 +6,7 @@ import math
 from content_lib import SYSTEM_FONTS, comp, entity, mesh, ref, res, tf
 
 from .common import EYE_HEIGHT, STAGE_COUNT
+from .figures import bystander_count, bystander_entities, dressed, figure_look, place_bystanders
 from .scenery import (RIDER_DROP, Stage, add, build_park, build_rooftops, build_street, build_warehouse, car,
                       crate_stack, end_house, facing, ferris_wheel, hanging_sign, look_angles, prop,
                       rack, roof_block, rotate, wall_with_holes, windmill)
@@ -322,6 +323,7 @@ def build_stage(k):
             heading = math.degrees(math.atan2(end[0] - position[0], end[2] - position[2]))
             seconds = round(math.dist(position, end) / (speed * 60), 2)
             stage.walker(position, heading, speed, seconds, scale)
+    place_bystanders(stage, bystander_count(k))
     return stage, STAGE_TARGETS + spare, far
 
 
@@ -447,17 +449,21 @@ def stage_scene(stage, bullets, far):
     for n, i in enumerate(order):
         t = stage.targets[i]
         name = "Target%d" % (n + 1)
+        clothes = figure_look(stage.k, n) if stage.k > 0 else None
         if t["kind"] == "stand":
-            humans.append(stage.human(name, t["position"], t["yaw"], t["scale"], n))
+            humans.append(dressed(stage.human(name, t["position"], t["yaw"], t["scale"], n), clothes))
         elif t["kind"] == "walker":
             humans.append(entity("Walker%d" % (n + 1), [
                 comp("SimpleMover", forward=[0, 0, 1], curve=WALK_CURVE, MoveTime=t["seconds"], speed=t["speed"],
                      RandomFactorScale=0)],
-                [stage.human(name, [0, 0, 0], 0, t["scale"], n)],
+                [dressed(stage.human(name, [0, 0, 0], 0, t["scale"], n), clothes)],
                 transform=tf(position=t["position"], euler=[0, t["yaw"], 0])))
         else:
             humans.append(entity("Rider%d" % (n + 1), [comp("AttachBehaviour", target=ref(t["seat"]))],
-                                 [stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n)],
+                                 # A rider keeps the template's height: a taller one's head would
+                                 # rise under the gondola's roof.
+                                 [dressed(stage.human(name, [0, 0, 0], t["yaw"], t["scale"], n),
+                                          clothes and dict(clothes, height=1.0))],
                                  transform=tf(position=t["position"])))
         rnd += 1
     look = SETTING_LOOK[stage.setting]
@@ -465,7 +471,8 @@ def stage_scene(stage, bullets, far):
     view_comp = comp("StageView", vPosition=eye, vEuler=view, setSky=True, topColor=sky_top, bottomColor=sky_bottom)
     field = entity("Field", [comp("BulletMaterialBehaviour", sample=res("Spark"))], stage.field)
     stage_root = entity("Stage", [comp("StageBehaviour", m_boundary=ref("Stage/Boundary")), view_comp],
-                        [boundary, weapon, field] + stage.ground + humans)
+                        [boundary, weapon, field] + stage.ground + humans +
+                        bystander_entities(stage, stage.targets[0]["scale"]))
     scenery_root = entity("Scenery", None, stage.decor) if stage.decor else None
     direction, colour, intensity, ambient = look["light"]
     light = entity("Light", [comp("Light", color=colour + [1], intensity=intensity, ambient=ambient)],

@@ -17,11 +17,14 @@ def particles(name, material, burst, lifetime, speed, size, play_on_awake, posit
     ], transform=tf(position=position or [0, 0, 0]))
 
 
-def human_template():
+def human_template(bystander=False):
+    """The target figure, or (bystander) someone who is not a target: no hat and no weapon,
+    in the bystanders' own clothes, and no markers to aim by."""
     target = "Target"
+    shirt, pants = ("Bystander_Shirt", "Bystander_Pants") if bystander else ("Human_Shirt", "Human_Pants")
 
     def bone(name, position, collider, visual, children=(), markers=()):
-        comps = [comp(m) for m in markers] + [comp("RagdollJoint"), collider]
+        comps = [comp(m) for m in markers if not bystander] + [comp("RagdollJoint"), collider]
         return entity(name, comps, [visual] + list(children), layer=target,
                       transform=tf(position=position))
 
@@ -30,27 +33,36 @@ def human_template():
                  layer=target, transform=tf(position=[0, 0.15, 0]))
     head = bone("Head", [0, 0.55, 0], comp("SphereCollider", radius=0.14),
                 model("Sphere", [0.28, 0.28, 0.28], "Human_Skin", slots=2, layer=target),
-                [hat, particles("BloodHead", "Blood", 30, 0.6, 2.0, 0.05, False)],
+                ([] if bystander else [hat]) + [particles("BloodHead", "Blood", 30, 0.6, 2.0, 0.05, False)],
                 markers=["HumanoidHead"])
 
+    # A pistol in the target's right hand, held low along the arm: it is not the person.
+    pistol = entity("Pistol", [comp("UncharacterItem")], [
+        model("Cube", [0.06, 0.09, 0.2], "Gun", [0, 0, 0.06], layer=target),
+        model("Cube", [0.05, 0.12, 0.06], "Gun", [0, -0.07, -0.02], layer=target)],
+        layer=target, transform=tf(position=[0, -0.6, 0.05]))
+
     def arm(name, x):
+        held = [pistol] if name == "ArmR" and not bystander else []
         return bone(name, [x, 0.38, 0],
                     comp("CapsuleCollider", radius=0.06, height=0.6, direction=1, center=[0, -0.28, 0]),
-                    model("Capsule", [0.12, 0.3, 0.12], "Human_Shirt", [0, -0.28, 0], 2, target))
+                    model("Capsule", [0.12, 0.3, 0.12], shirt, [0, -0.28, 0], 2, target), held)
 
     def leg(name, x):
         return bone(name, [x, -0.1, 0],
                     comp("CapsuleCollider", radius=0.08, height=0.9, direction=1, center=[0, -0.42, 0]),
-                    model("Capsule", [0.16, 0.45, 0.16], "Human_Pants", [0, -0.42, 0], 2, target))
+                    model("Capsule", [0.16, 0.45, 0.16], pants, [0, -0.42, 0], 2, target))
 
     spine = bone("Spine", [0, 0.12, 0],
                  comp("BoxCollider", size=[0.42, 0.5, 0.24], center=[0, 0.2, 0]),
-                 model("Cube", [0.42, 0.5, 0.24], "Human_Shirt", [0, 0.2, 0], 2, target),
+                 model("Cube", [0.42, 0.5, 0.24], shirt, [0, 0.2, 0], 2, target),
                  [head, arm("ArmL", -0.28), arm("ArmR", 0.28),
                   particles("BloodBody", "Blood", 40, 0.7, 2.5, 0.06, False, [0, 0.2, 0])])
     hips = bone("Hips", [0, 1.0, 0], comp("BoxCollider", size=[0.38, 0.22, 0.22]),
-                model("Cube", [0.38, 0.22, 0.22], "Human_Pants", slots=2, layer=target),
+                model("Cube", [0.38, 0.22, 0.22], pants, slots=2, layer=target),
                 [spine, leg("LegL", -0.1), leg("LegR", 0.1)], markers=["HumanoidHips"])
+    if bystander:
+        return entity("Bystander", [comp("BystanderBehaviour")], [hips], layer=target)
     return entity("Human", [comp("HumanBehaviour", nRoundIndex=0)], [hips], layer=target)
 
 
@@ -156,6 +168,7 @@ def victory_template():
 
 def write_templates(out):
     out.write_json("resources/Prefabs/Human.prefab.json", human_template())
+    out.write_json("resources/Prefabs/Bystander.prefab.json", human_template(bystander=True))
     out.write_json("resources/Prefabs/Bullet.prefab.json", bullet_template())
     out.write_json("resources/Impact.prefab.json",
                effect_template("Impact", "Spark", 12, 0.3, 1.5, 0.04, 1.0))

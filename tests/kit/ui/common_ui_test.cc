@@ -56,9 +56,13 @@ TEST_F(CommonUITest, TheKitTreeIsKeptAcrossScenesAndFindsItsCommonUI) {
   EXPECT_FALSE(Open("Blind"));
 }
 
-TEST_F(CommonUITest, TheBackKeyClosesTheDialogsInOrderBeforeTheAppsBackAction) {
+TEST_F(CommonUITest, TheBackKeyClosesTheDialogsInOrderThenAsksTheGameThenOpensTheQuitDialog) {
   int backActions = 0;
-  GameManager::BackButtonAction = [&] { ++backActions; };
+  bool gameTakes = true;
+  GameManager::BackButtonAction = [&] {
+    ++backActions;
+    return gameTakes;
+  };
 
   CommonUI::ShowCautionScreen("Head", "Body");
   CommonUI::ShowInternetCautionScreen();
@@ -76,20 +80,33 @@ TEST_F(CommonUITest, TheBackKeyClosesTheDialogsInOrderBeforeTheAppsBackAction) {
   EXPECT_EQ(notNow, 0);
   EXPECT_EQ(backActions, 0);
 
-  // Nothing of the common UI open: the app's own action.
+  // While the logo shows the quit dialog stays shut.
+  PressBack();
+  EXPECT_EQ(backActions, 0);
+  EXPECT_FALSE(Open("ExitScreen"));
+  for (int i = 0; i < 25; ++i) rt->Step();
+  ASSERT_FALSE(LogoScreen::Active());
+
+  // Nothing of the common UI open: the game's action, which takes the key.
   PressBack();
   EXPECT_EQ(backActions, 1);
-  // The quit dialog is not the common UI's to close.
-  CommonUI::ShowExitScreen();
-  EXPECT_FALSE(UI().OnClickBackButton());
+  EXPECT_FALSE(Open("ExitScreen"));
+  // The game leaves it: the kit's quit dialog opens, and the next press closes it
+  // without asking the game.
+  gameTakes = false;
   PressBack();
   EXPECT_EQ(backActions, 2);
   EXPECT_TRUE(Open("ExitScreen"));
+  PressBack();
+  EXPECT_EQ(backActions, 2);
+  EXPECT_FALSE(Open("ExitScreen"));
 
-  // Without an action the key does nothing.
+  // Without an action the kit's default alone: open, close.
   GameManager::BackButtonAction = nullptr;
   PressBack();
   EXPECT_TRUE(Open("ExitScreen"));
+  PressBack();
+  EXPECT_FALSE(Open("ExitScreen"));
   EXPECT_FALSE(rt->QuitRequested());
 }
 
@@ -185,14 +202,11 @@ TEST_F(CommonUITest, ShowHidesMissingTextsAndKeepsCallbacksTheLaterShowDoesNotSe
 }
 
 TEST_F(CommonUITest, TheLogoEndsAfterItsRealTimeWithTheGameStoppedAndRestoresTheSound) {
-  // A sound manager that starts silent, as at launch.
+  // The kit root's sound manager starts silent, as at launch.
   rt->Settings().SetFloat("VolumeLoop", 0.8f);
-  engine::Entity* sound = engine::Entity::Create("Sound");
-  sound->SetActive(false);
-  auto* loop = sound->AddComponent<engine::AudioSource>();
-  auto* manager = sound->AddComponent<SoundManager>();
-  manager->loopAudioSource = loop;
-  sound->SetActive(true);
+  ASSERT_NE(SoundManager::Instance(), nullptr);
+  engine::AudioSource* loop = SoundManager::Instance()->loopAudioSource.Get();
+  ASSERT_NE(loop, nullptr);
   rt->Step();
   EXPECT_EQ(loop->GetVolume(), 0);
 
