@@ -161,6 +161,22 @@ test("a reload starts at the stored stage", () =>
     assert.ok(!again.lines.some((l) => l.includes("IndexedDB")), again.lines.join("\n"));
   }));
 
+test("a visit without a network starts from the page's offline copy", () =>
+  withPhone(async (context) => {
+    const until = (l) => l.startsWith("progression Start");
+    const first = await play(context, root + "?bot=perfect&seed=7&stages=1", { until });
+    // The copy is made when the page's worker is installed; ready means it is active.
+    const ready = await first.page.evaluate(() => Promise.race([
+      navigator.serviceWorker.ready.then(() => true),
+      new Promise((ok) => setTimeout(() => ok(false), 20000))]));
+    assert.ok(ready, "the page's worker never became active:\n" + first.lines.join("\n"));
+    await first.page.close();
+    await context.setOffline(true);
+    const again = await play(context, root + "?bot=perfect&seed=7&stages=1", { until });
+    assert.equal(progression(again.lines).length, 1, again.lines.join("\n"));
+    await context.setOffline(false);
+  }));
+
 test("a browser that refuses IndexedDB and Web Audio still plays, silent, with settings for the visit", () =>
   withPhone(async (context) => {
     const refuse = (page) => page.addInitScript(() => {
