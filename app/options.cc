@@ -110,7 +110,7 @@ bool SetDataServer(Options& o, const std::string& v, std::string& error) {
 }
 
 // In the order the usage text lists them.
-const OptionSpec kOptions[] = {
+const CommandLineOption kOptions[] = {
     {"--game", "", "NAME", "the game to run (the games are listed below)",
      [](Options& o, const std::string& v, std::string& error) {
        if (FindGame(v) == nullptr) return Refused(error, "--game needs " + GameNames(), v);
@@ -194,9 +194,9 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, std::string&) { return o.help = true; }},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const auto& spec : kOptions)
-    if (name == spec.name || (!spec.alias.empty() && name == spec.alias)) return &spec;
+const CommandLineOption* FindOption(std::string_view name) {
+  for (const auto& option : kOptions)
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
   return nullptr;
 }
 
@@ -214,7 +214,7 @@ bool ParseNumber(std::string_view text, double& out) {
   return ParseEntire(text, out);
 }
 
-std::span<const OptionSpec> CommandLineOptions() {
+std::span<const CommandLineOption> CommandLineOptions() {
   return kOptions;
 }
 
@@ -222,13 +222,13 @@ std::string Usage() {
   // Help texts start in this column, or two spaces after an option too long for it.
   constexpr size_t kHelpColumn = 26;
   std::string text = "usage: longshot [options]\n";
-  for (const auto& spec : kOptions) {
-    std::string head = "  " + std::string(spec.name);
-    if (!spec.alias.empty()) head += ", " + std::string(spec.alias);
-    if (!spec.argument.empty()) head += " " + std::string(spec.argument);
+  for (const auto& option : kOptions) {
+    std::string head = "  " + std::string(option.name);
+    if (!option.alias.empty()) head += ", " + std::string(option.alias);
+    if (!option.argument.empty()) head += " " + std::string(option.argument);
     size_t used = Columns(head);
     text += head + std::string(used + 2 <= kHelpColumn ? kHelpColumn - used : 2, ' ');
-    for (char c : spec.help)
+    for (char c : option.help)
       text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
     text += "\n";
   }
@@ -250,14 +250,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const std::string& a = args[i];
     if (a.starts_with("-") && std::find(given.begin(), given.end(), a) == given.end())
       given.push_back(a);
-    const OptionSpec* spec = FindOption(a);
-    if (!spec) return NoOptions(error, "unknown option \"" + a + "\"");
+    const CommandLineOption* option = FindOption(a);
+    if (!option) return NoOptions(error, "unknown option \"" + a + "\"");
     std::string value;
-    if (!spec->argument.empty()) {
+    if (!option->argument.empty()) {
       if (i + 1 >= args.size()) return NoOptions(error, a + " needs a value");
       value = args[++i];
     }
-    if (!spec->set(o, value, error)) return std::nullopt;
+    if (!option->set(o, value, error)) return std::nullopt;
   }
   if (const kit::GameEntry* game = FindGame(o.game); game != nullptr && !o.bot.empty() &&
                                                      game->checkBot != nullptr &&

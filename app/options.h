@@ -39,7 +39,7 @@ struct Options {
 };
 
 // One option of the command line, as parsed and as the usage text lists it.
-struct OptionSpec {
+struct CommandLineOption {
   std::string_view name;      // "--size"
   std::string_view alias;     // another spelling ("-h"); empty: none
   std::string_view argument;  // the value's name in the usage text ("WxH"); empty: a switch
@@ -49,7 +49,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order the usage text lists them.
-std::span<const OptionSpec> CommandLineOptions();
+std::span<const CommandLineOption> CommandLineOptions();
 
 // Parses argv; on a bad option answers nothing and fills `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -228,17 +228,18 @@ TEST(Options, TheContentIsFoundBesideTheProgramOrInTheGivenRoot) {
 // missing from --help, or listed and refused.
 TEST(Options, TheUsageTextListsEveryOptionAndAMissingValueNamesIt) {
   const std::string usage = Usage();
-  for (const auto& spec : CommandLineOptions()) {
-    const std::string name(spec.name);
-    EXPECT_NE(usage.find("  " + name + (spec.alias.empty() ? "" : ", " + std::string(spec.alias)) +
-                         (spec.argument.empty() ? "" : " " + std::string(spec.argument))),
-              std::string::npos)
+  for (const auto& option : CommandLineOptions()) {
+    const std::string name(option.name);
+    EXPECT_NE(
+        usage.find("  " + name + (option.alias.empty() ? "" : ", " + std::string(option.alias)) +
+                   (option.argument.empty() ? "" : " " + std::string(option.argument))),
+        std::string::npos)
         << name;
-    for (const std::string& spelling : {name, std::string(spec.alias)}) {
+    for (const std::string& spelling : {name, std::string(option.alias)}) {
       if (spelling.empty()) continue;
       std::string error;
       auto o = ParseOptions({spelling}, error);
-      if (spec.argument.empty()) {
+      if (option.argument.empty()) {
         EXPECT_TRUE(o) << spelling << ": " << error;
       } else {
         EXPECT_FALSE(o) << spelling;
