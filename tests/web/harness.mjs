@@ -47,9 +47,17 @@ export async function launch() {
     "--disable-component-update", "--disable-sync",
   ];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return chromium.launch({
-    executablePath: chromiumPath(), headless: true, args,
-  });
+  // SwiftShader's GPU process now and then fails to start, and the browser then runs without
+  // WebGL for its whole life: such a browser is closed and started again.
+  for (let attempt = 1; ; ++attempt) {
+    const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+    const page = await browser.newPage();
+    const webgl2 = await page.evaluate(() => !!document.createElement("canvas").getContext("webgl2"));
+    await page.close();
+    if (webgl2 || attempt === 3) return browser;
+    console.warn(`chromium started without WebGL 2 (attempt ${attempt}); starting it again`);
+    await browser.close();
+  }
 }
 
 // A phone's profile: 390 x 844 CSS pixels at a device pixel ratio of 3, touch.
@@ -75,6 +83,8 @@ export async function play(context, url, { until = (l) => l === "longshot: the r
   page.on("console", (msg) => {
     const text = msg.text();
     lines.push(text);
+    // Without WebGL 2 the game never starts: nothing more comes.
+    if (text.includes("no WebGL 2 in this browser")) fail(new Error(lines.slice(-15).join("\n")));
     if (until(text, lines)) finish();
   });
   // A page that throws is over: nothing more comes.
