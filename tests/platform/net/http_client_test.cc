@@ -1,6 +1,10 @@
 #include "platform/net/http_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -180,11 +184,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, AServerThatIsDownIsAnErrorWithoutAStatus) {
-  LocalHttpServer gone;
-  const int port = gone.Start();
-  gone.Stop();
+  // A port held but not listening: refused, and no other test's server can take it meanwhile.
+  const int held = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const int port = ntohs(at.sin_port);
   auto r = Client().Get("http://127.0.0.1:" + std::to_string(port) + "/hello");
-  ASSERT_TRUE(StepUntilDone(r));
+  const bool done = StepUntilDone(r);
+  close(held);
+  ASSERT_TRUE(done);
   EXPECT_FALSE(r->Succeeded());
   EXPECT_EQ(r->Status(), 0);
   EXPECT_FALSE(r->Error().empty());
